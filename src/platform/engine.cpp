@@ -1,0 +1,59 @@
+#include "platform/engine.h"
+
+#include "platform/scene.h"
+
+namespace splitrace::platform {
+
+Engine::Engine(std::unique_ptr<SettingsStore> store, std::uint64_t seed)
+    : random_(seed), store_(std::move(store)) {}
+
+Engine::~Engine() {
+    next_scene_.reset();
+    if (scene_) {
+        for (EngineService* s : frame_services_) s->scene_closing(*this, *scene_);
+        scene_.reset();
+    }
+}
+
+std::unique_ptr<Scene> Engine::make_scene(std::string name, int build_index) {
+    return std::make_unique<Scene>(*this, std::move(name), build_index);
+}
+
+void Engine::open_scene(std::unique_ptr<Scene> scene) {
+    next_scene_ = std::move(scene);
+    if (!in_frame_) swap_scene();
+}
+
+void Engine::swap_scene() {
+    if (!next_scene_) return;
+    if (scene_) {
+        for (EngineService* s : frame_services_) s->scene_closing(*this, *scene_);
+        scene_.reset();  // everything in the old scene ends before the new one starts
+    }
+    scene_ = std::move(next_scene_);
+}
+
+void Engine::run_frame(float seconds) {
+    in_frame_ = true;
+    const int steps = clock_.begin_frame(seconds);
+    input_.update();
+    for (EngineService* s : frame_services_) s->begin_frame(*this);
+    if (Scene* scene = scene_.get()) {
+        scene->sync_lifecycle();
+        // A scene opened mid-frame replaces this one at the end; the rest of the frame still runs.
+        for (int i = 0; i < steps; ++i) scene->run_physics_step();
+        for (EngineService* s : frame_services_) s->before_frame_ticks(*this);
+        scene->run_frame_ticks();
+        scene->run_late_ticks();
+        scene->run_routines();
+        for (EngineService* s : frame_services_) s->render(*this, *scene);
+        scene->flush_destroyed();
+    } else {
+        for (EngineService* s : frame_services_) s->before_frame_ticks(*this);
+    }
+    for (EngineService* s : frame_services_) s->end_frame(*this);
+    in_frame_ = false;
+    swap_scene();
+}
+
+}  // namespace splitrace::platform

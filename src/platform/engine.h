@@ -1,0 +1,102 @@
+// The engine: the services that live for the whole run (clock, input, log, random numbers, the
+// settings store, and services added by the game such as the scene catalogue or the ad service)
+// and the frame loop over the active scene. One engine per process, or per test. Main thread only.
+//
+// One frame: input; the physics steps that the scaled time calls for; services' before-frame-ticks
+// work (the ad service's event queue); frame ticks; late frame ticks; waiting routines; rendering;
+// destruction of destroyed objects; then a scene opened during the frame replaces the active one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/settings_store.h"
+
+namespace splitrace::platform {
+
+class Engine;
+class Scene;
+
+// A whole-run service that takes part in the frame. Every hook is optional.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    virtual void begin_frame(Engine&) {}
+    virtual void before_frame_ticks(Engine&) {}
+    virtual void render(Engine&, Scene&) {}
+    virtual void end_frame(Engine&) {}
+    // The scene is about to close: drop whatever refers to its objects.
+    virtual void scene_closing(Engine&, Scene&) {}
+};
+
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<SettingsStore> store, std::uint64_t seed = 1);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Clock& clock() { return clock_; }
+    Input& input() { return input_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    SettingsStore& store() { return *store_; }
+
+    // The scene being run, null before the first one opens.
+    Scene* scene() const { return scene_.get(); }
+    // A new, empty scene of this engine; it runs once opened.
+    std::unique_ptr<Scene> make_scene(std::string name, int build_index = -1);
+    // Replaces the active scene at the end of the current frame, or at once between frames.
+    void open_scene(std::unique_ptr<Scene> scene);
+    bool scene_change_pending() const { return next_scene_ != nullptr; }
+
+    // Runs one frame of `seconds` (unscaled).
+    void run_frame(float seconds);
+    bool in_frame() const { return in_frame_; }
+
+    // Whole-run services: added once, found by type.
+    template <class T>
+    T& add_service(std::unique_ptr<T> service) {
+        T& ref = *service;
+        services_.emplace(std::type_index(typeid(T)), service.get());
+        if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(service.get());
+        owned_services_.push_back(std::shared_ptr<void>(std::move(service)));
+        return ref;
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    void request_quit(int exit_code = 0) { quit_requested_ = true, exit_code_ = exit_code; }
+    bool quit_requested() const { return quit_requested_; }
+    int exit_code() const { return exit_code_; }
+
+private:
+    void swap_scene();
+
+    Clock clock_;
+    Input input_;
+    Log log_;
+    Random random_;
+    std::unique_ptr<SettingsStore> store_;
+    // Services die after the scene, which may still refer to them as it closes.
+    std::vector<std::shared_ptr<void>> owned_services_;
+    std::unordered_map<std::type_index, void*> services_;
+    std::vector<EngineService*> frame_services_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> next_scene_;
+    bool in_frame_ = false;
+    bool quit_requested_ = false;
+    int exit_code_ = 0;
+};
+
+}  // namespace splitrace::platform

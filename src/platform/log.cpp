@@ -1,0 +1,34 @@
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace splitrace::platform {
+
+void Log::write(std::string_view line) {
+    if (echo_) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    ++lines_written_;
+    if (tail_capacity_ > 0) {
+        if (tail_.size() == tail_capacity_) tail_.pop_front();
+        tail_.emplace_back(line);
+    }
+    for (auto& [id, sink] : sinks_) sink(line);
+}
+
+bool Log::contains(std::string_view line) const {
+    return std::find(tail_.begin(), tail_.end(), line) != tail_.end();
+}
+
+int Log::add_sink(Sink sink) {
+    sinks_.emplace_back(next_sink_id_, std::move(sink));
+    return next_sink_id_++;
+}
+
+void Log::remove_sink(int id) {
+    std::erase_if(sinks_, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace splitrace::platform

@@ -1,0 +1,87 @@
+// The physics world of one scene, over Bullet: static colliders, rigid bodies and trigger volumes.
+// The scene owns it; it steps 0.02 s at a time when the scene's physics step runs. Bodies and
+// colliders join when their component is enabled and active, and leave when it is disabled.
+// Trigger and collision events are gathered once per pair after the step and handed out then, to
+// the components of both objects. Main thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/math.h"
+
+class btDiscreteDynamicsWorld;
+
+namespace splitrace::platform {
+
+class Collider;
+class RigidBody;
+class Scene;
+class SceneObject;
+
+namespace collision_group {
+inline constexpr int Static = 1;
+inline constexpr int Dynamic = 2;
+inline constexpr int Trigger = 4;
+// What a ray sees unless told otherwise: never triggers, or a wheel over a gate reads as airborne.
+inline constexpr int Solid = Static | Dynamic;
+}  // namespace collision_group
+
+// What the other side of a contact was, as told to each object's components.
+struct Collision {
+    Collider* collider = nullptr;  // the other collider
+    SceneObject* object = nullptr;  // its scene object
+    RigidBody* body = nullptr;      // its body, if it has one
+    Vec3 point{0.0f};               // a contact point, world
+    Vec3 normal{0.0f};              // pointing from the other towards this object
+    Vec3 relative_velocity{0.0f};   // this object's velocity minus the other's at the point, m/s
+};
+
+struct RayHit {
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+};
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void set_gravity(Vec3 gravity);  // m/s², default (0, -9.81, 0)
+    Vec3 gravity() const;
+
+    // The closest solid hit along the segment, ignoring `ignore` (a body's own chassis).
+    std::optional<RayHit> ray_cast(Vec3 from, Vec3 to, int mask = collision_group::Solid,
+                                   const RigidBody* ignore = nullptr);
+
+    // Engine side: one step of `seconds`, then the events of the step to the components.
+    void step(float seconds);
+    // Brings Bullet up to date with joined or moved colliders and bodies; runs before every step
+    // and ray cast, and on demand for code that reads Bullet directly.
+    void sync();
+
+    std::size_t body_count() const;
+    std::size_t collider_count() const;
+
+    // The Bullet world itself, for engine code that adds its own actions (wheels); engine use only.
+    btDiscreteDynamicsWorld& native();
+
+    // Engine side: components join and leave.
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    void add(RigidBody& body);
+    void remove(RigidBody& body);
+    // A body changed mass, centre of mass or kinematic state: rebuild it at the next sync.
+    void rebuild(RigidBody& body);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace splitrace::platform

@@ -1,0 +1,101 @@
+// A scene: the tree of scene objects that the engine runs, with its physics world and waiting
+// routines. The engine owns the active scene; opening another scene replaces it at the end of the
+// frame, and everything in it ends then. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+
+namespace splitrace::platform {
+
+class Engine;
+class PhysicsWorld;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int build_index = -1);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    const std::string& name() const { return name_; }
+    int build_index() const { return build_index_; }
+    PhysicsWorld& physics() const { return *physics_; }
+
+    SceneObject& add_object(std::string name, std::string tag = "");
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+    // The first object of that name in depth-first order, active or not; "Parent/Child" for a path
+    // from a root.
+    SceneObject* find(std::string_view name_or_path) const;
+    // Every object, parents before children, in child order.
+    void for_each_object(const std::function<void(SceneObject&)>& visit) const;
+    // The first component of that class enabled on an active object in depth-first order, else the
+    // first one at all; null when the scene has none.
+    Component* find_component(std::string_view class_name) const;
+    template <class T>
+    T* find_component() const {
+        return static_cast<T*>(find_component_if([](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }));
+    }
+
+    // True once the scene's first frame has begun: from then on activation runs hooks at once.
+    bool running() const { return running_; }
+
+    // --- engine side: the steps of one frame, in this order.
+    void sync_lifecycle();
+    void run_physics_step();
+    void run_frame_ticks();
+    void run_late_ticks();
+    void run_routines();
+    void flush_destroyed();
+
+    void start_routine(Component& owner, Routine routine);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    struct RunningRoutine {
+        Component* owner;
+        Routine routine;
+        bool waits_seconds = false;
+        double resume_at = 0.0;
+        long resume_frame = 0;
+    };
+
+    Component* find_component_if(const std::function<bool(Component&)>& match) const;
+    void register_component(Component& component);
+    // An object became active in a running scene: wake and enable its components now.
+    void activate(Component& component);
+    void deactivate(Component& component);
+    void queue_start(Component& component) { pending_.push_back(&component); }
+    void queue_destroy(SceneObject& object) { destroy_queue_.push_back(&object); }
+    void activate_pending(Component& component);
+    // Marks a component as gone; purge_forgotten then drops every reference to it.
+    void forget(Component& component);
+    void purge_forgotten();
+    void advance(RunningRoutine& running);
+    template <class Hook>
+    void run_ticks(Hook hook);
+
+    Engine* engine_;
+    std::string name_;
+    int build_index_;
+    // Declared before the objects so that it outlives every collider and body in them.
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<Component*> components_;  // every live component, in the order added
+    std::vector<Component*> pending_;     // added or activated, not yet woken or started
+    std::vector<SceneObject*> destroy_queue_;
+    std::vector<RunningRoutine> routines_;
+    bool running_ = false;
+    unsigned long pose_clock_ = 0;
+};
+
+}  // namespace splitrace::platform

@@ -1,0 +1,181 @@
+#include "platform/scene_object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/scene.h"
+
+namespace splitrace::platform {
+
+SceneObject::SceneObject(Scene& scene, std::string name, std::string tag)
+    : scene_(&scene), name_(std::move(name)), tag_(std::move(tag)) {}
+
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+void SceneObject::set_active(bool active) {
+    if (active_self_ == active) return;
+    active_self_ = active;
+    refresh_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+void SceneObject::refresh_active_in_hierarchy(bool parent_active) {
+    const bool now = parent_active && active_self_;
+    if (now == active_in_hierarchy_) return;
+    active_in_hierarchy_ = now;
+    // Indexed loops: a hook may add components or children while we walk.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.destroyed_) continue;
+        if (now)
+            scene_->activate(c);
+        else
+            scene_->deactivate(c);
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_active_in_hierarchy(active_in_hierarchy_);
+}
+
+SceneObject& SceneObject::add_child(std::string name, std::string tag) {
+    auto child = std::make_unique<SceneObject>(*scene_, std::move(name), std::move(tag));
+    child->parent_ = this;
+    child->active_in_hierarchy_ = active_in_hierarchy_;
+    children_.push_back(std::move(child));
+    return *children_.back();
+}
+
+SceneObject* SceneObject::find(std::string_view name_or_path) const {
+    const auto slash = name_or_path.find('/');
+    const std::string_view first = name_or_path.substr(0, slash);
+    for (const auto& child : children_) {
+        if (child->name_ != first) continue;
+        if (slash == std::string_view::npos) return child.get();
+        if (SceneObject* found = child->find(name_or_path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+void SceneObject::set_parent(SceneObject* new_parent) {
+    if (new_parent == parent_) return;
+    for (const SceneObject* o = new_parent; o; o = o->parent_)
+        assert(o != this && "an object cannot become its own descendant");
+    const Vec3 world_position = position();
+    const Quat world_rotation = rotation();
+
+    auto& from = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
+    assert(it != from.end());
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    from.erase(it);
+    auto& to = new_parent ? new_parent->children_ : scene_->roots_;
+    to.push_back(std::move(self));
+    parent_ = new_parent;
+
+    set_pose(world_position, world_rotation);
+    refresh_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
+}
+
+void SceneObject::destroy() {
+    if (destroy_pending_) return;
+    destroy_pending_ = true;
+    scene_->queue_destroy(*this);
+}
+
+void SceneObject::destroy_now() {
+    // Disable and forget the whole subtree before anything is freed, so no hook sees a half-gone tree.
+    std::vector<SceneObject*> subtree{this};
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        subtree[i]->destroy_pending_ = true;
+        for (const auto& child : subtree[i]->children_) subtree.push_back(child.get());
+    }
+    for (SceneObject* o : subtree)
+        for (const auto& c : o->components_) scene_->deactivate(*c);
+    for (SceneObject* o : subtree)
+        for (const auto& c : o->components_) scene_->forget(*c);
+
+    scene_->purge_forgotten();
+
+    auto& from = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
+    if (it != from.end()) from.erase(it);  // frees this object: nothing may follow
+}
+
+void SceneObject::attach(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    components_.push_back(std::move(component));
+    scene_->register_component(*components_.back());
+}
+
+Component* SceneObject::get(std::string_view class_name) const {
+    for (const auto& c : components_)
+        if (!c->destroyed_ && c->type_info().name() == class_name) return c.get();
+    return nullptr;
+}
+
+// --- pose
+
+void SceneObject::set_local_position(Vec3 position) {
+    local_position_ = position;
+    touch_pose();
+}
+
+void SceneObject::set_local_rotation(Quat rotation) {
+    local_rotation_ = glm::normalize(rotation);
+    touch_pose();
+}
+
+void SceneObject::set_local_scale(Vec3 scale) {
+    local_scale_ = scale;
+    touch_pose();
+}
+
+Mat4 SceneObject::world_matrix() const {
+    Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
+                 glm::scale(Mat4(1.0f), local_scale_);
+    return parent_ ? parent_->world_matrix() * local : local;
+}
+
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
+
+Quat SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
+
+void SceneObject::set_position(Vec3 position) {
+    local_position_ = parent_ ? parent_->inverse_transform_point(position) : position;
+    touch_pose();
+}
+
+void SceneObject::set_rotation(Quat rotation) {
+    local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * rotation : rotation);
+    touch_pose();
+}
+
+void SceneObject::set_pose(Vec3 position, Quat rotation) {
+    set_position(position);
+    set_rotation(rotation);
+}
+
+Vec3 SceneObject::transform_point(Vec3 local) const {
+    return Vec3(world_matrix() * Vec4(local, 1.0f));
+}
+
+Vec3 SceneObject::inverse_transform_point(Vec3 world) const {
+    return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1.0f));
+}
+
+// Each change stamps the object with the scene's next pose number, so the largest stamp along the
+// parent chain grows whenever anything that moves this object moves.
+void SceneObject::touch_pose() { pose_version_ = ++scene_->pose_clock_; }
+
+unsigned long SceneObject::pose_version() const {
+    unsigned long version = 0;
+    for (const SceneObject* o = this; o; o = o->parent_) version = std::max(version, o->pose_version_);
+    return version;
+}
+
+}  // namespace splitrace::platform

@@ -1,0 +1,415 @@
+// The settings store over SQLite: one table of keys, each holding a 32-bit integer or a string, in a
+// WAL-journalled file synced on every commit. The store owns its connection and its prepared
+// statements; both live as long as the store.
+#include "platform/settings_store.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace splitrace::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stamped into the file header, so a database of another program is told apart from ours.
+constexpr int settings_application_id = 0x53505243;  // "SPRC"
+constexpr int settings_schema_version = 1;
+// Another instance of the game writing the same file holds the lock for well under this, in ms.
+constexpr int busy_timeout_ms = 1000;
+
+// The value column has no declared type on purpose: it then has no affinity, so an integer stays an
+// integer and a string of digits stays a string, and each reader sees only its own kind.
+constexpr const char* create_schema_sql =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  value NOT NULL CHECK (typeof(value) IN ('integer', 'text'))"
+    ") WITHOUT ROWID";
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// Resets a statement and drops its bindings when a call is done with it, however it leaves.
+class StmtUse {
+public:
+    explicit StmtUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~StmtUse() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    StmtUse(const StmtUse&) = delete;
+    StmtUse& operator=(const StmtUse&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+int bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
+    // An empty view may carry a null pointer, which SQLite would bind as NULL rather than "".
+    return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
+// Steps a statement that returns no rows and resets it; the answer is SQLite's result code.
+int run(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
+}
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+class SqliteSettingsStore final : public SettingsStore {
+public:
+    SqliteSettingsStore(Db db, std::string label) : db_(std::move(db)), label_(std::move(label)) {}
+
+    // Prepares every statement once; fails with SQLITE_ERROR when the table is not of our shape.
+    int prepare() {
+        const std::pair<Stmt*, const char*> statements[] = {
+            {&get_, "SELECT value FROM settings WHERE key = ?1"},
+            {&has_, "SELECT 1 FROM settings WHERE key = ?1"},
+            // A write of the value already stored changes nothing, so it costs no sync: the graphics
+            // setting is written every frame. IS NOT sees 5 and '5' as different, so a change of kind
+            // is still written.
+            {&put_, "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value "
+                    "WHERE settings.value IS NOT excluded.value"},
+            {&begin_, "BEGIN IMMEDIATE"},
+            {&commit_, "COMMIT"},
+            {&rollback_, "ROLLBACK"},
+        };
+        for (const auto& [stmt, sql] : statements) {
+            sqlite3_stmt* raw = nullptr;
+            const int rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            stmt->reset(raw);
+            if (rc != SQLITE_OK) return rc;
+        }
+        return SQLITE_OK;
+    }
+
+    int get_int(std::string_view key, int fallback) const override {
+        int value = fallback;
+        read_int(key, value);
+        return value;
+    }
+
+    void set_int(std::string_view key, int value) override {
+        if (!put_int(key, value)) report("write", key);
+    }
+
+    std::string get_string(std::string_view key, std::string_view fallback) const override {
+        StmtUse use(get_.get());
+        if (bind_text(get_.get(), 1, key) == SQLITE_OK) {
+            const int rc = sqlite3_step(get_.get());
+            if (rc == SQLITE_ROW) {
+                if (sqlite3_column_type(get_.get(), 0) == SQLITE_TEXT) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_.get(), 0));
+                    const int size = sqlite3_column_bytes(get_.get(), 0);
+                    if (text != nullptr) return std::string(text, static_cast<std::size_t>(size));
+                }
+            } else if (rc != SQLITE_DONE) {
+                report("read", key);
+            }
+        }
+        return std::string(fallback);
+    }
+
+    void set_string(std::string_view key, std::string_view value) override {
+        StmtUse use(put_.get());
+        if (bind_text(put_.get(), 1, key) != SQLITE_OK || bind_text(put_.get(), 2, value) != SQLITE_OK ||
+            sqlite3_step(put_.get()) != SQLITE_DONE) {
+            report("write", key);
+        }
+    }
+
+    bool has_key(std::string_view key) const override {
+        StmtUse use(has_.get());
+        if (bind_text(has_.get(), 1, key) != SQLITE_OK) return false;
+        const int rc = sqlite3_step(has_.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) report("read", key);
+        return rc == SQLITE_ROW;
+    }
+
+    std::optional<int> add_int(std::string_view key, int delta, int floor) override {
+        if (run(begin_.get()) != SQLITE_DONE) {
+            report("update", key);
+            return std::nullopt;
+        }
+        // A key holding a string counts as 0, as it reads for every integer reader.
+        int current = 0;
+        if (!read_int(key, current)) return abandon("update", key);
+        const std::int64_t result = static_cast<std::int64_t>(current) + delta;
+        // Past the top of the range nothing is written rather than a wrapped, negative balance.
+        if (result < floor || result > INT_MAX) return abandon(nullptr, key);
+        if (!put_int(key, static_cast<int>(result))) return abandon("update", key);
+        if (run(commit_.get()) != SQLITE_DONE) return abandon("update", key);
+        return static_cast<int>(result);
+    }
+
+private:
+    // False only on a failure of SQLite; an absent key or one of the other kind leaves `value` alone.
+    bool read_int(std::string_view key, int& value) const {
+        StmtUse use(get_.get());
+        if (bind_text(get_.get(), 1, key) != SQLITE_OK) return false;
+        const int rc = sqlite3_step(get_.get());
+        if (rc == SQLITE_ROW) {
+            if (sqlite3_column_type(get_.get(), 0) == SQLITE_INTEGER) {
+                const std::int64_t stored = sqlite3_column_int64(get_.get(), 0);
+                // Only a file edited by hand holds a wider integer; it counts as not set.
+                if (stored >= INT_MIN && stored <= INT_MAX) value = static_cast<int>(stored);
+            }
+            return true;
+        }
+        if (rc == SQLITE_DONE) return true;
+        report("read", key);
+        return false;
+    }
+
+    bool put_int(std::string_view key, int value) {
+        StmtUse use(put_.get());
+        return bind_text(put_.get(), 1, key) == SQLITE_OK && sqlite3_bind_int(put_.get(), 2, value) == SQLITE_OK &&
+               sqlite3_step(put_.get()) == SQLITE_DONE;
+    }
+
+    // Ends add_int's transaction with nothing changed.
+    std::optional<int> abandon(const char* failed_operation, std::string_view key) {
+        if (failed_operation != nullptr) report(failed_operation, key);
+        // A failed COMMIT may leave the transaction open, or SQLite may already have rolled it back.
+        if (sqlite3_get_autocommit(db_.get()) == 0) run(rollback_.get());
+        return std::nullopt;
+    }
+
+    // The store has no log of its own; the platform log also writes its lines to standard error.
+    void report(const char* operation, std::string_view key) const {
+        std::fprintf(stderr, "settings store %s: %s of key \"%.*s\" failed: %s\n", label_.c_str(), operation,
+                     static_cast<int>(key.size()), key.data(), sqlite3_errmsg(db_.get()));
+    }
+
+    // Declared first so that it closes after every statement is finalized.
+    Db db_;
+    std::string label_;
+    Stmt get_, has_, put_, begin_, commit_, rollback_;
+};
+
+enum class Fault { none, not_ours, cannot_use };
+
+struct Attempt {
+    std::unique_ptr<SqliteSettingsStore> store;
+    Fault fault = Fault::none;
+    std::string reason;
+};
+
+// Garbage and damage mean the file is not a store of ours; anything else (no permission, a read-only
+// disk, an I/O error, a lock held elsewhere) is about the place, and the file must be left where it is.
+Fault fault_of(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return Fault::not_ours;
+    default:
+        return Fault::cannot_use;
+    }
+}
+
+Attempt failed(Fault fault, std::string reason) { return Attempt{nullptr, fault, std::move(reason)}; }
+
+Attempt failed(sqlite3* db, int rc) {
+    return failed(fault_of(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+// Opens `name` and checks, before writing anything, that it is a store of ours or an empty database.
+Attempt open_database(const std::string& name, const std::string& label) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) return failed(db.get(), rc);
+    // A file we turn away is closed untouched: no checkpoint folds its WAL into it.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db.get(), busy_timeout_ms);
+    if (sqlite3_db_readonly(db.get(), "main") == 1) return failed(Fault::cannot_use, "the file is read-only");
+
+    int application_id = 0;
+    int objects = 0;
+    int settings_tables = 0;
+    {
+        sqlite3_stmt* raw_stmt = nullptr;
+        rc = sqlite3_prepare_v2(db.get(),
+                                "SELECT (SELECT application_id FROM pragma_application_id),"
+                                " count(*), count(*) FILTER (WHERE type = 'table' AND name = 'settings')"
+                                " FROM sqlite_master",
+                                -1, &raw_stmt, nullptr);
+        Stmt stmt(raw_stmt);
+        if (rc != SQLITE_OK) return failed(db.get(), rc);
+        rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW) return failed(db.get(), rc);
+        application_id = sqlite3_column_int(stmt.get(), 0);
+        objects = sqlite3_column_int(stmt.get(), 1);
+        settings_tables = sqlite3_column_int(stmt.get(), 2);
+    }
+    const bool empty = objects == 0 && application_id == 0;
+    if (!empty && (application_id != settings_application_id || settings_tables == 0)) {
+        return failed(Fault::not_ours, "a database of another program");
+    }
+
+    if (!empty) {
+        // A header of ours over damaged pages would fail later, mid-race; find out now.
+        sqlite3_stmt* raw_stmt = nullptr;
+        rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(1)", -1, &raw_stmt, nullptr);
+        Stmt stmt(raw_stmt);
+        if (rc != SQLITE_OK) return failed(db.get(), rc);
+        rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW) return failed(db.get(), rc);
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        if (verdict == nullptr || std::string_view(verdict) != "ok") {
+            return failed(Fault::not_ours, std::string("damaged: ") + (verdict != nullptr ? verdict : "?"));
+        }
+    }
+
+    // FULL syncs the WAL on every commit: a write the game has made survives a power cut, not only a
+    // killed process (NORMAL would keep the file whole but could lose the last writes).
+    rc = exec(db.get(), "PRAGMA synchronous = FULL");
+    if (rc == SQLITE_OK) rc = exec(db.get(), "PRAGMA journal_mode = WAL");
+    if (rc != SQLITE_OK) return failed(db.get(), rc);
+    if (empty) {
+        rc = exec(db.get(), "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) rc = exec(db.get(), create_schema_sql);
+        if (rc == SQLITE_OK) {
+            const std::string stamp = "PRAGMA application_id = " + std::to_string(settings_application_id) +
+                                      "; PRAGMA user_version = " + std::to_string(settings_schema_version);
+            rc = exec(db.get(), stamp.c_str());
+        }
+        if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
+        if (rc != SQLITE_OK) {
+            Attempt attempt = failed(db.get(), rc);
+            if (sqlite3_get_autocommit(db.get()) == 0) exec(db.get(), "ROLLBACK");
+            return attempt;
+        }
+    }
+
+    sqlite3* const conn = db.get();  // owned by the store from here on
+    auto store = std::make_unique<SqliteSettingsStore>(std::move(db), label);
+    rc = store->prepare();
+    if (rc != SQLITE_OK) {
+        // Our stamp over a table of another shape.
+        return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), sqlite3_errmsg(conn));
+    }
+    sqlite3_db_config(conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return Attempt{std::move(store), Fault::none, {}};
+}
+
+bool taken(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+fs::path with_suffix(const fs::path& path, const char* suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+// SQLite keeps part of a database beside it; they move together, or the WAL of the old file would be
+// replayed into the new one.
+constexpr const char* companions[] = {"-wal", "-shm", "-journal"};
+
+// settings.db.corrupt-20261223-081500, then -2, -3, ... when that name (or a companion of it) is taken.
+fs::path aside_name(const fs::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const fs::path base = with_suffix(file, (std::string(".corrupt-") + stamp).c_str());
+    for (int n = 1;; ++n) {
+        const fs::path candidate = n == 1 ? base : with_suffix(base, ("-" + std::to_string(n)).c_str());
+        bool free = !taken(candidate);
+        for (const char* suffix : companions) free = free && !taken(with_suffix(candidate, suffix));
+        if (free) return candidate;
+    }
+}
+
+// Moves `file` and its companions aside; the answer is the new name, or empty with `error` set.
+fs::path set_aside(const fs::path& file, std::string& error) {
+    const fs::path aside = aside_name(file);
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        error = "could not move it aside to " + aside.string() + ": " + ec.message();
+        return {};
+    }
+    for (const char* suffix : companions) {
+        const fs::path from = with_suffix(file, suffix);
+        if (!taken(from)) continue;
+        const fs::path to = with_suffix(aside, suffix);
+        fs::rename(from, to, ec);
+        if (ec) {
+            error = "moved it to " + aside.string() + " but could not move " + from.string() + ": " + ec.message();
+            return {};
+        }
+    }
+    return aside;
+}
+
+}  // namespace
+
+fs::path settings_file(const fs::path& data_dir) { return data_dir / "settings.db"; }
+
+OpenedStore open_settings_store(const fs::path& data_dir) {
+    const fs::path file = settings_file(data_dir);
+    const auto cannot_write = [&](const std::string& reason) {
+        return OpenedStore{nullptr, "cannot write the settings store in " + data_dir.string() + ": " + reason};
+    };
+
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    if (ec) return cannot_write(ec.message());
+    if (!fs::is_directory(data_dir, ec)) return cannot_write("not a directory");
+
+    Attempt attempt;
+    // SQLite would only fail to open a directory or a device: check the kind of file first.
+    const fs::file_status status = fs::status(file, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        attempt = failed(Fault::not_ours, fs::is_directory(status) ? "a directory" : "not a regular file");
+    } else {
+        attempt = open_database(file.string(), file.string());
+    }
+    if (attempt.fault == Fault::none) return OpenedStore{std::move(attempt.store), {}};
+    if (attempt.fault == Fault::cannot_use) return cannot_write(file.string() + ": " + attempt.reason);
+
+    std::string error;
+    const fs::path aside = set_aside(file, error);
+    if (aside.empty()) {
+        return OpenedStore{nullptr, "settings file " + file.string() + " is not a settings store (" +
+                                        attempt.reason + ") and " + error};
+    }
+    std::string message = "settings file " + file.string() + " was not a settings store (" + attempt.reason +
+                          "); kept it as " + aside.string() + " and started a fresh store";
+    Attempt fresh = open_database(file.string(), file.string());
+    if (fresh.fault != Fault::none) {
+        return OpenedStore{nullptr, message + ", which failed: " + fresh.reason};
+    }
+    return OpenedStore{std::move(fresh.store), std::move(message)};
+}
+
+std::unique_ptr<SettingsStore> open_memory_settings_store() {
+    Attempt attempt = open_database(":memory:", "in memory");
+    if (attempt.fault != Fault::none) throw std::runtime_error("cannot open an in-memory settings store: " + attempt.reason);
+    return std::move(attempt.store);
+}
+
+}  // namespace splitrace::platform
