@@ -1,0 +1,35 @@
+#include "platform/button.h"
+
+#include <stdexcept>
+
+#include "platform/scene_object.h"
+
+namespace splitrace::platform {
+
+bool Button::can_press() const { return pressable && is_active_and_enabled(); }
+
+bool Button::press() {
+    if (!can_press()) return false;
+    if (on_click_) on_click_();
+    return true;
+}
+
+const TypeInfo& Button::type_info() const {
+    static const TypeInfo info =
+        describe<Button>("Button").field("text", &Button::text).field("interactable", &Button::pressable);
+    return info;
+}
+
+void bind_button(Button& button, Component& target, std::string_view operation, OperationArg arg) {
+    const ArgKind kind = std::holds_alternative<std::string>(arg) ? ArgKind::String
+                         : std::holds_alternative<int>(arg)       ? ArgKind::Int
+                                                                  : ArgKind::None;
+    const OperationInfo* op = target.type_info().find_operation(operation, kind);
+    if (!op) {
+        throw std::logic_error("button " + button.object().name() + ": " + target.type_info().name() +
+                               " has no operation " + std::string(operation));
+    }
+    button.set_on_click([&target, call = op->call, arg = std::move(arg)] { call(target, arg); });
+}
+
+}  // namespace splitrace::platform

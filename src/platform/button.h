@@ -1,0 +1,36 @@
+// A button: a caption, a pressable flag, and what a press does. A press counts only while the button
+// is pressable and its object is active in the hierarchy, as a player can only press what is shown.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/widget.h"
+
+namespace splitrace::platform {
+
+class Button : public Widget {
+public:
+    Button() = default;
+    explicit Button(std::string caption) : text(std::move(caption)) {}
+
+    std::string text;
+    bool pressable = true;
+
+    void set_on_click(std::function<void()> on_click) { on_click_ = std::move(on_click); }
+    // Presses the button as a player would; false, and nothing happens, when it cannot be pressed.
+    bool press();
+    bool can_press() const;
+
+    const TypeInfo& type_info() const override;
+
+private:
+    std::function<void()> on_click_;
+};
+
+// Makes a press of `button` call `operation` of `target` through its reflection table. An operation
+// missing from the table is a wiring mistake in scene content and throws std::logic_error.
+void bind_button(Button& button, Component& target, std::string_view operation, OperationArg arg = {});
+
+}  // namespace splitrace::platform

@@ -1,0 +1,44 @@
+#include "platform/collider.h"
+
+#include "platform/physics_world.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace splitrace::platform {
+
+Collider& Collider::set_box(Vec3 box_size, Vec3 box_center) {
+    shape = ColliderShape::Box;
+    size = box_size;
+    center = box_center;
+    return *this;
+}
+
+Collider& Collider::set_sphere(float sphere_radius, Vec3 sphere_center) {
+    shape = ColliderShape::Sphere;
+    radius = sphere_radius;
+    center = sphere_center;
+    return *this;
+}
+
+Collider& Collider::set_mesh(std::shared_ptr<const TriangleMesh> triangles) {
+    shape = ColliderShape::Mesh;
+    mesh = std::move(triangles);
+    return *this;
+}
+
+void Collider::on_enable() { scene().physics().add(*this); }
+void Collider::on_disable() { scene().physics().remove(*this); }
+
+Collider::~Collider() {
+    if (in_world_) scene().physics().remove(*this);
+}
+
+const TypeInfo& Collider::type_info() const {
+    static const TypeInfo info = describe<Collider>("Collider")
+                                     .field("isTrigger", &Collider::is_trigger)
+                                     .field("radius", &Collider::radius)
+                                     .field("friction", &Collider::friction);
+    return info;
+}
+
+}  // namespace splitrace::platform

@@ -1,0 +1,589 @@
+#include "platform/physics_world.h"
+
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+
+#include "platform/collider.h"
+#include "platform/rigid_body.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace splitrace::platform {
+
+namespace {
+
+btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// The product of the scales up the chain; rotation shear is ignored, as colliders are boxes and meshes.
+Vec3 world_scale(const SceneObject& object) {
+    Vec3 scale = object.local_scale();
+    for (const SceneObject* p = object.parent(); p; p = p->parent()) scale *= p->local_scale();
+    return glm::abs(scale);
+}
+
+btTransform pose_of(const SceneObject& object) {
+    return btTransform(to_bt(object.rotation()), to_bt(object.position()));
+}
+
+// Which side of a manifold a contact's child index belongs to.
+int child_index(const btManifoldPoint& point, bool first) { return first ? point.m_index0 : point.m_index1; }
+
+enum class Kind { Static, Trigger, Body };
+
+}  // namespace
+
+// A static collider or a trigger: one Bullet object of its own.
+struct StandaloneEntry {
+    Collider* collider;
+    Kind kind;
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> inner_shape;  // a mesh shape's convex or scaled helper
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    unsigned long seen_version = ~0ul;
+};
+
+// A rigid body: a compound of every collider that belongs to it, shifted so that the centre of mass
+// sits at Bullet's body origin.
+struct BodyEntry {
+    RigidBody* body;
+    std::unique_ptr<btRigidBody> native;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::vector<float>> vertex_store;
+    std::vector<Collider*> members;  // compound child i is members[i]
+    unsigned long seen_version = ~0ul;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Scene& s)
+        : scene(s), dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration) {
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    }
+
+    Scene& scene;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+
+    std::vector<Collider*> colliders;  // joined, in the order they joined
+    std::vector<RigidBody*> bodies;
+    std::vector<std::unique_ptr<StandaloneEntry>> standalone;
+    std::vector<std::unique_ptr<BodyEntry>> body_entries;
+    bool topology_dirty = false;
+    std::vector<RigidBody*> rebuild_requests;
+
+    struct TriggerPair {
+        Collider* trigger;
+        Collider* other;
+        bool operator==(const TriggerPair&) const = default;
+    };
+    struct ContactPair {
+        const btCollisionObject* a;
+        const btCollisionObject* b;
+        bool operator==(const ContactPair&) const = default;
+    };
+    std::vector<TriggerPair> trigger_pairs;
+    std::vector<ContactPair> contact_pairs;
+
+    ~Impl() {
+        for (auto& e : standalone) world.removeCollisionObject(e->object.get());
+        for (auto& e : body_entries) world.removeRigidBody(e->native.get());
+    }
+
+    // --- ownership of colliders
+    RigidBody* owning_body(const Collider& c) const {
+        for (const SceneObject* o = &c.object(); o; o = o->parent())
+            for (RigidBody* b : bodies)
+                if (&b->object() == o) return b;
+        return nullptr;
+    }
+
+    std::unique_ptr<btCollisionShape> make_shape(const Collider& c, Vec3 scale, bool dynamic,
+                                                 std::vector<float>& vertex_store,
+                                                 std::vector<int>* index_store,
+                                                 std::unique_ptr<btTriangleIndexVertexArray>* mesh_out) {
+        switch (c.shape) {
+            case ColliderShape::Box:
+                return std::make_unique<btBoxShape>(to_bt(glm::max(c.size * scale * 0.5f, Vec3(0.001f))));
+            case ColliderShape::Sphere:
+                return std::make_unique<btSphereShape>(std::max(c.radius * std::max({scale.x, scale.y, scale.z}), 0.001f));
+            case ColliderShape::Capsule: {
+                const float r = std::max(c.radius * std::max(scale.x, scale.z), 0.001f);
+                const float h = std::max(c.height * scale.y - 2.0f * r, 0.0f);
+                return std::make_unique<btCapsuleShape>(r, h);
+            }
+            case ColliderShape::Mesh: {
+                if (!c.mesh || c.mesh->indices.size() < 3) return std::make_unique<btBoxShape>(btVector3(0.001f, 0.001f, 0.001f));
+                vertex_store.clear();
+                for (Vec3 v : c.mesh->vertices) {
+                    const Vec3 s = v * scale;
+                    vertex_store.insert(vertex_store.end(), {s.x, s.y, s.z});
+                }
+                if (dynamic || !index_store || !mesh_out) {
+                    // A moving mesh becomes its convex hull: Bullet has no dynamic concave meshes.
+                    return std::make_unique<btConvexHullShape>(vertex_store.data(), static_cast<int>(vertex_store.size() / 3),
+                                                               static_cast<int>(3 * sizeof(float)));
+                }
+                index_store->assign(c.mesh->indices.begin(), c.mesh->indices.end() - c.mesh->indices.size() % 3);
+                *mesh_out = std::make_unique<btTriangleIndexVertexArray>(
+                    static_cast<int>(index_store->size() / 3), index_store->data(), static_cast<int>(3 * sizeof(int)),
+                    static_cast<int>(vertex_store.size() / 3), vertex_store.data(), static_cast<int>(3 * sizeof(float)));
+                return std::make_unique<btBvhTriangleMeshShape>(mesh_out->get(), true);
+            }
+        }
+        return nullptr;
+    }
+
+    btTransform collider_transform(const Collider& c) const {
+        const SceneObject& o = c.object();
+        btTransform t = pose_of(o);
+        const Vec3 offset = o.rotation() * (c.center * world_scale(o));
+        t.setOrigin(t.getOrigin() + to_bt(offset));
+        return t;
+    }
+
+    // --- standalone colliders
+    void add_standalone(Collider& c, Kind kind) {
+        auto e = std::make_unique<StandaloneEntry>();
+        e->collider = &c;
+        e->kind = kind;
+        e->shape = make_shape(c, world_scale(c.object()), false, e->vertices, &e->indices, &e->mesh);
+        if (kind == Kind::Trigger) {
+            e->object = std::make_unique<btGhostObject>();
+            e->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+        } else {
+            e->object = std::make_unique<btCollisionObject>();
+            e->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        }
+        e->object->setCollisionShape(e->shape.get());
+        e->object->setFriction(c.friction);
+        e->object->setRestitution(c.restitution);
+        e->object->setWorldTransform(collider_transform(c));
+        e->object->setUserPointer(e.get());
+        e->object->setUserIndex(static_cast<int>(kind));
+        e->seen_version = c.object().pose_version();
+        if (kind == Kind::Trigger)
+            world.addCollisionObject(e->object.get(), collision_group::Trigger, collision_group::Dynamic);
+        else
+            world.addCollisionObject(e->object.get(), collision_group::Static, collision_group::Dynamic);
+        c.native_ = e->object.get();
+        c.attached_body_ = nullptr;
+        standalone.push_back(std::move(e));
+    }
+
+    void remove_standalone(Collider& c) {
+        auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == &c; });
+        if (it == standalone.end()) return;
+        world.removeCollisionObject((*it)->object.get());
+        standalone.erase(it);
+        c.native_ = nullptr;
+    }
+
+    // --- bodies
+    BodyEntry* entry_of(const RigidBody& b) {
+        for (auto& e : body_entries)
+            if (e->body == &b) return e.get();
+        return nullptr;
+    }
+
+    void build_body(RigidBody& body, const std::vector<Collider*>& members) {
+        Vec3 velocity = body.pending_velocity_;
+        Vec3 angular = body.pending_angular_velocity_;
+        if (BodyEntry* old = entry_of(body)) {
+            velocity = from_bt(old->native->getLinearVelocity());
+            angular = from_bt(old->native->getAngularVelocity());
+            world.removeRigidBody(old->native.get());
+            std::erase_if(body_entries, [&](const auto& e) { return e.get() == old; });
+        }
+        auto e = std::make_unique<BodyEntry>();
+        e->body = &body;
+        e->members = members;
+        e->compound = std::make_unique<btCompoundShape>();
+        const SceneObject& owner = body.object();
+        const Vec3 owner_scale = world_scale(owner);
+        const btTransform owner_pose = pose_of(owner);
+        const btTransform to_owner = owner_pose.inverse();
+        const btVector3 com = to_bt(body.center_of_mass * owner_scale);
+        for (Collider* c : members) {
+            e->vertex_store.emplace_back();
+            auto shape = make_shape(*c, world_scale(c->object()), true, e->vertex_store.back(), nullptr, nullptr);
+            btTransform local = to_owner * collider_transform(*c);
+            local.setOrigin(local.getOrigin() - com);
+            e->compound->addChildShape(local, shape.get());
+            e->shapes.push_back(std::move(shape));
+            c->native_ = nullptr;  // set below, once the body exists
+        }
+        if (members.empty()) {
+            // A body with no collider still moves; give it a tiny sphere so Bullet has a shape.
+            auto shape = std::make_unique<btSphereShape>(0.01f);
+            e->compound->addChildShape(btTransform::getIdentity(), shape.get());
+            e->shapes.push_back(std::move(shape));
+        }
+        const bool kinematic = body.is_kinematic;
+        const float mass = kinematic ? 0.0f : std::max(body.mass, 1e-4f);
+        btVector3 inertia(0.0f, 0.0f, 0.0f);
+        if (!kinematic) e->compound->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, e->compound.get(), inertia);
+        if (!members.empty()) {
+            info.m_friction = members.front()->friction;
+            info.m_restitution = members.front()->restitution;
+        }
+        e->native = std::make_unique<btRigidBody>(info);
+        btRigidBody& rb = *e->native;
+        btTransform start = owner_pose;
+        start.setOrigin(owner_pose * com);
+        rb.setWorldTransform(start);
+        rb.setDamping(body.linear_damping, body.angular_damping);
+        rb.setActivationState(DISABLE_DEACTIVATION);
+        rb.setUserPointer(e.get());
+        rb.setUserIndex(static_cast<int>(Kind::Body));
+        if (kinematic) rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        // Fast cars must not tunnel through thin barriers or gates between steps.
+        rb.setCcdMotionThreshold(0.5f);
+        rb.setCcdSweptSphereRadius(0.2f);
+        world.addRigidBody(&rb, collision_group::Dynamic,
+                           collision_group::Static | collision_group::Dynamic | collision_group::Trigger);
+        if (!body.use_gravity) {
+            rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rb.setGravity(btVector3(0.0f, 0.0f, 0.0f));
+        }
+        if (!kinematic) {
+            rb.setLinearVelocity(to_bt(velocity));
+            rb.setAngularVelocity(to_bt(angular));
+        }
+        e->seen_version = owner.pose_version();
+        body.native_ = &rb;
+        for (Collider* c : members) {
+            c->native_ = &rb;
+            c->attached_body_ = &body;
+        }
+        body_entries.push_back(std::move(e));
+    }
+
+    void remove_body_entry(RigidBody& body) {
+        BodyEntry* e = entry_of(body);
+        if (!e) return;
+        body.pending_velocity_ = from_bt(e->native->getLinearVelocity());
+        body.pending_angular_velocity_ = from_bt(e->native->getAngularVelocity());
+        world.removeRigidBody(e->native.get());
+        for (Collider* c : e->members) {
+            c->native_ = nullptr;
+            c->attached_body_ = nullptr;
+        }
+        body.native_ = nullptr;
+        std::erase_if(body_entries, [&](const auto& x) { return x.get() == e; });
+    }
+
+    // Works out which collider belongs to which body and rebuilds what changed.
+    void resolve_topology() {
+        topology_dirty = false;
+        std::vector<std::pair<RigidBody*, std::vector<Collider*>>> wanted;
+        for (RigidBody* b : bodies) wanted.push_back({b, {}});
+        for (Collider* c : colliders) {
+            const bool trigger = c->is_trigger;
+            RigidBody* owner = trigger ? nullptr : owning_body(*c);
+            if (owner) {
+                for (auto& [b, members] : wanted)
+                    if (b == owner) members.push_back(c);
+                if (auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
+                    it != standalone.end()) {
+                    world.removeCollisionObject((*it)->object.get());
+                    standalone.erase(it);
+                }
+            } else {
+                const bool present = std::any_of(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
+                if (!present) add_standalone(*c, trigger ? Kind::Trigger : Kind::Static);
+            }
+        }
+        for (auto& [b, members] : wanted) {
+            BodyEntry* e = entry_of(*b);
+            const bool requested = std::find(rebuild_requests.begin(), rebuild_requests.end(), b) != rebuild_requests.end();
+            if (!e || e->members != members || requested) build_body(*b, members);
+        }
+        rebuild_requests.clear();
+    }
+
+    void push_poses() {
+        for (auto& e : body_entries) {
+            const SceneObject& o = e->body->object();
+            const unsigned long version = o.pose_version();
+            if (version == e->seen_version) continue;
+            e->seen_version = version;
+            btTransform t = pose_of(o);
+            t.setOrigin(t * to_bt(e->body->center_of_mass * world_scale(o)));
+            e->native->setWorldTransform(t);
+            e->native->setInterpolationWorldTransform(t);
+            world.updateSingleAabb(e->native.get());
+        }
+        for (auto& e : standalone) {
+            const unsigned long version = e->collider->object().pose_version();
+            if (version == e->seen_version) continue;
+            e->seen_version = version;
+            e->object->setWorldTransform(collider_transform(*e->collider));
+            world.updateSingleAabb(e->object.get());
+        }
+    }
+
+    void pull_poses() {
+        for (auto& e : body_entries) {
+            if (e->body->is_kinematic) continue;
+            SceneObject& o = e->body->object();
+            const btTransform& t = e->native->getWorldTransform();
+            const Quat rotation = glm::normalize(from_bt(t.getRotation()));
+            const Vec3 position = from_bt(t.getOrigin()) - rotation * (e->body->center_of_mass * world_scale(o));
+            o.set_pose(position, rotation);
+            e->seen_version = o.pose_version();
+        }
+    }
+
+    // The collider a contact or ray touched on a Bullet object.
+    Collider* collider_of(const btCollisionObject* object, int child) const {
+        if (!object) return nullptr;
+        if (object->getUserIndex() == static_cast<int>(Kind::Body)) {
+            const auto* e = static_cast<const BodyEntry*>(object->getUserPointer());
+            if (e->members.empty()) return nullptr;
+            if (child < 0 || child >= static_cast<int>(e->members.size())) child = 0;
+            return e->members[static_cast<std::size_t>(child)];
+        }
+        return static_cast<const StandaloneEntry*>(object->getUserPointer())->collider;
+    }
+
+    RigidBody* body_of(const btCollisionObject* object) const {
+        if (!object || object->getUserIndex() != static_cast<int>(Kind::Body)) return nullptr;
+        return static_cast<const BodyEntry*>(object->getUserPointer())->body;
+    }
+
+    void gather_and_deliver();
+};
+
+namespace {
+
+// The objects whose components hear about a collider: its own, and its body's when that differs.
+template <class Visit>
+void for_each_listener(Collider& collider, Visit visit) {
+    SceneObject* own = &collider.object();
+    visit(*own);
+    if (RigidBody* body = collider.attached_body(); body && &body->object() != own) visit(body->object());
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::gather_and_deliver() {
+    std::vector<TriggerPair> now_triggers;
+    struct NewContact {
+        ContactPair pair;
+        Collider* a;
+        Collider* b;
+        btVector3 point;
+        btVector3 normal_on_b;
+    };
+    std::vector<ContactPair> now_contacts;
+    std::vector<NewContact> fresh;
+
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = m->getBody0();
+        const btCollisionObject* b = m->getBody1();
+        const bool trigger_a = a->getUserIndex() == static_cast<int>(Kind::Trigger);
+        const bool trigger_b = b->getUserIndex() == static_cast<int>(Kind::Trigger);
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& point = m->getContactPoint(p);
+            if (trigger_a || trigger_b) {
+                if (point.getDistance() > 0.0f) continue;
+                const btCollisionObject* trigger = trigger_a ? a : b;
+                const btCollisionObject* other = trigger_a ? b : a;
+                TriggerPair pair{collider_of(trigger, 0), collider_of(other, child_index(point, !trigger_a))};
+                if (pair.trigger && pair.other && std::find(now_triggers.begin(), now_triggers.end(), pair) == now_triggers.end())
+                    now_triggers.push_back(pair);
+            } else {
+                if (point.getDistance() > 0.01f) continue;
+                const ContactPair pair{std::min(a, b), std::max(a, b)};
+                if (std::find(now_contacts.begin(), now_contacts.end(), pair) != now_contacts.end()) continue;
+                now_contacts.push_back(pair);
+                if (std::find(contact_pairs.begin(), contact_pairs.end(), pair) == contact_pairs.end())
+                    fresh.push_back({pair, collider_of(a, point.m_index0), collider_of(b, point.m_index1),
+                                     point.getPositionWorldOnB(), point.m_normalWorldOnB});
+            }
+        }
+    }
+
+    std::vector<TriggerPair> entered, exited;
+    for (const TriggerPair& p : now_triggers)
+        if (std::find(trigger_pairs.begin(), trigger_pairs.end(), p) == trigger_pairs.end()) entered.push_back(p);
+    for (const TriggerPair& p : trigger_pairs)
+        if (std::find(now_triggers.begin(), now_triggers.end(), p) == now_triggers.end()) exited.push_back(p);
+    trigger_pairs = std::move(now_triggers);
+    contact_pairs = std::move(now_contacts);
+
+    // A handler may disable a collider; each delivery checks that both sides are still in the world.
+    auto deliver_trigger = [](const TriggerPair& p, bool enter) {
+        const auto send = [enter](Collider& self, Collider& other) {
+            for_each_listener(self, [&](SceneObject& o) {
+                for (std::size_t i = 0; i < o.components().size(); ++i) {
+                    Component* c = o.components()[i].get();
+                    if (!c->is_active_and_enabled()) continue;
+                    if (enter) c->trigger_enter(other); else c->trigger_exit(other);
+                    if (!self.in_world_ || !other.in_world_) return;
+                }
+            });
+        };
+        if (!p.trigger->in_world_ || !p.other->in_world_) return;
+        send(*p.trigger, *p.other);
+        if (!p.trigger->in_world_ || !p.other->in_world_) return;
+        send(*p.other, *p.trigger);
+    };
+    for (const TriggerPair& p : exited) deliver_trigger(p, false);
+    for (const TriggerPair& p : entered) deliver_trigger(p, true);
+
+    for (const NewContact& n : fresh) {
+        if (!n.a || !n.b) continue;
+        const auto velocity_at = [](const btCollisionObject* o, const btVector3& point) {
+            const btRigidBody* rb = btRigidBody::upcast(o);
+            return rb ? rb->getVelocityInLocalPoint(point - rb->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+        };
+        const btVector3 va = velocity_at(n.pair.a == n.a->native() ? n.pair.a : n.pair.b, n.point);
+        const btVector3 vb = velocity_at(n.pair.a == n.a->native() ? n.pair.b : n.pair.a, n.point);
+        const auto send = [&](Collider& self, Collider& other, Vec3 normal, Vec3 relative) {
+            Collision collision{&other, &other.object(), other.attached_body(), from_bt(n.point), normal, relative};
+            for_each_listener(self, [&](SceneObject& o) {
+                for (std::size_t i = 0; i < o.components().size(); ++i) {
+                    Component* c = o.components()[i].get();
+                    if (!c->is_active_and_enabled()) continue;
+                    c->collision_enter(collision);
+                    if (!self.in_world_ || !other.in_world_) return;
+                }
+            });
+        };
+        // Bullet's normal points from b towards a.
+        const Vec3 normal_towards_a = from_bt(n.normal_on_b);
+        if (!n.a->in_world_ || !n.b->in_world_) continue;
+        send(*n.a, *n.b, normal_towards_a, from_bt(va - vb));
+        if (!n.a->in_world_ || !n.b->in_world_) continue;
+        send(*n.b, *n.a, -normal_towards_a, from_bt(vb - va));
+    }
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::set_gravity(Vec3 gravity) { impl_->world.setGravity(to_bt(gravity)); }
+Vec3 PhysicsWorld::gravity() const { return from_bt(impl_->world.getGravity()); }
+
+void PhysicsWorld::sync() {
+    if (impl_->topology_dirty || !impl_->rebuild_requests.empty()) impl_->resolve_topology();
+    impl_->push_poses();
+}
+
+void PhysicsWorld::step(float seconds) {
+    sync();
+    impl_->world.stepSimulation(seconds, 0, seconds);
+    impl_->world.clearForces();
+    impl_->pull_poses();
+    impl_->gather_and_deliver();
+}
+
+std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const RigidBody* ignore) {
+    sync();
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        Callback(const btVector3& f, const btVector3& t, const btCollisionObject* skip)
+            : ClosestRayResultCallback(f, t), skip(skip) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (static_cast<const btCollisionObject*>(proxy->m_clientObject) == skip) return false;
+            return ClosestRayResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world) override {
+            child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(result, normal_in_world);
+        }
+        const btCollisionObject* skip;
+        int child = -1;
+    };
+    Callback callback(to_bt(from), to_bt(to), ignore ? ignore->native() : nullptr);
+    callback.m_collisionFilterGroup = collision_group::Dynamic;
+    callback.m_collisionFilterMask = mask;
+    impl_->world.rayTest(to_bt(from), to_bt(to), callback);
+    if (!callback.hasHit()) return std::nullopt;
+    RayHit hit;
+    hit.point = from_bt(callback.m_hitPointWorld);
+    hit.normal = glm::normalize(from_bt(callback.m_hitNormalWorld));
+    hit.distance = glm::length(to - from) * callback.m_closestHitFraction;
+    // A ray into a compound reports the child; into a mesh the triangle, which is not a collider.
+    const bool body = callback.m_collisionObject->getUserIndex() == static_cast<int>(Kind::Body);
+    hit.collider = impl_->collider_of(callback.m_collisionObject, body ? callback.child : 0);
+    return hit;
+}
+
+std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld::collider_count() const { return impl_->colliders.size(); }
+btDiscreteDynamicsWorld& PhysicsWorld::native() {
+    sync();
+    return impl_->world;
+}
+
+void PhysicsWorld::add(Collider& collider) {
+    if (std::find(impl_->colliders.begin(), impl_->colliders.end(), &collider) != impl_->colliders.end()) return;
+    impl_->colliders.push_back(&collider);
+    collider.in_world_ = true;
+    impl_->topology_dirty = true;
+}
+
+void PhysicsWorld::remove(Collider& collider) {
+    auto& list = impl_->colliders;
+    auto it = std::find(list.begin(), list.end(), &collider);
+    if (it == list.end()) return;
+    list.erase(it);
+    collider.in_world_ = false;
+    impl_->remove_standalone(collider);
+    if (RigidBody* body = collider.attached_body_) {
+        if (BodyEntry* e = impl_->entry_of(*body)) std::erase(e->members, &collider);
+        collider.attached_body_ = nullptr;
+        collider.native_ = nullptr;
+        // Its compound child is still there until the rebuild; the members list no longer is.
+        impl_->rebuild_requests.push_back(body);
+    }
+    // A collider that leaves ends its pairs without events.
+    std::erase_if(impl_->trigger_pairs, [&](const Impl::TriggerPair& p) { return p.trigger == &collider || p.other == &collider; });
+    impl_->topology_dirty = true;
+}
+
+void PhysicsWorld::add(RigidBody& body) {
+    if (std::find(impl_->bodies.begin(), impl_->bodies.end(), &body) != impl_->bodies.end()) return;
+    impl_->bodies.push_back(&body);
+    impl_->topology_dirty = true;
+}
+
+void PhysicsWorld::remove(RigidBody& body) {
+    auto& list = impl_->bodies;
+    auto it = std::find(list.begin(), list.end(), &body);
+    if (it == list.end()) return;
+    list.erase(it);
+    if (BodyEntry* e = impl_->entry_of(body)) {
+        const btCollisionObject* native = e->native.get();
+        std::erase_if(impl_->contact_pairs, [&](const Impl::ContactPair& p) { return p.a == native || p.b == native; });
+        for (Collider* c : e->members)
+            std::erase_if(impl_->trigger_pairs, [&](const Impl::TriggerPair& p) { return p.other == c; });
+    }
+    impl_->remove_body_entry(body);
+    std::erase(impl_->rebuild_requests, &body);
+    impl_->topology_dirty = true;
+}
+
+void PhysicsWorld::rebuild(RigidBody& body) {
+    if (std::find(impl_->bodies.begin(), impl_->bodies.end(), &body) == impl_->bodies.end()) return;
+    impl_->rebuild_requests.push_back(&body);
+}
+
+}  // namespace splitrace::platform

@@ -1,0 +1,23 @@
+// The base of UI widgets: plain data components that game code drives and the windowed build draws.
+// A widget covers a rectangle of its canvas given in normalised coordinates (0,0 bottom left to
+// (1,1) top right); it is drawn while its object is active in the hierarchy.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace splitrace::platform {
+
+class Widget : public Component {
+public:
+    Vec2 anchor_min{0.0f, 0.0f};
+    Vec2 anchor_max{1.0f, 1.0f};
+
+    Widget& set_rect(Vec2 min, Vec2 max) {
+        anchor_min = min;
+        anchor_max = max;
+        return *this;
+    }
+};
+
+}  // namespace splitrace::platform
