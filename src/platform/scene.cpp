@@ -185,7 +185,8 @@ void Scene::run_routines() {
     for (RunningRoutine& r : current) {
         Component& owner = *r.owner;
         if (owner.destroyed_ || !owner.object_->active_in_hierarchy()) continue;
-        const bool due = r.waits_seconds ? clock.time() + 1e-9 >= r.resume_at : clock.frame_count() >= r.resume_frame;
+        // Frame times are floats summed in a double: five frames of 0.02 must finish a 0.1 s wait.
+        const bool due = r.waits_seconds ? clock.time() + 1e-6 >= r.resume_at : clock.frame_count() >= r.resume_frame;
         if (due) advance(r);
         if (!r.routine.done()) kept.push_back(std::move(r));
     }

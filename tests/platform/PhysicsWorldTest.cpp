@@ -1,0 +1,137 @@
+// The physics world over Bullet: poses both ways, forces, ray casts and membership of colliders.
+#include <gtest/gtest.h>
+
+#include "platform/collider.h"
+#include "platform/physics_world.h"
+#include "platform/rigid_body.h"
+#include "support/headless_scene.h"
+
+namespace splitrace::platform {
+namespace {
+
+class PhysicsWorldTest : public ::testing::Test {
+protected:
+    SceneObject& ground() {
+        auto& g = game.add_object("Ground", "track");
+        auto mesh = std::make_shared<TriangleMesh>();
+        mesh->vertices = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
+        mesh->indices = {0, 2, 1, 0, 3, 2};
+        g.add<Collider>().set_mesh(mesh);
+        return g;
+    }
+    RigidBody& crate(Vec3 at, float mass = 10.0f) {
+        auto& o = game.add_object("Crate");
+        o.set_position(at);
+        o.add<Collider>().set_box(Vec3(1.0f));
+        auto& body = o.add<RigidBody>();
+        body.mass = mass;
+        return body;
+    }
+    testing::HeadlessScene game;
+};
+
+TEST_F(PhysicsWorldTest, BodiesFallOntoAMeshAndRest) {
+    ground();
+    auto& body = crate(Vec3(0, 3, 0));
+    game.run_seconds(2.0f);
+    EXPECT_NEAR(body.object().position().y, 0.5f, 0.05f);
+    EXPECT_LT(glm::length(body.velocity()), 0.05f);
+}
+
+TEST_F(PhysicsWorldTest, MovingTheObjectMovesItsBody) {
+    ground();
+    auto& body = crate(Vec3(0, 0.5f, 0));
+    game.run_frames(5);
+    body.object().set_position(Vec3(20, 0.5f, 5));
+    game.run_frames(5);
+    EXPECT_NEAR(body.object().position().x, 20.0f, 0.01f);
+    EXPECT_NEAR(body.object().position().z, 5.0f, 0.01f);
+    // Moving a parent moves the body inside it too.
+    auto& parent = game.add_object("Parent");
+    body.object().set_parent(&parent);
+    parent.set_position(Vec3(0, 0, 10));
+    game.run_frames(2);
+    EXPECT_NEAR(body.object().position().z, 15.0f, 0.01f);
+}
+
+TEST_F(PhysicsWorldTest, ForcesAndTorquesByMode) {
+    game.engine().scene()->physics().set_gravity(Vec3(0.0f));
+    struct Case { ForceMode mode; float expected_speed; };
+    // A body of 10 kg pushed with 10 along x for one 0.02 s step.
+    for (Case c : {Case{ForceMode::Force, 0.02f}, Case{ForceMode::Acceleration, 0.2f},
+                   Case{ForceMode::Impulse, 1.0f}, Case{ForceMode::VelocityChange, 10.0f}}) {
+        auto& body = crate(Vec3(0.0f, 100.0f, 0.0f));
+        game.run_frames(1);
+        body.add_force(Vec3(10.0f, 0.0f, 0.0f), c.mode);
+        game.run_frames(1);
+        EXPECT_NEAR(body.velocity().x, c.expected_speed, 1e-3f) << static_cast<int>(c.mode);
+        body.object().destroy();
+        game.run_frames(1);
+    }
+    auto& spinner = crate(Vec3(0.0f, 100.0f, 0.0f));
+    spinner.object().set_euler_angles(Vec3(0.0f, 90.0f, 0.0f));
+    game.run_frames(1);
+    spinner.add_relative_torque(Vec3(0.0f, 0.0f, 1.0f), ForceMode::VelocityChange);  // about its own z
+    game.run_frames(1);
+    EXPECT_NEAR(spinner.angular_velocity().x, 1.0f, 0.01f);  // world x after the turn, less a step of damping
+}
+
+TEST_F(PhysicsWorldTest, CentreOfMassShiftsTheBalance) {
+    ground();
+    // A plank standing on end tips towards the side its centre of mass is moved to.
+    auto& o = game.add_object("Plank");
+    o.set_position(Vec3(0.0f, 1.0f, 0.0f));
+    o.add<Collider>().set_box(Vec3(0.2f, 2.0f, 0.2f));
+    auto& body = o.add<RigidBody>();
+    body.center_of_mass = Vec3(0.3f, 0.5f, 0.0f);  // beyond its footprint
+    game.run_seconds(3.0f);
+    EXPECT_GT(o.position().x, 0.3f);
+    EXPECT_LT(o.position().y, 0.5f);
+}
+
+TEST_F(PhysicsWorldTest, RaysSeeSolidsNotTriggersAndCanIgnoreABody) {
+    auto& g = ground();
+    auto& gate = game.add_object("Gate");
+    gate.set_position(Vec3(0.0f, 2.0f, 0.0f));
+    gate.add<Collider>().set_box(Vec3(4.0f, 1.0f, 4.0f)).set_trigger(true);
+    auto& body = crate(Vec3(0.0f, 5.0f, 0.0f));
+    body.use_gravity = false;
+    game.run_frames(1);
+    auto& world = game.scene().physics();
+    auto hit = world.ray_cast(Vec3(0, 10, 0), Vec3(0, -10, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->object(), &body.object());
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    hit = world.ray_cast(Vec3(0, 10, 0), Vec3(0, -10, 0), collision_group::Solid, &body);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->object(), &g);
+    EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+    EXPECT_FALSE(world.ray_cast(Vec3(20, 10, 80), Vec3(20, -10, 80)));
+}
+
+TEST_F(PhysicsWorldTest, ChildCollidersBelongToTheBodyAndLeaveWhenDisabled) {
+    ground();
+    auto& car = game.add_object("Car");
+    car.set_position(Vec3(0.0f, 3.0f, 0.0f));
+    auto& body = car.add<RigidBody>();
+    auto& front = car.add_child("Front");
+    front.set_local_position(Vec3(0, 0, 1));
+    auto& front_box = front.add<Collider>().set_box(Vec3(1.0f));
+    auto& back = car.add_child("Back");
+    back.set_local_position(Vec3(0, 0, -1));
+    back.add<Collider>().set_box(Vec3(1.0f));
+    game.run_frames(1);
+    EXPECT_EQ(front_box.attached_body(), &body);
+    EXPECT_EQ(game.scene().physics().body_count(), 1u);
+    game.run_seconds(2.0f);
+    EXPECT_NEAR(car.position().y, 0.5f, 0.05f);
+    front_box.set_enabled(false);
+    game.run_frames(1);
+    EXPECT_EQ(front_box.attached_body(), nullptr);
+    auto hit = game.scene().physics().ray_cast(Vec3(0, 5, 1), Vec3(0, -5, 1));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->object(), &game.find("Ground"));
+}
+
+}  // namespace
+}  // namespace splitrace::platform
