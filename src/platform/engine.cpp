@@ -36,6 +36,7 @@ void Engine::swap_scene() {
 void Engine::run_frame(float seconds) {
     in_frame_ = true;
     const int steps = clock_.begin_frame(seconds);
+    raw_input_.begin_frame();
     input_.update();
     for (EngineService* s : frame_services_) s->begin_frame(*this);
     if (Scene* scene = scene_.get()) {

@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/raw_input.h"
 #include "platform/settings_store.h"
 
 namespace splitrace::platform {
@@ -45,6 +46,7 @@ public:
 
     Clock& clock() { return clock_; }
     Input& input() { return input_; }
+    RawInput& raw_input() { return raw_input_; }
     Log& log() { return log_; }
     Random& random() { return random_; }
     SettingsStore& store() { return *store_; }
@@ -85,6 +87,7 @@ private:
 
     Clock clock_;
     Input input_;
+    RawInput raw_input_;
     Log log_;
     Random random_;
     std::unique_ptr<SettingsStore> store_;

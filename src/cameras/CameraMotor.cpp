@@ -1,0 +1,58 @@
+#include "cameras/CameraMotor.h"
+
+#include <utility>
+
+#include "platform/scene_object.h"
+
+namespace splitrace {
+
+using platform::Quat;
+using platform::Vec3;
+
+namespace {
+
+// Blends two rotations component-wise along the shorter arc and renormalises: cheap, and at the
+// small per-step fractions a follow camera uses it is indistinguishable from a spherical blend.
+Quat nlerp(const Quat& from, Quat to, float t) {
+    if (glm::dot(from, to) < 0.0f) to = -to;
+    return glm::normalize(from * (1.0f - t) + to * t);
+}
+
+}  // namespace
+
+void CameraMotor::physics_tick() {
+    if (!objectToFollow) return;
+    // Aim first, from where the camera stands now, then move.
+    LookAtTarget();
+    MoveToTarget();
+}
+
+void CameraMotor::LookAtTarget() {
+    platform::SceneObject& camera = object();
+    const Vec3 d = objectToFollow->position() - camera.position();
+    // A camera sitting on the car has no direction to look along; keep its facing rather than snap.
+    if (glm::dot(d, d) < 1e-12f) return;
+    const Quat goal = platform::look_rotation(d, up_hint_);
+    const float t = glm::clamp(lookSpeed * delta_time(), 0.0f, 1.0f);
+    camera.set_rotation(nlerp(camera.rotation(), goal, t));
+}
+
+void CameraMotor::MoveToTarget() {
+    const platform::SceneObject& car = *objectToFollow;
+    const Vec3 goal = car.position() + car.forward() * offset.z + car.right() * offset.x + car.up() * offset.y;
+    object().set_position(platform::lerp(object().position(), goal, followSpeed * delta_time()));
+}
+
+platform::TypeInfo CameraMotor::describe_fields(std::string name) {
+    return platform::describe<CameraMotor>(std::move(name))
+        .field("objectToFollow", &CameraMotor::objectToFollow)
+        .field("followSpeed", &CameraMotor::followSpeed)
+        .field("lookSpeed", &CameraMotor::lookSpeed);
+}
+
+const platform::TypeInfo& CameraMotor::type_info() const {
+    static const platform::TypeInfo info = describe_fields("CameraMotor");
+    return info;
+}
+
+}  // namespace splitrace

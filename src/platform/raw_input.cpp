@@ -1,0 +1,84 @@
+#include "platform/raw_input.h"
+
+namespace splitrace::platform {
+
+namespace {
+
+constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> key_names = {
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
+    "T", "U", "V", "W", "X", "Y", "Z",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "Left", "Right", "Up", "Down",
+    "Space", "Return", "Escape", "Tab", "Backspace",
+    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
+};
+
+std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+std::size_t index(PointerButton button) { return static_cast<std::size_t>(button); }
+bool valid(Key key) { return index(key) < index(Key::Count); }
+bool valid(PointerButton button) { return index(button) < index(PointerButton::Count); }
+
+}  // namespace
+
+std::string_view key_name(Key key) { return valid(key) ? key_names[index(key)] : std::string_view(); }
+
+std::optional<Key> key_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < key_names.size(); ++i)
+        if (key_names[i] == name) return static_cast<Key>(i);
+    return std::nullopt;
+}
+
+void RawInput::press_key(Key key) {
+    if (valid(key)) keys_[index(key)] = true;
+}
+
+void RawInput::release_key(Key key) {
+    if (valid(key)) keys_[index(key)] = false;
+}
+
+void RawInput::press_button(PointerButton button) {
+    if (valid(button)) buttons_[index(button)] = true;
+}
+
+void RawInput::release_button(PointerButton button) {
+    if (valid(button)) buttons_[index(button)] = false;
+}
+
+void RawInput::move_pointer_to(Vec2 position) {
+    pending_delta_ += position - position_;
+    position_ = position;
+}
+
+void RawInput::move_pointer_by(Vec2 delta) {
+    pending_delta_ += delta;
+    position_ += delta;
+}
+
+void RawInput::release_all() {
+    keys_.fill(false);
+    buttons_.fill(false);
+}
+
+bool RawInput::key_held(Key key) const { return valid(key) && keys_[index(key)]; }
+
+bool RawInput::button_held(PointerButton button) const { return valid(button) && buttons_[index(button)]; }
+
+float RawInput::axis(std::string_view name) const {
+    const auto pair = [this](Key plus, Key plus_alt, Key minus, Key minus_alt) {
+        const bool up = key_held(plus) || key_held(plus_alt);
+        const bool down = key_held(minus) || key_held(minus_alt);
+        return static_cast<float>(up) - static_cast<float>(down);
+    };
+    if (name == "Horizontal") return pair(Key::D, Key::Right, Key::A, Key::Left);
+    if (name == "Vertical") return pair(Key::W, Key::Up, Key::S, Key::Down);
+    if (name == "Mouse X") return delta_.x * pointer_axis_gain;
+    if (name == "Mouse Y") return -delta_.y * pointer_axis_gain;  // screen y grows downwards
+    return 0.0f;
+}
+
+void RawInput::begin_frame() {
+    delta_ = pending_delta_;
+    pending_delta_ = Vec2(0.0f);
+}
+
+}  // namespace splitrace::platform

@@ -1,0 +1,73 @@
+// Raw keyboard and pointer input, apart from the on-screen controls' named axes: which keys and
+// pointer buttons are held, where the pointer is and how far it moved this frame. Event driven, so
+// tests and scripts feed it exactly as the window's event loop will: press and release calls, pointer
+// moves. Owned by the engine for the whole run; main thread only.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace splitrace::platform {
+
+enum class Key {
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Left, Right, Up, Down,
+    Space, Return, Escape, Tab, Backspace,
+    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+    Count  // not a key: the number of keys
+};
+
+// "A", "7", "Left", "Space", "RightCtrl": the names scripts and input settings use.
+std::string_view key_name(Key key);
+std::optional<Key> key_from_name(std::string_view name);
+
+enum class PointerButton { Left, Right, Middle, Count };
+
+class RawInput {
+public:
+    // "Mouse X" and "Mouse Y" per pixel of pointer motion: a gentle default that the input
+    // settings of a touch screen or a fast mouse may change.
+    float pointer_axis_gain = 0.1f;
+
+    // --- events. Pressing a held key, or releasing a free one, changes nothing.
+    void press_key(Key key);
+    void release_key(Key key);
+    void press_button(PointerButton button);
+    void release_button(PointerButton button);
+    // The pointer went to `position` (pixels, x right, y down from the top-left corner); the step
+    // counts as motion.
+    void move_pointer_to(Vec2 position);
+    // Raw motion without a position, as a captured mouse reports it; the position follows.
+    void move_pointer_by(Vec2 delta);
+    // Lets go of every key and button (the window lost focus).
+    void release_all();
+
+    // --- state
+    bool key_held(Key key) const;
+    bool button_held(PointerButton button) const;
+    Vec2 pointer_position() const { return position_; }
+    // Pointer motion in pixels that arrived before this frame began; zero in a frame without motion.
+    Vec2 pointer_delta() const { return delta_; }
+
+    // Raw axes, unsmoothed: "Horizontal" (D or right arrow +1, A or left arrow -1), "Vertical" (W or
+    // up arrow +1, S or down arrow -1), "Mouse X" (pointer right positive) and "Mouse Y" (pointer up
+    // positive), the last two this frame's motion times pointer_axis_gain. 0 for any other name.
+    float axis(std::string_view name) const;
+
+    // Engine side, at the start of each frame: the motion gathered since the last frame becomes
+    // this frame's delta.
+    void begin_frame();
+
+private:
+    std::array<bool, static_cast<std::size_t>(Key::Count)> keys_{};
+    std::array<bool, static_cast<std::size_t>(PointerButton::Count)> buttons_{};
+    Vec2 position_{0.0f};
+    Vec2 pending_delta_{0.0f};
+    Vec2 delta_{0.0f};
+};
+
+}  // namespace splitrace::platform
