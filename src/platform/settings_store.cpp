@@ -226,7 +226,15 @@ Fault fault_of(int rc) {
     }
 }
 
-Attempt failed(Fault fault, std::string reason) { return Attempt{nullptr, fault, std::move(reason)}; }
+// SQLite's integrity report spans several lines; the message it goes into is one line of the log.
+std::string one_line(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+Attempt failed(Fault fault, std::string reason) { return Attempt{nullptr, fault, one_line(std::move(reason))}; }
 
 Attempt failed(sqlite3* db, int rc) {
     return failed(fault_of(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
