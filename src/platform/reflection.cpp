@@ -18,6 +18,12 @@ const OperationInfo* TypeInfo::find_operation(std::string_view name) const {
     return nullptr;
 }
 
+const OperationInfo* TypeInfo::find_operation(std::string_view name, ArgKind arg) const {
+    for (const OperationInfo& o : operations_)
+        if (o.name == name && o.arg == arg) return &o;
+    return find_operation(name);
+}
+
 FieldKind kind_of(const FieldValue& value) {
     switch (value.index()) {
         case 0: return FieldKind::Int;

@@ -46,6 +46,9 @@ public:
     const std::vector<OperationInfo>& operations() const { return operations_; }
     const FieldInfo* find_field(std::string_view name) const;
     const OperationInfo* find_operation(std::string_view name) const;
+    // An operation may be declared twice under one name, with and without an argument
+    // (SelectCar(int) and SelectCar()): this finds the one taking `arg`, else the first of the name.
+    const OperationInfo* find_operation(std::string_view name, ArgKind arg) const;
 
 private:
     template <class C>

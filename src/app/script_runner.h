@@ -1,0 +1,83 @@
+// Scenario scripts: a JSON object {"steps": [...]} of steps run in order against the headless game,
+// from the first frame of boot. Each step prints one line; the first that fails prints what it
+// expected and what it found and ends the run. A script is read and checked whole before anything
+// runs, so a bad step is a one-line error naming it and nothing has been played. The output depends
+// only on the script, the seed and the frame time: the same run prints the same bytes.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace splitrace::platform {
+class Engine;
+}
+
+namespace splitrace::app {
+
+struct ScriptStep {
+    std::string name;              // "keys", "until", ...: the step's first key
+    nlohmann::ordered_json value;  // what the first key holds
+    nlohmann::ordered_json arg;    // the "arg" option of a call, null when absent
+    double timeout = 60.0;         // the "timeout" option of an until, s of frames
+    std::string text;              // the step as written, on one line
+};
+
+struct Script {
+    std::filesystem::path file;
+    std::vector<ScriptStep> steps;
+};
+
+struct LoadedScript {
+    Script script;
+    std::string error;  // one line naming the file and the step; empty when the script is good
+};
+
+LoadedScript load_script(const std::filesystem::path& file);
+
+class ScriptRunner {
+public:
+    // `out` receives the step lines; nothing else is written to it.
+    ScriptRunner(platform::Engine& engine, float frame_time, std::ostream& out);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Runs the steps in order, stopping at the first that fails or when `stop` says so (checked
+    // after every frame). 0 when every step passed, 1 otherwise.
+    int run(const Script& script, const std::function<bool()>& stop);
+
+    long frames_run() const { return frames_; }
+    bool stopped() const { return stopped_; }
+
+private:
+    struct Outcome {
+        bool ok = true;
+        std::string detail;
+    };
+
+    Outcome run_step(const ScriptStep& step);
+    Outcome until(const ScriptStep& step);
+    Outcome run_frames(long count);
+    // One frame; false when the game has quit or the run was stopped.
+    bool frame();
+    std::vector<std::string> mismatches(const nlohmann::ordered_json& expectation) const;
+    long frames_for(double seconds) const;
+
+    platform::Engine& engine_;
+    float frame_time_;
+    std::ostream& out_;
+    std::function<bool()> stop_;
+    long frames_ = 0;
+    bool stopped_ = false;
+    int log_sink_ = 0;
+    std::unordered_set<std::string> log_lines_;
+};
+
+}  // namespace splitrace::app

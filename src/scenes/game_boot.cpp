@@ -1,0 +1,27 @@
+#include "scenes/game_boot.h"
+
+#include <memory>
+
+#include "platform/ad_service.h"
+#include "platform/engine.h"
+#include "platform/scene_loader.h"
+#include "scenes/scene_registry.h"
+
+namespace splitrace::scenes {
+
+std::filesystem::path default_assets_dir() { return SPLITRACE_ASSETS_DIR; }
+
+void install_game(platform::Engine& engine, const std::filesystem::path& assets_dir) {
+    engine.add_service(std::make_unique<platform::SceneLoader>(engine, game_scene_catalogue()));
+    platform::LoadedAdConfig ads = platform::read_ad_config(assets_dir / "ads.json");
+    if (!ads.error.empty()) engine.log().write(ads.error);
+    auto& service = engine.add_service(std::make_unique<platform::AdService>(engine, std::move(ads.config)));
+    // The menu's placements load without initialising the network themselves.
+    service.initialize({});
+}
+
+void boot_game(platform::Engine& engine) {
+    if (auto* loader = engine.service<platform::SceneLoader>()) loader->open(platform::SceneCatalogue::loading_scene);
+}
+
+}  // namespace splitrace::scenes

@@ -1,0 +1,97 @@
+#include "scenes/menu_scene.h"
+
+#include <string>
+
+#include "platform/button.h"
+#include "platform/engine.h"
+#include "platform/progress_bar.h"
+#include "platform/scene.h"
+#include "platform/scene_catalogue.h"
+#include "platform/text_label.h"
+#include "scenes/main_menu_panels.h"
+#include "state/TrackSelector.h"
+#include "state/TrackSelectorP1.h"
+
+namespace splitrace::scenes {
+
+namespace {
+
+struct TrackButton {
+    const char* name;
+    const char* caption;
+};
+
+// Lays the buttons out in a grid of two columns, top down, each bound to the operation of its name.
+void add_track_buttons(platform::SceneObject& panel, platform::Component& picker, const TrackButton* buttons,
+                       int count) {
+    constexpr float top = 0.8f, row_height = 0.11f, column_width = 0.4f;
+    for (int i = 0; i < count; ++i) {
+        const float x = 0.08f + static_cast<float>(i % 2) * (column_width + 0.04f);
+        const float y = top - static_cast<float>(i / 2) * row_height;
+        auto& button = panel.add_child(buttons[i].name).add<platform::Button>(buttons[i].caption);
+        button.set_rect({x, y - row_height + 0.02f}, {x + column_width, y});
+        platform::bind_button(button, picker, buttons[i].name);
+    }
+}
+
+// A lock panel over the city map button; the shop and the rewarded advert take it away.
+void add_city_lock(platform::SceneObject& panel, std::string_view city_button, const char* lock_name) {
+    platform::SceneObject* button = panel.find(city_button);
+    auto& widget = *button->get<platform::Button>();
+    auto& lock = panel.add_child(lock_name);
+    lock.add<platform::TextLabel>("Locked").set_rect(widget.anchor_min, widget.anchor_max);
+}
+
+void add_pickers(platform::Scene& scene) {
+    auto& holder = scene.add_object("TrackPickers");
+    auto& two_players = holder.add<state::TrackSelector>();
+    auto& one_player = holder.add<state::TrackSelectorP1>();
+
+    static constexpr TrackButton two_player_tracks[] = {
+        {"Track1", "Track 1"}, {"Track2", "Track 2"},          {"Track3", "Track 3"},           {"Track4", "Track 4"},
+        {"Track5", "Drift Track"}, {"Track6", "Sprint Track"}, {"Track7", "Track 7"},           {"Track8", "Track 8"},
+        {"Track9", "Track 9"}, {"Track10", "Track 10"},        {"CityMap", "Free Play City"},
+    };
+    auto& levels = scene.add_object("LevelsPanel");
+    levels.add<platform::TextLabel>("Choose a track").set_rect({0.1f, 0.88f}, {0.9f, 0.95f});
+    add_track_buttons(levels, two_players, two_player_tracks, std::size(two_player_tracks));
+    add_city_lock(levels, "CityMap", "LockPanelP2");
+    levels.set_active(false);
+
+    static constexpr TrackButton one_player_tracks[] = {
+        {"Track1", "Track 1"}, {"Track2", "Track 2"}, {"Track3", "Track 3"},
+        {"Track4", "Track 4"}, {"CityMap1", "Free Play City"},
+    };
+    auto& levels_p1 = scene.add_object("LevelsPanelP1");
+    levels_p1.add<platform::TextLabel>("Choose a track").set_rect({0.1f, 0.88f}, {0.9f, 0.95f});
+    add_track_buttons(levels_p1, one_player, one_player_tracks, std::size(one_player_tracks));
+    add_city_lock(levels_p1, "CityMap1", "LockPanel");
+    levels_p1.set_active(false);
+}
+
+// Last, so that it draws over every panel and covers the picker buttons once shown.
+void add_loading_overlay(platform::Scene& scene) {
+    auto& overlay = scene.add_object("LoadingOverlay");
+    overlay.add<platform::TextLabel>("Loading...").set_rect({0.1f, 0.45f}, {0.9f, 0.55f});
+    auto& bar = overlay.add_child("Slider").add<platform::ProgressBar>();
+    bar.set_rect({0.1f, 0.3f}, {0.9f, 0.35f});
+    overlay.set_active(false);
+
+    platform::SceneObject* holder = scene.find("TrackPickers");
+    auto* two_players = holder->get<state::TrackSelector>();
+    two_players->loadingscreen = &overlay;
+    two_players->slider = &bar;
+    auto* one_player = holder->get<state::TrackSelectorP1>();
+    one_player->loadingscreen = &overlay;
+    one_player->slider = &bar;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::SceneBuild> build_menu_scene(platform::Engine& engine, const platform::SceneEntry& entry) {
+    auto build = std::make_unique<platform::StagedSceneBuild>(engine.make_scene(entry.name, entry.build_index));
+    build->stage(add_pickers).stage(add_main_menu_panels, 3.0f).stage(add_loading_overlay);
+    return build;
+}
+
+}  // namespace splitrace::scenes

@@ -1,0 +1,232 @@
+// The executable as a player or a CI job runs it: command-line faults, the data directory, scenario
+// scripts that pass, fail or cannot run, repeatable output, and a clean stop on a signal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace splitrace::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class ProgramTest : public ::testing::Test {
+protected:
+    struct Run {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    void SetUp() override {
+        const char* dir = std::getenv("SPLITRACE_TEST_BINARY_DIR");
+        ASSERT_NE(dir, nullptr) << "run through CTest, which says where the game is built";
+        program_ = fs::path(dir) / "splitrace";
+        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
+        work_ = fs::temp_directory_path() /
+                ("splitrace-program-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    fs::path write(const std::string& name, const std::string& content) {
+        std::ofstream(work_ / name) << content;
+        return work_ / name;
+    }
+    std::string data_dir() const { return (work_ / "data").string(); }
+
+    // Starts the game with its output in files; the caller waits for it.
+    pid_t start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv_text{program_.string()};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, (work_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (work_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(failed, 0);
+        return pid;
+    }
+    Run finish(pid_t pid) {
+        Run run;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = read_file(work_ / "out");
+        run.err = read_file(work_ / "err");
+        return run;
+    }
+    Run run(const std::vector<std::string>& args) { return finish(start(args)); }
+    Run run_script(const std::string& script, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"--headless", "--data-dir", data_dir(), "--script", write("script.json", script).string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args);
+    }
+
+    fs::path program_;
+    fs::path work_;
+};
+
+TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "splitrace: unknown option \"--bogus\""},
+        {{"--seed", "-1"}, "splitrace: --seed takes a whole number from 0 up, not \"-1\""},
+        {{"--seed", "12x"}, "splitrace: --seed takes a whole number from 0 up, not \"12x\""},
+        {{"--frame-time", "0"}, "splitrace: --frame-time takes seconds above 0 and at most 1, not \"0\""},
+        {{"--frame-time", "nan"}, "splitrace: --frame-time takes seconds above 0 and at most 1, not \"nan\""},
+        {{"--frames", "ten"}, "splitrace: --frames takes a whole number from 0 up, not \"ten\""},
+        {{"--headless", "--data-dir"}, "splitrace: --data-dir needs a directory"},
+        {{"--ad-fill", "maybe"}, "splitrace: --ad-fill takes true or false, not \"maybe\""},
+        {{"--script", "a.json", "--frames", "3"},
+         "splitrace: --script and --frames cannot be combined: a script says how long it runs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Run r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(first_line(r.err), c.line);
+        EXPECT_NE(r.err.find("\nusage: splitrace"), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+    const Run help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(first_line(help.out), "usage: splitrace [options]");
+}
+
+TEST_F(ProgramTest, RunsItsFramesAndSaysWhenItIsNotHeadless) {
+    const Run headless = run({"--headless", "--data-dir", data_dir(), "--frames", "20"});
+    EXPECT_EQ(headless.status, 0);
+    EXPECT_EQ(headless.out, "");
+    const Run windowless = run({"--data-dir", data_dir(), "--frames", "1"});
+    EXPECT_EQ(windowless.status, 0);
+    EXPECT_EQ(first_line(windowless.err), "splitrace: there is no windowed build yet; running headless");
+}
+
+TEST_F(ProgramTest, ADataDirectoryThatCannotBeWrittenStopsAtStartUp) {
+    const fs::path file = write("not-a-directory", "x");
+    const Run r = run({"--headless", "--data-dir", (file / "splitrace").string(), "--frames", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(first_line(r.err).rfind("splitrace: cannot write the settings store in ", 0), 0u) << r.err;
+    EXPECT_EQ(read_file(file), "x");
+}
+
+TEST_F(ProgramTest, FreshStartsFromAnEmptyStoreAndOtherwiseTheStoreIsKept) {
+    EXPECT_EQ(run_script(R"({"steps": [{"keys": {"Coins": 5, "PlayerCount": "2"}}]})").status, 0);
+    const Run kept = run_script(R"({"steps": [{"expect": {"keys": {"Coins": 5, "PlayerCount": "2"}}}]})");
+    EXPECT_EQ(kept.status, 0) << kept.out;
+    const Run fresh = run_script(R"({"steps": [{"expect": {"keys": {"Coins": 0, "PlayerCount": ""}}}]})", {"--fresh"});
+    EXPECT_EQ(fresh.status, 0) << fresh.out;
+}
+
+TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
+    struct Case {
+        const char* script;
+        const char* line_ends_with;
+    };
+    const Case cases[] = {
+        {R"({"steps": [{"frames": 2}, {"jump": 3}]})", ": step 2 (jump): unknown step \"jump\""},
+        {R"({"steps": [{"frames": "many"}]})", ": step 1 (frames): expected a whole number of frames from 0 up, found \"many\""},
+        {R"({"steps": [{"until": {"scene": 1}, "timeout": 0}]})", ": step 1 (until): \"timeout\" is a number of seconds above 0, not 0"},
+        {R"({"steps": [{"expect": {"colour": "red"}}]})", ": step 1 (expect): colour: unknown expectation \"colour\""},
+        {R"({"steps": [{"call": "NoDot"}]})", ": step 1 (call): expected \"Class.name\" or \"Object:Class.name\", found \"NoDot\""},
+        {R"({"steps": [{"press": "Play", "arg": 1}]})", ": step 1 (press): unknown option \"arg\""},
+        {R"({"steps": [{"ads": {"fill": 1}}]})", ": step 1 (ads): bad value for ad network setting \"fill\": 1"},
+        {R"({"steps": [{"axes": {"Vertical": 2}}]})", ": step 1 (axes): Vertical: an axis takes a number from -1 to 1, not 2"},
+        {R"({"steps": [{"keys": {"Coins": 1.5}}]})", ": step 1 (keys): Coins: a key takes a whole number or a string, not 1.5"},
+        {R"({"steps": [])", ": not JSON: "},
+        {R"({"stages": []})", ": unknown key \"stages\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const Run r = run_script(c.script);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        const std::string line = first_line(r.err);
+        EXPECT_EQ(line.rfind("splitrace: script ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.line_ends_with), std::string::npos) << line;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    const Run missing = run({"--headless", "--data-dir", data_dir(), "--script", (work_ / "none.json").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(first_line(missing.err), "splitrace: script " + (work_ / "none.json").string() + ": cannot be read");
+}
+
+TEST_F(ProgramTest, AFailedStepPrintsWhatItExpectedAndWhatItFoundThenStops) {
+    const Run r = run_script(R"({"steps": [
+        {"expect": {"scene": 0}},
+        {"until": {"scene": 1, "label": {"NoSuchThing": "x"}}, "timeout": 0.1},
+        {"frames": 1}
+    ]})");
+    EXPECT_EQ(r.status, 1);
+    const std::string expected =
+        "[1] {\"expect\":{\"scene\":0}}: ok\n"
+        "[2] {\"until\":{\"scene\":1,\"label\":{\"NoSuchThing\":\"x\"}},\"timeout\":0.1}: FAILED: timed out after 5 frames "
+        "(0.10 s): scene expected 1, found 0 (\"Loading\"); label.NoSuchThing expected \"x\", found no such object in "
+        "scene \"Loading\"\n"
+        "1 passed, 1 failed\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(ProgramTest, TheSameScriptAndSeedPrintTheSameBytes) {
+    const std::string script = R"({"steps": [
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "1"}},
+        {"call": "TrackSelectorP1.Track2"},
+        {"until": {"scene": "Track2P1"}, "timeout": 10},
+        {"axes": {"Vertical": 1}},
+        {"run": 6},
+        {"expect": {"scene": "Track2P1", "time_scale": 1}}
+    ]})";
+    const Run first = run_script(script, {"--fresh", "--seed", "7"});
+    const Run second = run_script(script, {"--fresh", "--seed", "7"});
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("\n7 passed, 0 failed\n"), std::string::npos) << first.out;
+}
+
+TEST_F(ProgramTest, ASignalStopsTheGameCleanlyAtTheEndOfAFrame) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = start({"--headless", "--data-dir", data_dir()});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, signal);
+        const Run r = finish(pid);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace splitrace::app
