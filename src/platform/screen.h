@@ -1,0 +1,45 @@
+// The screen's orientation. On a phone it turns the display; on the desktop the windowed build
+// reshapes its window (portrait tall, landscape wide); headless it is only remembered, so tests
+// and scripts can read it. One per engine, found or made by screen(engine). Main thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace splitrace::platform {
+
+class Engine;
+
+enum class ScreenOrientation { Portrait, LandscapeLeft };
+
+// "portrait" or "landscape-left", as scripts and logs write it.
+std::string_view orientation_name(ScreenOrientation orientation);
+std::optional<ScreenOrientation> orientation_from_name(std::string_view name);
+
+class Screen {
+public:
+    using Listener = std::function<void(ScreenOrientation)>;
+
+    ScreenOrientation orientation() const { return orientation_; }
+    // Listeners hear every call, a repeat of the same orientation included: a window that the
+    // user reshaped by hand is put back.
+    void set_orientation(ScreenOrientation orientation);
+
+    // The windowed build listens to reshape its window; the id removes the listener again.
+    int add_listener(Listener listener);
+    void remove_listener(int id);
+
+private:
+    // A phone game opens upright until a scene says otherwise.
+    ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+    int next_listener_id_ = 1;
+    std::vector<std::pair<int, Listener>> listeners_;
+};
+
+// The engine's screen, added the first time anything asks for it.
+Screen& screen(Engine& engine);
+
+}  // namespace splitrace::platform

@@ -1,0 +1,302 @@
+#include "scenes/main_menu_panels.h"
+
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "menus/CarRotate.h"
+#include "menus/CoolCarSelectionP1.h"
+#include "menus/CoolCarSelectionP2.h"
+#include "menus/GraphicsController.h"
+#include "menus/NewMenuScript.h"
+#include "menus/ScreenSettingMenu.h"
+#include "menus/levelloader.h"
+#include "menus/musiccontroller.h"
+#include "platform/audio_source.h"
+#include "platform/button.h"
+#include "platform/camera.h"
+#include "platform/dropdown.h"
+#include "platform/engine.h"
+#include "platform/graphics_quality.h"
+#include "platform/post_process_layer.h"
+#include "platform/scene.h"
+#include "platform/scene_catalogue.h"
+#include "platform/text_label.h"
+#include "platform/toggle.h"
+#include "scenes/car_factory.h"
+#include "scenes/game_boot.h"
+#include "vehicles/car_catalogue.h"
+
+namespace splitrace::scenes {
+
+using menus::CarCarousel;
+using menus::CarRotate;
+using menus::CoolCarSelectionP1;
+using menus::CoolCarSelectionP2;
+using menus::GraphicsController;
+using menus::levelloader;
+using menus::musiccontroller;
+using menus::NewMenuScript;
+using menus::ScreenSettingMenu;
+using platform::SceneObject;
+using platform::Vec2;
+
+namespace {
+
+// --- small builders; rectangles are fractions of the portrait screen, (0,0) bottom left.
+
+SceneObject& add_panel(platform::Scene& scene, std::string name, bool shown) {
+    SceneObject& panel = scene.add_object(std::move(name));
+    panel.set_active(shown);
+    return panel;
+}
+
+platform::TextLabel& add_label(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
+    auto& label = parent.add_child(std::move(name)).add<platform::TextLabel>(std::move(text));
+    label.set_rect(min, max);
+    return label;
+}
+
+platform::Button& add_button(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
+    auto& button = parent.add_child(std::move(name)).add<platform::Button>(std::move(text));
+    button.set_rect(min, max);
+    return button;
+}
+
+// A full-width button in a column, row 0 at the top.
+platform::Button& add_row_button(SceneObject& parent, std::string name, std::string text, int row) {
+    const float top = 0.72f - 0.09f * static_cast<float>(row);
+    return add_button(parent, std::move(name), std::move(text), {0.2f, top - 0.07f}, {0.8f, top});
+}
+
+platform::Button& add_bound(SceneObject& parent, std::string name, std::string text, int row, platform::Component& target,
+                            std::string_view operation, platform::OperationArg arg = {}) {
+    platform::Button& button = add_row_button(parent, std::move(name), std::move(text), row);
+    platform::bind_button(button, target, operation, std::move(arg));
+    return button;
+}
+
+// The invitation link from the menu's configuration. A file that cannot be read leaves the link
+// empty (the button then logs that it opens nothing) and says why in one line.
+std::string read_invitation_link(platform::Log& log) {
+    const std::filesystem::path file = default_assets_dir() / "menu.json";
+    std::ifstream in(file);
+    if (!in) {
+        log.write(file.string() + ": cannot be read; the invitation link is off");
+        return {};
+    }
+    try {
+        const nlohmann::json config = nlohmann::json::parse(in);
+        const auto link = config.find("invitation_link");
+        if (link == config.end() || !link->is_string()) {
+            log.write(file.string() + ": \"invitation_link\" is missing or not a string; the invitation link is off");
+            return {};
+        }
+        return link->get<std::string>();
+    } catch (const nlohmann::json::exception& e) {
+        log.write(file.string() + ": " + e.what() + "; the invitation link is off");
+        return {};
+    }
+}
+
+std::string rating_bar(int rating) { return std::to_string(rating) + "/10"; }
+
+// What a player compares on the carousel: the car's name and class, top speed and four ratings.
+std::string car_info(int index, const CarSpec& car) {
+    const CarRatings r = car_ratings(car);
+    std::string text = car.name + " (" + car.car_class + ")";
+    if (index >= CarCarousel::first_shop_car && index <= CarCarousel::last_shop_car)
+        text += " - shop car " + std::to_string(index - CarCarousel::first_shop_car + 1);
+    text += "\nTop speed " + std::to_string(static_cast<int>(car.top_speed + 0.5f)) + " km/h";
+    text += "\nSpeed " + rating_bar(r.speed) + "  Acceleration " + rating_bar(r.acceleration) + "  Handling " +
+            rating_bar(r.handling) + "  Drift " + rating_bar(r.drift);
+    return text;
+}
+
+// A car holder on the turntable with the 24 display cars, each carrying its info line, which shows
+// while that car is the one on display.
+SceneObject& add_holder(SceneObject& stage, const char* name) {
+    SceneObject& holder = stage.add_child(name);
+    add_display_cars(holder);
+    const auto& cars = car_catalogue();
+    for (std::size_t i = 0; i < holder.child_count() && i < cars.size(); ++i)
+        add_label(holder.child(i), "Info", car_info(static_cast<int>(i), cars[i]), {0.05f, 0.3f}, {0.95f, 0.42f});
+    holder.add<CarRotate>();
+    return holder;
+}
+
+struct CarouselUi {
+    platform::Button* previous;
+    platform::Button* next;
+    platform::Button* select;
+    SceneObject* notice;
+    SceneObject* try_button;
+};
+
+// One player's carousel controls: step buttons either side, select under the car, and the shop
+// notice with the trial button for a locked car.
+CarouselUi add_carousel_ui(SceneObject& panel, const std::string& p, const std::string& title) {
+    add_label(panel, p + "SelectTitle", title, {0.1f, 0.86f}, {0.9f, 0.94f});
+    CarouselUi ui{};
+    ui.previous = &add_button(panel, p + "PreviousButton", "<", {0.03f, 0.5f}, {0.15f, 0.6f});
+    ui.next = &add_button(panel, p + "NextButton", ">", {0.85f, 0.5f}, {0.97f, 0.6f});
+    ui.select = &add_button(panel, p + "SelectButton", "Select", {0.3f, 0.2f}, {0.7f, 0.27f});
+    ui.notice = &add_label(panel, p + "BuyFromShopText", "Sold in the shop", {0.25f, 0.2f}, {0.75f, 0.27f}).object();
+    ui.try_button = &add_button(panel, p + "TryButton", "Try it for one race: watch an ad", {0.2f, 0.11f}, {0.8f, 0.18f}).object();
+    ui.notice->set_active(false);
+    ui.try_button->set_active(false);
+    return ui;
+}
+
+template <class Carousel>
+void wire_carousel(Carousel& carousel, const CarouselUi& ui) {
+    carousel.previousButton = ui.previous;
+    carousel.nextButton = ui.next;
+    carousel.SelectButton = ui.select;
+    carousel.BuyFromShopText = ui.notice;
+    carousel.TryButton = ui.try_button;
+    platform::bind_button(*ui.previous, carousel, "ChangeCar", -1);
+    platform::bind_button(*ui.next, carousel, "ChangeCar", 1);
+    platform::bind_button(*ui.select, carousel, "SelectCar");
+}
+
+const char* const credits[] = {
+    "Splitrace",
+    "Game design, code and cars: the Splitrace team",
+    "Physics: Bullet Physics",
+    "Saved progress: SQLite",
+    "Maths: GLM",
+    "Window, input and sound: SDL2",
+    "Menus: Dear ImGui",
+    "Data files: nlohmann/json",
+    "Font: DejaVu",
+};
+
+}  // namespace
+
+void add_main_menu_panels(platform::Scene& scene) {
+    platform::Engine& engine = scene.engine();
+
+    // The showroom camera looks at the turntable; its effects follow the graphics setting.
+    SceneObject& camera = scene.add_object("MenuCamera");
+    camera.set_position({0.0f, 1.6f, -6.0f});
+    camera.look_at({0.0f, 0.6f, 0.0f});
+    camera.add<platform::Camera>().field_of_view = 45.0f;
+    auto& layer = camera.add<platform::PostProcessLayer>();
+
+    auto& music = scene.add_object("MenuMusic").add<platform::AudioSource>();
+    music.clip = "menu_music";
+    music.loop = true;
+    music.play_on_awake = true;
+
+    SceneObject& controller = scene.add_object("MainMenu");
+    auto& menu = controller.add<NewMenuScript>(read_invitation_link(engine.log()));
+    controller.add<ScreenSettingMenu>();
+    auto& music_setting = controller.add<musiccontroller>();
+    auto& graphics = controller.add<GraphicsController>();
+    // "Main menu" buttons where the menu offers no way back: through the loading scene, which opens
+    // the menu afresh.
+    auto& levels = controller.add<levelloader>();
+
+    // --- main menu
+    SceneObject& main = add_panel(scene, "MenuPanel", true);
+    add_label(main, "GameTitle", "SPLITRACE", {0.1f, 0.82f}, {0.9f, 0.94f});
+    add_bound(main, "PlayButton", "Play", 0, menu, "Play");
+    add_bound(main, "ShopButton", "Shop", 1, menu, "Shop");
+    add_bound(main, "CreditsButton", "Credits", 2, menu, "GoToCredits");
+    add_bound(main, "DiscordButton", "Join us on Discord", 3, menu, "OpenDiscord");
+    add_bound(main, "ExitButton", "Quit", 4, menu, "Exit");
+    add_label(main, "MusicLabel", "Music", {0.2f, 0.2f}, {0.45f, 0.26f});
+    auto& music_toggle = main.add_child("MusicToggle").add<platform::Toggle>();
+    music_toggle.set_rect({0.55f, 0.2f}, {0.8f, 0.26f});
+    add_label(main, "GraphicsLabel", "Graphics", {0.2f, 0.12f}, {0.45f, 0.18f});
+    auto& dropdown = main.add_child("GraphicsDropdown").add<platform::Dropdown>();
+    dropdown.set_rect({0.55f, 0.12f}, {0.8f, 0.18f});
+    // Option 0 keeps the saved level; 1 to 5 are the levels of the same number.
+    dropdown.options.push_back("Saved setting");
+    for (std::size_t level = 1; level < platform::quality_presets().size(); ++level)
+        dropdown.options.push_back(platform::quality_presets()[level].name);
+    dropdown.value = 0;
+
+    music_setting.source = &music;
+    music_setting.togP1 = &music_toggle;
+    music_toggle.on_value_changed = [&music_setting](bool on) { music_setting.DisablMusic(on); };
+    graphics.dropdown = &dropdown;
+    graphics.layer = &layer;
+
+    // --- one or two players
+    SceneObject& players = add_panel(scene, "PlayerSelectPanel", false);
+    add_label(players, "PlayerSelectTitle", "How many players?", {0.1f, 0.82f}, {0.9f, 0.9f});
+    add_bound(players, "OnePlayerButton", "1 player", 0, menu, "OnePlayerSelected");
+    add_bound(players, "TwoPlayersButton", "2 players", 1, menu, "TwoPlayerSelected");
+    add_bound(players, "PlayerSelectBackButton", "Back", 4, menu, "BackToMenuFromPlayerSelect");
+    SceneObject& modes = players.add_child("Panel");
+    add_label(modes, "OnePlayerHint", "Race the bot", {0.2f, 0.38f}, {0.8f, 0.44f});
+    add_label(modes, "TwoPlayersHint", "Two players on one screen, split in two", {0.1f, 0.31f}, {0.9f, 0.37f});
+
+    // --- car selection: both carousels and their stages
+    SceneObject& selection = add_panel(scene, "P1UISelect", false);
+    SceneObject& p1_cars = selection.add_child("Player1Cars");
+    SceneObject& holder = add_holder(p1_cars, "CarHolder");
+    SceneObject& p1_select = selection.add_child("Player1Select");
+    const CarouselUi p1_ui = add_carousel_ui(p1_select, "P1", "Player 1: choose your car");
+    add_button(p1_select, "CarSelectBackButton", "Back", {0.05f, 0.02f}, {0.35f, 0.08f});
+    platform::bind_button(*p1_select.find("CarSelectBackButton")->get<platform::Button>(), menu, "GoBackToPlayerSelect");
+
+    SceneObject& p2_cars = selection.add_child("Player2Cars");
+    SceneObject& holder_p2 = add_holder(p2_cars, "CarHolderP2");
+    SceneObject& p2_select = selection.add_child("Player2Select");
+    const CarouselUi p2_ui = add_carousel_ui(p2_select, "P2", "Player 2: choose your car");
+    platform::bind_button(add_button(p2_select, "P2MenuButton", "Main menu", {0.05f, 0.02f}, {0.35f, 0.08f}), levels,
+                          "LoadLevel", platform::SceneCatalogue::loading_scene);
+    p2_cars.set_active(false);
+    p2_select.set_active(false);
+
+    // Player 2's carousel first: player 1's wake finds it by its holder's name and holds it back.
+    auto& carousel_p2 = holder_p2.add<CoolCarSelectionP2>();
+    wire_carousel(carousel_p2, p2_ui);
+    carousel_p2.Player2Select = &p2_select;
+    carousel_p2.Player2Cars = &p2_cars;
+    carousel_p2.TrackSelect = scene.find("LevelsPanel");
+
+    auto& carousel = holder.add<CoolCarSelectionP1>();
+    wire_carousel(carousel, p1_ui);
+    carousel.Player1Select = &p1_select;
+    carousel.Player1Cars = &p1_cars;
+    carousel.Player2Select = &p2_select;
+    carousel.Player2Cars = &p2_cars;
+    carousel.TrackSelect = scene.find("LevelsPanelP1");
+
+    // The track pickers have no way back of their own.
+    for (const char* picker : {"LevelsPanel", "LevelsPanelP1"}) {
+        if (SceneObject* panel = scene.find(picker))
+            platform::bind_button(add_button(*panel, std::string(picker) + "MenuButton", "Main menu", {0.05f, 0.02f}, {0.35f, 0.08f}),
+                                  levels, "LoadLevel", platform::SceneCatalogue::loading_scene);
+    }
+
+    // --- shop: the coin shop fills it
+    SceneObject& shop = add_panel(scene, "ShopPanel", false);
+    add_label(shop, "ShopTitle", "Shop", {0.1f, 0.88f}, {0.9f, 0.95f});
+    platform::bind_button(add_button(shop, "ShopBackButton", "Back", {0.05f, 0.02f}, {0.35f, 0.08f}), menu, "GoBackToMenu");
+
+    // --- credits
+    SceneObject& credits_panel = add_panel(scene, "CreditsPanel", false);
+    add_label(credits_panel, "CreditsTitle", "Credits", {0.1f, 0.86f}, {0.9f, 0.94f});
+    float y = 0.76f;
+    int line = 0;
+    for (const char* text : credits) {
+        add_label(credits_panel, "CreditsLine" + std::to_string(++line), text, {0.05f, y - 0.05f}, {0.95f, y});
+        y -= 0.06f;
+    }
+    add_bound(credits_panel, "CreditsBackButton", "Back", 6, menu, "GoBackToMenuFromCredits");
+
+    menu.MenuPanel = &main;
+    menu.PlayerSelectPanel = &players;
+    menu.ShopPanel = &shop;
+    menu.Panel = &modes;
+    menu.P1UISelect = &selection;
+    menu.CreditsPanel = &credits_panel;
+}
+
+}  // namespace splitrace::scenes
