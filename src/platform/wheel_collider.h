@@ -1,0 +1,100 @@
+// A physics wheel: a suspended ray-cast wheel with a tyre, on its own scene object under a car's
+// rigid body. Each physics step it casts a ray down the car's up axis from its object's position,
+// pushes the body up with a spring and damper, and turns motor torque, brake torque and steering
+// into tyre forces at the contact, limited by grip so that the car slides when pushed too hard.
+// Owned by its scene object; joins the physics world while enabled. Main thread only.
+#pragma once
+
+#include <optional>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace splitrace::platform {
+
+class Collider;
+class RigidBody;
+
+struct WheelHit {
+    Vec3 point{0.0f};               // where the tyre touches, world
+    Vec3 normal{0.0f};              // of the surface, world
+    Collider* collider = nullptr;   // what the tyre stands on
+    float force = 0.0f;             // suspension load, newtons
+    float forward_slip = 0.0f;      // rim speed minus ground speed along the tyre, m/s (+: wheelspin)
+    float sideways_slip = 0.0f;     // ground speed across the tyre, m/s (+: sliding to the right)
+    float forward_force = 0.0f;     // the tyre's push along itself, newtons (+: driving forward)
+    float sideways_force = 0.0f;    // the tyre's push across itself, newtons (+: to the right)
+};
+
+class WheelCollider : public Component {
+public:
+    WheelCollider();
+    ~WheelCollider() override;
+
+    // --- settings, read every step
+    float radius = 0.34f;                // metres
+    float mass = 20.0f;                  // kilograms; with the radius gives the wheel's inertia
+    float suspension_distance = 0.25f;   // metres of travel below the wheel object's position
+    float spring = 35000.0f;             // N/m
+    float damper = 4000.0f;              // N·s/m
+    float forward_grip = 1.0f;           // tyre friction coefficient along the tyre
+    float sideways_grip = 1.0f;          // tyre friction coefficient across the tyre
+    float cornering_stiffness = 12.0f;   // lateral force per radian of slip angle, per newton of load
+    float slide_grip = 0.8f;             // share of the grip left once a tyre breaks away, 0 to 1
+    float rolling_resistance = 0.015f;   // rolling drag per newton of load
+    // Height above the contact at which tyre forces act, metres: higher leans the car less.
+    float force_app_point_distance = 0.0f;
+
+    // --- what drivers write
+    float motor_torque = 0.0f;  // N·m about the axle, positive drives forward
+    float brake_torque = 0.0f;  // N·m, 0 or more; stops the wheel turning either way
+    float steer_angle = 0.0f;   // degrees about the car's up axis, positive to the right
+
+    // --- what the wheel reports
+    // Revolutions per minute, positive rolling forward.
+    float rpm() const;
+    // rad/s about the axle.
+    float angular_velocity() const { return omega_; }
+    void set_angular_velocity(float rad_per_s) { omega_ = rad_per_s; }
+    bool is_grounded() const { return grounded_; }
+    // The contact of the last physics step; empty while the wheel is in the air.
+    std::optional<WheelHit> ground_hit() const;
+    // Where the wheel model goes: the wheel centre at its suspension travel, turned by the car, the
+    // steering and the spin.
+    void world_pose(Vec3& position, Quat& rotation) const;
+
+    // The body this wheel belongs to: the nearest rigid body at or above its object.
+    RigidBody* attached_body() const;
+
+    const TypeInfo& type_info() const override;
+
+protected:
+    void on_enable() override;
+    void on_disable() override;
+    void physics_tick() override;
+
+public:
+    // The wheels of one body step together in one Bullet action: all of them find the ground
+    // before any pushes, so no wheel reads another's suspension kick as tyre slip.
+    struct WheelSet;
+
+private:
+    friend struct WheelSet;
+    struct Contact;
+    bool probe(Contact& contact, float dt);
+    void apply_tyre(Contact& contact, float dt);
+    void spin_freely(float dt);
+    float inertia() const;  // kg·m² about the axle
+    void join_world();
+    void leave_world();
+
+    WheelSet* set_ = nullptr;
+    float omega_ = 0.0f;           // rad/s
+    float spin_angle_ = 0.0f;      // radians, for the model
+    float compression_ = 0.0f;     // metres of travel used, 0 (fully out) to suspension_distance
+    float last_compression_ = 0.0f;
+    bool grounded_ = false;
+    WheelHit hit_;
+};
+
+}  // namespace splitrace::platform

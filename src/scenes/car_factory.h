@@ -1,0 +1,85 @@
+// Builds the game's wheeled cars into scenes: a seat's car holder with all 24 cars of the catalogue
+// (inactive, in carousel order, wired to that seat's axes, nitro button and follow camera), the bot
+// car that follows a waypoint loop, the menu carousel's display cars, and templates for spawners.
+//
+// Every car is a root-level tree like this (origin on the ground under the middle of the car, +z
+// forward):
+//   <car>          RigidBody, chassis Collider, VehicleController (player cars), the seat's tag
+//     Body         paint and body model
+//     WheelFL/FR/RL/RR        WheelCollider (the physics wheels)
+//     WheelFL/FR/RL/RR Model  CarWheel: the visible wheels, posed from the physics wheels
+// Player cars also carry CarUserControl and a nitro component (CarControlller, or CarControlller1
+// for player 2); the bot carries CarAIMovement. Main thread only; call while building a scene.
+#pragma once
+
+#include <functional>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+#include "vehicles/car_catalogue.h"
+
+namespace splitrace::vehicles {
+class CarControlller;
+}
+
+namespace splitrace::scenes {
+
+// Who sits in the car: decides the tag ("player1", "player2"), which axes it reads, which enabler
+// and follow camera the holder carries and which store key picks the car.
+enum class Seat {
+    Player1,       // player 1 of a two-player race: CarEnabler, "SelectedCar", a CameraMotor
+    Player2,       // player 2: CarEnablerP2, "SelectedCarP2", a CameraMotor1, cars with P2 set
+    SinglePlayer,  // the one player against the bot: CarEnablerSinglePlayer, "SelectedCar", a CameraMotor1
+};
+
+// What a seat's cars are wired to. Either may be null; the part that needs it then does nothing.
+struct SeatWiring {
+    platform::SceneObject* follow_camera = nullptr;  // the seat's camera object (RaceCameras)
+    platform::SceneObject* nitro_button = nullptr;   // the seat's on-screen nitro button
+};
+
+// The bot's driving numbers (CarAIMovement's fields). The speed cap is in CarAIMovement's own unit,
+// ten times the front-left rim speed in km/h: 500 caps the bot near 50 km/h on the straight. The
+// bot has no brakes, so the cap must let it turn inside its 50-metre waypoint reach: much faster
+// and it circles a waypoint it can never reach.
+struct BotTuning {
+    int car_index = 3;              // which catalogue car the bot drives (its body, mass and grip)
+    float max_speed = 500.0f;
+    float max_motor_torque = 420.0f;  // N·m on each of the four wheels below the cap
+    float max_steer_angle = 40.0f;    // degrees
+};
+
+// Adds a car holder as a root object at the start pose: "CarHolder" for Player1 and SinglePlayer,
+// "CarHolderP2" for Player2. It holds the 24 catalogue cars as inactive children in carousel order,
+// and carries the seat's car-enabler, which activates the chosen child every frame and points the
+// follow camera at it.
+platform::SceneObject& add_car_holder(platform::Scene& scene, Seat seat, platform::Vec3 position,
+                                      platform::Quat rotation, const SeatWiring& wiring = {});
+
+// One drivable car from `spec` as a new child of `parent`, at the parent's origin, active. Used by
+// add_car_holder; tests and tools use it for a single car.
+platform::SceneObject& add_player_car(platform::SceneObject& parent, const CarSpec& spec, Seat seat,
+                                      platform::SceneObject* nitro_button = nullptr);
+// The same as a root object at a pose.
+platform::SceneObject& add_player_car(platform::Scene& scene, const CarSpec& spec, Seat seat,
+                                      platform::Vec3 position, platform::Quat rotation,
+                                      platform::SceneObject* nitro_button = nullptr);
+
+// The bot: a root object named "Bot", tagged "bot", driven by CarAIMovement along `waypoints` (the
+// path object whose descendants are the waypoints, usually the object named "Waypoints").
+platform::SceneObject& add_bot_car(platform::Scene& scene, platform::SceneObject* waypoints,
+                                   platform::Vec3 position, platform::Quat rotation,
+                                   const BotTuning& tuning = {});
+
+// A car with wheels and no driver or tag, for spawners and scenery: rolls where it is dropped.
+platform::SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spec, platform::Vec3 position,
+                                      platform::Quat rotation);
+
+// The menu carousel's cars: 24 display models (body and wheels, no physics) as children of
+// `holder` in carousel order, all inactive; the carousel activates the one it shows.
+void add_display_cars(platform::SceneObject& holder);
+
+// The nitro component of the holder's first active car, or null: what a seat's nitro button presses.
+vehicles::CarControlller* active_nitro(const platform::SceneObject& holder);
+
+}  // namespace splitrace::scenes

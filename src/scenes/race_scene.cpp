@@ -1,0 +1,558 @@
+#include "scenes/race_scene.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "ads/VideoAd.h"
+#include "menus/ScreenSetting.h"
+#include "platform/audio_source.h"
+#include "platform/button.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/text_label.h"
+#include "platform/toggle.h"
+#include "platform/widget.h"
+#include "race/Checkpoints.h"
+#include "race/Countdown.h"
+#include "race/DisablePlane.h"
+#include "race/DisqualifationScript.h"
+#include "race/FinishLine.h"
+#include "race/FinishPanel.h"
+#include "race/LapChecker.h"
+#include "race/OpenOptions.h"
+#include "race/OpenOptionsP2.h"
+#include "race/Pause.h"
+#include "race/PosDown.h"
+#include "race/PosUp.h"
+#include "scenes/car_factory.h"
+#include "scenes/legacy_pickers.h"
+#include "scenes/race_cameras.h"
+#include "scenes/track_data.h"
+#include "scenes/track_meshes.h"
+#include "scenes/track_path.h"
+#include "vehicles/CarControlller.h"
+
+namespace splitrace::scenes {
+
+using platform::SceneObject;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+struct RaceSceneInfo {
+    std::string name;
+    std::string track;  // file name in the track directory, without ".json"
+    bool two_players;
+};
+
+const std::vector<RaceSceneInfo>& race_scenes() {
+    static const std::vector<RaceSceneInfo> scenes = {
+        {"Track1", "track1", true},        {"Track2", "track2", true},   {"Track3", "track3", true},
+        {"Track4", "track4", true},        {"Drift Track", "drift", true}, {"Sprint Track", "sprint", true},
+        {"Track7", "track7", true},        {"Track8", "track8", true},   {"Track9", "track9", true},
+        {"Track10", "track10", true},      {"FreePlayCity", "city", true},
+        {"Track1P1", "track1", false},     {"Track2P1", "track2", false}, {"Track3P1", "track3", false},
+        {"Track4P1", "track4", false},     {"FreePlayCity 1", "city", false},
+    };
+    return scenes;
+}
+
+const RaceSceneInfo* find_race_scene(std::string_view name) {
+    for (const RaceSceneInfo& info : race_scenes())
+        if (info.name == name) return &info;
+    return nullptr;
+}
+
+constexpr float gate_depth = 2.0f;       // metres along the road
+constexpr float gate_height = 5.0f;      // metres, from just under the road up past any roof
+constexpr float grid_lift = 0.05f;       // metres above the road a car is set down at the start
+constexpr float waypoint_lift = 0.5f;    // metres above the road
+
+platform::Widget& add_widget(SceneObject& parent, std::string name, Vec2 min, Vec2 max) {
+    auto& w = parent.add_child(std::move(name)).add<platform::Widget>();
+    w.set_rect(min, max);
+    return w;
+}
+
+platform::TextLabel& add_label(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
+    auto& label = parent.add_child(std::move(name)).add<platform::TextLabel>(std::move(text));
+    label.set_rect(min, max);
+    return label;
+}
+
+platform::Button& add_button(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
+    auto& button = parent.add_child(std::move(name)).add<platform::Button>(std::move(text));
+    button.set_rect(min, max);
+    return button;
+}
+
+// A rectangle inside `outer`, given in `outer`'s own 0..1 coordinates.
+struct Area {
+    Vec2 min{0.0f}, max{1.0f};
+    Vec2 at(Vec2 local) const { return min + (max - min) * local; }
+};
+
+// What one seat's half (or the whole screen) holds, for wiring once everything exists.
+struct SeatUi {
+    SceneObject* root = nullptr;
+    SceneObject* controls = nullptr;  // hidden when this player finishes first
+    SceneObject* vertical = nullptr;
+    SceneObject* horizontal = nullptr;
+    SceneObject* nitro = nullptr;
+    SceneObject* pause_panel = nullptr;
+    SceneObject* options_panel = nullptr;
+    platform::Button* pause = nullptr;
+    platform::Button* resume = nullptr;
+    platform::Button* restart = nullptr;
+    platform::Button* menu = nullptr;
+    platform::Button* options = nullptr;
+    platform::Button* options_back = nullptr;
+    platform::Toggle* music = nullptr;
+    platform::TextLabel* laps = nullptr;
+    platform::TextLabel* position = nullptr;
+};
+
+}  // namespace
+
+const std::vector<std::string>& race_scene_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const RaceSceneInfo& info : race_scenes()) n.push_back(info.name);
+        return n;
+    }();
+    return names;
+}
+
+bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
+
+struct RaceSceneBuilder::Impl {
+    platform::Engine& engine;
+    const RaceSceneInfo& info;
+    std::unique_ptr<platform::Scene> scene;
+    std::vector<std::pair<std::function<void()>, float>> stages;
+    std::size_t next = 0;
+    float total_weight = 0.0f;
+    float done_weight = 0.0f;
+
+    // Filled in by the stages, in order.
+    std::optional<TrackData> track;
+    std::optional<TrackPath> path;
+    SceneObject* lap_gate = nullptr;
+    SceneObject* waypoints = nullptr;
+    race::LapChecker* lap_checker = nullptr;
+    race::Countdown* countdown = nullptr;
+    race::Pause* pause = nullptr;
+    race::FinishLine* finish = nullptr;
+    ads::VideoAd* video_ad = nullptr;
+    platform::AudioSource* music = nullptr;
+    SceneObject* p1won = nullptr;
+    SceneObject* p2won = nullptr;
+    SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
+    SceneObject* p2_out = nullptr;
+    SeatUi seats[2];
+    RaceCameras cameras;
+    SceneObject* holders[2] = {nullptr, nullptr};
+
+    Impl(platform::Engine& e, const RaceSceneInfo& i, int build_index)
+        : engine(e), info(i), scene(e.make_scene(i.name, build_index)) {
+        // Weights: rough shares of the build time, so the bar moves evenly.
+        add([this] { load_track(); }, 1.0f);
+        add([this] { build_road(); }, 1.0f);
+        add([this] { build_ground(); }, 2.0f);
+        add([this] { build_scenery(); }, 1.0f);
+        add([this] { build_gates_and_route(); }, 1.0f);
+        add([this] { build_race_logic(); }, 0.5f);
+        add([this] { build_ui(); }, 1.0f);
+        add([this] { build_hazards(); }, 0.5f);
+        add([this] { cameras = add_race_cameras(*scene, info.two_players); }, 0.5f);
+        add([this] { build_seat(0); }, 4.0f);
+        add([this] { build_seat(1); }, info.two_players ? 4.0f : 1.0f);
+        add([this] { wire(); }, 0.5f);
+    }
+
+    void add(std::function<void()> work, float weight) {
+        stages.emplace_back(std::move(work), weight);
+        total_weight += weight;
+    }
+
+    bool two_players() const { return info.two_players; }
+
+    void load_track() {
+        track = scenes::load_track(track_directory() / (info.track + ".json"));
+        path.emplace(*track);
+        path->check_placements(*track);
+    }
+
+    SceneObject& static_mesh(SceneObject& parent, std::string name, std::string tag, platform::TriangleMesh mesh,
+                             float friction) {
+        SceneObject& o = parent.add_child(std::move(name), std::move(tag));
+        auto& c = o.add<platform::Collider>();
+        c.set_mesh(std::make_shared<const platform::TriangleMesh>(std::move(mesh)));
+        c.friction = friction;
+        return o;
+    }
+
+    void build_road() {
+        SceneObject& root = scene->add_object("Track");
+        // The road, the streets and the ground all count as "track" for the flip guard.
+        static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
+        if (!track->streets.empty()) static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+        if (track->barrier_height > 0.0f) {
+            SceneObject& walls = root.add_child("Barriers");
+            int n = 0;
+            for (const BarrierBlock& b : make_barrier_blocks(*path, track->road_width, track->barrier_height)) {
+                SceneObject& block = walls.add_child("Barrier " + std::to_string(n++), "barrier");
+                block.set_pose(b.centre, b.rotation);
+                block.add<platform::Collider>().set_box(b.size).friction = 0.3f;  // cars slide along it
+            }
+        }
+    }
+
+    void build_ground() {
+        SceneObject& root = *scene->find("Track");
+        static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
+    }
+
+    void build_scenery() {
+        SceneObject& root = scene->add_object("Scenery");
+        int n = 0;
+        for (const SceneryItem& item : track->scenery) {
+            static const char* const names[] = {"Tree", "Building", "Rock", "Stand"};
+            SceneObject& o = root.add_child(std::string(names[int(item.kind)]) + " " + std::to_string(n++), "scenery");
+            const float ground = ground_height(*track, *path, item.position.x, item.position.z);
+            o.set_pose(Vec3(item.position.x, ground + item.position.y + item.size.y / 2, item.position.z),
+                       platform::euler_degrees(0.0f, item.heading, 0.0f));
+            o.add<platform::Collider>().set_box(item.size);
+        }
+    }
+
+    SceneObject& add_volume(SceneObject& parent, std::string name, std::string tag, const TrackSample& at, Vec3 size,
+                            Vec3 centre) {
+        SceneObject& o = parent.add_child(std::move(name), std::move(tag));
+        o.set_pose(at.position, at.heading());
+        o.add<platform::Collider>().set_box(size, centre).set_trigger(true);
+        return o;
+    }
+
+    // Drivers that chase a waypoint some way ahead cut every bend towards its inside; waypoints
+    // moved towards the outside of the bend coming up bring their line back to the middle of the
+    // road. Metres to the right of the centre line.
+    float racing_line_offset(float d) const {
+        constexpr float behind = 10.0f, ahead = 40.0f;  // metres of road that decide the bend
+        constexpr float full_turn = 60.0f;              // degrees of turn that take the whole offset
+        const float turn = platform::signed_angle(path->at_distance(d - behind).forward,
+                                                  path->at_distance(d + ahead).forward, platform::world_up);
+        const float most = std::max(0.0f, track->road_width / 2 - 2.0f);
+        // A right-hand bend (positive about up) puts its outside on the left.
+        return -std::clamp(turn / full_turn, -1.0f, 1.0f) * most;
+    }
+
+    void build_gates_and_route() {
+        // Gates 1 to 4 in driving order, then the lap gate on the start line; wide enough to take
+        // in the barriers, so no car slips past one.
+        SceneObject& gates = scene->add_object("Checkpoints");
+        const Vec3 gate_size(track->road_width + 2.0f, gate_height, gate_depth);
+        const Vec3 gate_centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
+        for (int g = 0; g < 4; ++g) {
+            SceneObject& gate = add_volume(gates, "Checkpoint" + std::to_string(g + 1), "", path->at_fraction(track->gates[g]),
+                                           gate_size, gate_centre);
+            gate.add<race::Checkpoints>().CheckPointNumber = g + 1;
+        }
+        lap_gate = &add_volume(gates, "FinishLine", "", path->at_distance(0.0f), gate_size, gate_centre);
+        lap_gate->add<race::Checkpoints>().CheckPointNumber = race::Checkpoints::lap_gate;
+
+        // The bot and the autopilot follow these in order; the loop starts ahead of the grid.
+        waypoints = &scene->add_object("Waypoints");
+        float first = track->waypoint_spacing;
+        for (const GridSlot& slot : track->grid) first = std::max(first, slot.distance + track->waypoint_spacing);
+        const int count = std::max(4, int(path->length() / track->waypoint_spacing));
+        const float spacing = path->length() / float(count);
+        for (int i = 0; i < count; ++i) {
+            const float d = first + spacing * float(i);
+            const TrackSample s = path->at_distance(d);
+            waypoints->add_child("Waypoint " + std::to_string(i))
+                .set_pose(s.beside(racing_line_offset(d), waypoint_lift), s.heading());
+        }
+
+        // Pickups stand at chassis height: a trigger sees only a car's body, never its wheels.
+        SceneObject& pickups = scene->add_object("NitroPickups");
+        for (std::size_t i = 0; i < track->nitro.size(); ++i) {
+            const TrackMarker& m = track->nitro[i];
+            const TrackSample s = path->at_fraction(m.at);
+            SceneObject& p = pickups.add_child("Nitro " + std::to_string(i), "Nitro");
+            p.set_pose(s.beside(m.offset, 1.0f), s.heading());
+            p.add<platform::Collider>().set_box(Vec3(3.0f, 2.0f, 3.0f)).set_trigger(true);
+        }
+    }
+
+    void build_race_logic() {
+        lap_checker = &scene->add_object("LapChecker").add<race::LapChecker>();
+        lap_checker->TotalLaps = track->laps;
+        lap_checker->OnePlayerMode = !two_players();
+        finish = &lap_gate->add<race::FinishLine>();
+        video_ad = &scene->add_object("VideoAd").add<ads::VideoAd>();
+        countdown = &scene->add_object("Countdown").add<race::Countdown>();
+        pause = &scene->add_object("Pause").add<race::Pause>();
+        // A one-player race is played on a phone held sideways.
+        if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
+        auto& m = scene->add_object("Music").add<platform::AudioSource>();
+        m.clip = "race_music";
+        m.loop = true;
+        music = &m;
+    }
+
+    void build_seat_ui(SceneObject& canvas, int seat, Area area) {
+        SeatUi& ui = seats[seat];
+        const std::string p = seat == 0 ? "P1" : "P2";
+        const std::string player = seat == 0 ? "Player1" : "Player2";
+        auto r = [&](float x0, float y0, float x1, float y1) { return std::pair(area.at({x0, y0}), area.at({x1, y1})); };
+        auto widget = [&](SceneObject& parent, std::string name, std::pair<Vec2, Vec2> rect) -> SceneObject& {
+            return add_widget(parent, std::move(name), rect.first, rect.second).object();
+        };
+        auto button = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
+            return &add_button(parent, std::move(name), std::move(text), rect.first, rect.second);
+        };
+        auto label = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
+            return &add_label(parent, std::move(name), std::move(text), rect.first, rect.second);
+        };
+
+        ui.root = &widget(canvas, player + "UI", r(0, 0, 1, 1));
+        // The controls' parent is what a finished player loses; the countdown only toggles the two
+        // driving controls inside it, so a finished player's controls stay hidden.
+        ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
+        ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
+        ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
+        ui.nitro = &button(*ui.controls, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        // Hidden until the countdown hands them over, so they never show in the scene's first frame.
+        ui.horizontal->set_active(false);
+        ui.vertical->set_active(false);
+        ui.laps = label(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), r(0.02f, 0.9f, 0.3f, 0.98f));
+        ui.position = label(*ui.root, p + "PositionLabel", "", r(0.35f, 0.9f, 0.65f, 0.98f));
+        ui.pause = button(*ui.root, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
+
+        ui.pause_panel = &widget(*ui.root, player + "PausePanel", r(0.25f, 0.2f, 0.75f, 0.8f));
+        label(*ui.pause_panel, p + "PauseTitle", "Paused", r(0.3f, 0.7f, 0.7f, 0.78f));
+        ui.resume = button(*ui.pause_panel, p + "ResumeButton", "Resume", r(0.3f, 0.58f, 0.7f, 0.66f));
+        ui.restart = button(*ui.pause_panel, p + "RestartButton", "Restart", r(0.3f, 0.48f, 0.7f, 0.56f));
+        ui.options = button(*ui.pause_panel, p + "OptionsButton", "Options", r(0.3f, 0.38f, 0.7f, 0.46f));
+        ui.menu = button(*ui.pause_panel, p + "MenuButton", "Menu", r(0.3f, 0.28f, 0.7f, 0.36f));
+        ui.pause_panel->set_active(false);
+
+        ui.options_panel = &widget(*ui.root, player + "OptionsPanel", r(0.25f, 0.2f, 0.75f, 0.8f));
+        label(*ui.options_panel, p + "OptionsTitle", "Options", r(0.3f, 0.7f, 0.7f, 0.78f));
+        auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
+        music_toggle.set_rect(area.at({0.3f, 0.5f}), area.at({0.7f, 0.58f}));
+        ui.music = &music_toggle;
+        ui.options_back = button(*ui.options_panel, p + "OptionsBackButton", "Back", r(0.3f, 0.28f, 0.7f, 0.36f));
+        ui.options_panel->set_active(false);
+    }
+
+    SceneObject& build_result_panel(SceneObject& canvas, std::string name, std::string prefix, std::string text,
+                                    bool advert_first) {
+        SceneObject& panel = add_widget(canvas, std::move(name), {0.2f, 0.2f}, {0.8f, 0.8f}).object();
+        add_label(panel, prefix + "Title", std::move(text), {0.3f, 0.6f}, {0.7f, 0.7f});
+        auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.25f, 0.35f}, {0.45f, 0.45f});
+        auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.55f, 0.35f}, {0.75f, 0.45f});
+        if (advert_first) {
+            // A finished race: the leave buttons give the race-end interstitial one more chance if
+            // it loaded late, and leave at once when it is used up or never came.
+            platform::bind_button(restart, *video_ad, "ShowTheAdRestart");
+            platform::bind_button(menu, *video_ad, "ShowTheAdBackToMenu");
+        } else {
+            auto& leave = panel.add<race::FinishPanel>();
+            platform::bind_button(restart, leave, "RestartTheScene");
+            platform::bind_button(menu, leave, "BackTomenu");
+        }
+        panel.set_active(false);
+        return panel;
+    }
+
+    void build_ui() {
+        SceneObject& canvas = scene->add_object("RaceUI");
+        if (two_players()) {
+            // Player 1 sits across the phone: their half is the top one, drawn rolled by the camera.
+            build_seat_ui(canvas, 0, Area{{0.0f, 0.5f}, {1.0f, 1.0f}});
+            build_seat_ui(canvas, 1, Area{{0.0f, 0.0f}, {1.0f, 0.5f}});
+        } else {
+            build_seat_ui(canvas, 0, Area{});
+        }
+
+        SceneObject& count = add_widget(canvas, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
+        countdown->CountText = &count;
+        countdown->countdownText = &add_label(count, "CountdownLabel", "3", {0.45f, 0.45f}, {0.55f, 0.55f});
+        add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
+        // Offered before the start only; the countdown withdraws it.
+        countdown->RewardedAdButton = &add_button(canvas, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f}).object();
+
+        const bool two = two_players();
+        p1won = &build_result_panel(canvas, "P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
+        p2won = &build_result_panel(canvas, "P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true);
+        p1_out = &build_result_panel(canvas, "P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false);
+        p2_out = &build_result_panel(canvas, "P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
+    }
+
+    void build_hazards() {
+        SceneObject& root = scene->add_object("Hazards");
+        SceneObject* p1_display = seats[0].position ? &seats[0].position->object() : nullptr;
+        SceneObject* p2_display = seats[1].position ? &seats[1].position->object() : nullptr;
+        int n = 0;
+        for (const Hazard& h : track->hazards) {
+            const std::string id = std::to_string(n++);
+            const float d = h.place.at * path->length();
+            if (h.kind == HazardKind::Position) {
+                // Leaving "2nd place" then "1st place"; the first car through then knocks the
+                // "1st place" volume away, so everyone behind it keeps "2nd place". Twelve metres
+                // on, so that car has left the volume whole before it goes.
+                SceneObject& check = root.add_child("PositionCheck " + id);
+                const Vec3 size(track->road_width + 2.0f, gate_height, gate_depth);
+                const Vec3 centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
+                auto& down = add_volume(check, "PosDown", "", path->at_distance(d), size, centre).add<race::PosDown>();
+                auto& up = add_volume(check, "PosUp", "", path->at_distance(d + 3.0f), size, centre).add<race::PosUp>();
+                down.P1PosDisplay = up.P1PosDisplay = p1_display;
+                down.P2PosDisplay = up.P2PosDisplay = p2_display;
+                add_volume(check, "PosUpOff", "", path->at_distance(d + 15.0f), size, centre).add<race::DisablePlane>().plane =
+                    &up.object();
+            } else {
+                const TrackSample s = path->at_distance(d);
+                auto& out = add_volume(root, "Disqualify " + id, "", s, h.size, Vec3(0.0f))
+                                .add<race::DisqualifationScript>();
+                out.object().set_position(s.beside(h.place.offset, h.size.y / 2 - h.drop));
+                out.P1Panel = p1_out;
+                out.P2Panel = p2_out;
+            }
+        }
+    }
+
+    // The free-roam city picks its cars on arrival, over the frozen game, instead of taking the
+    // menu's choice: its seats are the in-scene pickers' cars, not car holders.
+    bool picks_on_arrival() const { return info.track == "city"; }
+
+    void build_legacy_pickers() {
+        LegacyPickerSetup setup;
+        setup.two_players = two_players();
+        setup.cameras = cameras;
+        setup.nitro_p1 = seats[0].nitro;
+        setup.nitro_p2 = two_players() ? seats[1].nitro : nullptr;
+        setup.waypoints = waypoints;
+        setup.rewarded_ad_button = countdown->RewardedAdButton;
+        setup.bot_speed = track->bot_speed_kmh * 10.0f;
+        // Two columns per seat, rows back from the grid, so no two cars overlap.
+        setup.place = [this](int seat, int slot) {
+            const GridSlot& g = track->grid[seat];
+            const TrackSample s = path->at_distance(g.distance - 7.0f * float(slot / 2));
+            return std::pair{s.beside(g.offset + (slot % 2 == 0 ? -1.5f : 1.5f), grid_lift), s.heading()};
+        };
+        const LegacyPickerCars cars = add_legacy_pickers(*scene, setup);
+        holders[0] = cars.player1;
+        holders[1] = cars.player2;
+    }
+
+    void build_seat(int seat) {
+        if (picks_on_arrival()) {
+            if (seat == 0) build_legacy_pickers();
+            return;
+        }
+        const TrackSample s = path->at_distance(track->grid[seat].distance);
+        const Vec3 at = s.beside(track->grid[seat].offset, grid_lift);
+        if (seat == 1 && !two_players()) {
+            BotTuning tuning;
+            tuning.max_speed = track->bot_speed_kmh * 10.0f;
+            add_bot_car(*scene, waypoints, at, s.heading(), tuning);
+            return;
+        }
+        SeatWiring wiring;
+        wiring.follow_camera = seat == 0 ? cameras.player1 : cameras.player2;
+        wiring.nitro_button = seats[seat].nitro;
+        const Seat kind = !two_players() ? Seat::SinglePlayer : seat == 0 ? Seat::Player1 : Seat::Player2;
+        holders[seat] = &add_car_holder(*scene, kind, at, s.heading(), wiring);
+    }
+
+    void wire_seat(int seat, race::OpenOptions& options) {
+        SeatUi& ui = seats[seat];
+        auto pause_op = [&](platform::Button* b, const char* op) { platform::bind_button(*b, *pause, op); };
+        pause_op(ui.pause, seat == 0 ? "Player1Paused" : "Player2Paused");
+        pause_op(ui.resume, seat == 0 ? "Player1Resumed" : "Player2Resumed");
+        pause_op(ui.restart, "Restart");
+        pause_op(ui.menu, "GoToMenu");
+        options.OptionsPanel = ui.options_panel;
+        options.PausePanel = ui.pause_panel;
+        platform::bind_button(*ui.options, options, "OpenOptionsPanel");
+        platform::bind_button(*ui.options_back, options, "BackToPauseMenu");
+        // The options panel's one setting: the race music, for this race.
+        ui.music->is_on = true;
+        platform::AudioSource* source = music;
+        ui.music->on_value_changed = [source](bool on) { source->mute = !on; };
+        // The nitro button fires the boost of whichever of the holder's cars is the chosen one.
+        if (SceneObject* holder = holders[seat]) {
+            ui.nitro->get<platform::Button>()->set_on_click([holder] {
+                if (auto* nitro = active_nitro(*holder)) nitro->NitroPressed();
+            });
+        }
+    }
+
+    void wire() {
+        lap_checker->LapShower = seats[0].laps;
+        lap_checker->Player1ControlsUI = seats[0].controls;
+        countdown->player1vertical = seats[0].vertical;
+        countdown->player1horizontal = seats[0].horizontal;
+        countdown->music = music;
+        pause->Player1PausePanel = seats[0].pause_panel;
+        SceneObject& options_holder = *scene->find("Pause");
+        wire_seat(0, options_holder.add<race::OpenOptions>());
+        if (two_players()) {
+            lap_checker->LapShowerP2 = seats[1].laps;
+            lap_checker->Player2ControlsUI = seats[1].controls;
+            countdown->player2vertical = seats[1].vertical;
+            countdown->player2horizontal = seats[1].horizontal;
+            pause->Player2PausePanel = seats[1].pause_panel;
+            wire_seat(1, options_holder.add<race::OpenOptionsP2>());
+        }
+        finish->p1won = p1won;
+        finish->p2won = p2won;
+    }
+};
+
+RaceSceneBuilder::RaceSceneBuilder(platform::Engine& engine, std::string_view name, int build_index) {
+    const RaceSceneInfo* info = find_race_scene(name);
+    if (!info) throw std::invalid_argument("no race scene is called \"" + std::string(name) + "\"");
+    impl_ = std::make_unique<Impl>(engine, *info, build_index);
+}
+
+RaceSceneBuilder::~RaceSceneBuilder() = default;
+
+bool RaceSceneBuilder::step() {
+    Impl& b = *impl_;
+    if (b.next < b.stages.size()) {
+        // A stage that throws leaves the build where it was: the loader gives it up.
+        b.stages[b.next].first();
+        b.done_weight += b.stages[b.next].second;
+        ++b.next;
+    }
+    return done();
+}
+
+bool RaceSceneBuilder::done() const { return impl_->next >= impl_->stages.size(); }
+
+float RaceSceneBuilder::progress() const {
+    if (done()) return 1.0f;
+    return std::clamp(impl_->done_weight / impl_->total_weight, 0.0f, 1.0f);
+}
+
+std::unique_ptr<platform::Scene> RaceSceneBuilder::take() {
+    if (!done()) return nullptr;
+    return std::move(impl_->scene);
+}
+
+std::unique_ptr<platform::Scene> build_race_scene(platform::Engine& engine, std::string_view name, int build_index) {
+    RaceSceneBuilder builder(engine, name, build_index);
+    while (!builder.step()) {
+    }
+    return builder.take();
+}
+
+}  // namespace splitrace::scenes

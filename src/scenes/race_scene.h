@@ -1,0 +1,53 @@
+// Every race scene of the catalogue, built by name from its track file: road and ground meshes,
+// barriers, numbered gates, the waypoint loop, pickups and hazards, the lap counters, the finish,
+// countdown and pause wiring, panels, the cameras, and the cars: each seat's car holder and the bot,
+// or in the free-roam city the pickers' cars chosen on arrival. The builder works in slices so a
+// background load can show a moving progress bar; a broken track file throws TrackError, which the
+// loader turns into a log line and a return to the menu.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace splitrace::platform {
+class Engine;
+class Scene;
+}  // namespace splitrace::platform
+
+namespace splitrace::scenes {
+
+// The race scene names in catalogue order: the ten two-player tracks and their city, then the four
+// one-player tracks and theirs.
+const std::vector<std::string>& race_scene_names();
+bool is_race_scene(std::string_view name);
+
+// Builds one race scene a slice at a time. Construct it, call step() until it returns true, then
+// take() the scene and open it. An unknown name or a broken track file throws from step() (or the
+// constructor for an unknown name): std::invalid_argument for the name, TrackError for the file.
+class RaceSceneBuilder {
+public:
+    RaceSceneBuilder(platform::Engine& engine, std::string_view name, int build_index = -1);
+    ~RaceSceneBuilder();
+    RaceSceneBuilder(const RaceSceneBuilder&) = delete;
+    RaceSceneBuilder& operator=(const RaceSceneBuilder&) = delete;
+
+    // Does the next slice of work; true once the scene is complete (and on every call after).
+    bool step();
+    bool done() const;
+    // Fraction of the work done, in [0, 1].
+    float progress() const;
+    // The finished scene; null before done() or after it was taken.
+    std::unique_ptr<platform::Scene> take();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole build at once, for tests, benchmarks and scripts that open a race directly.
+std::unique_ptr<platform::Scene> build_race_scene(platform::Engine& engine, std::string_view name,
+                                                  int build_index = -1);
+
+}  // namespace splitrace::scenes

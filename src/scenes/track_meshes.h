@@ -1,0 +1,37 @@
+// The static triangle meshes of a track: the road ribbon, the barrier walls along both kerbs, the
+// ground sheet under and around it, and the city's extra streets. Triangle meshes, not boxes: a
+// wheel ray over one huge box misses, and meshes follow the hills.
+#pragma once
+
+#include "platform/collider.h"
+#include "scenes/track_data.h"
+#include "scenes/track_path.h"
+
+namespace splitrace::scenes {
+
+inline constexpr float ground_cell = 16.0f;        // metres: one ground square
+
+platform::TriangleMesh make_road_mesh(const TrackPath& path, float road_width);
+// One block of a barrier wall: a solid box, so a car pressed hard into the wall is pushed back to
+// the road side (a wall of bare triangles can let it through to the far side).
+struct BarrierBlock {
+    platform::Vec3 centre{0.0f};
+    platform::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    platform::Vec3 size{1.0f};  // across, up, along
+};
+inline constexpr float barrier_thickness = 1.5f;  // metres
+// Metres a block's face may stand off the kerb's curve: in a bend the wall is a polygon, its
+// corners on the kerb. Fewer blocks mean fewer physics objects.
+inline constexpr float barrier_tolerance = 0.5f;
+// Both walls as blocks standing on the kerbs and reaching `height` above the road: long blocks on
+// straights, short ones in bends, their road faces meeting end to end along the kerb.
+std::vector<BarrierBlock> make_barrier_blocks(const TrackPath& path, float road_width, float height);
+platform::TriangleMesh make_street_mesh(const std::vector<Street>& streets);
+platform::TriangleMesh make_ground_mesh(const TrackData& track, const TrackPath& path);
+// Metres the ground sheet sits under the road: deep enough to never show through under barriers,
+// a mere kerb on an open road (the city) so cars drive off and on it freely.
+float ground_below_road(const TrackData& track);
+// The height of the ground sheet's rule at (x, z); the mesh is this sampled at its vertices.
+float ground_height(const TrackData& track, const TrackPath& path, float x, float z);
+
+}  // namespace splitrace::scenes

@@ -1,0 +1,54 @@
+// The centre line of a track as an evenly sampled closed curve (a centripetal Catmull-Rom spline
+// through the file's control points), with the frames that the meshes, gates, grid and waypoints
+// are placed by. Built once per scene build; plain data, no engine objects.
+#pragma once
+
+#include <vector>
+
+#include "platform/math.h"
+#include "scenes/track_data.h"
+
+namespace splitrace::scenes {
+
+struct TrackSample {
+    platform::Vec3 position{0.0f};
+    platform::Vec3 forward{0.0f, 0.0f, 1.0f};  // unit tangent in driving order, with the slope
+    platform::Vec3 right{1.0f, 0.0f, 0.0f};    // unit, level: the road has no camber
+    float distance = 0.0f;                      // metres from the start line along the centre
+    // The rotation that faces along the road, level (heading only).
+    platform::Quat heading() const;
+    // The point `offset` metres to the right of the centre, `up` metres above the road.
+    platform::Vec3 beside(float offset, float up = 0.0f) const { return position + right * offset + platform::Vec3(0, up, 0); }
+};
+
+class TrackPath {
+public:
+    // Throws TrackError when the road would fold over itself in a bend too tight for its width.
+    explicit TrackPath(const TrackData& track);
+
+    float length() const { return length_; }
+    // Evenly spaced, about `sample_spacing` apart; the first is the start line. The loop closes
+    // from the last sample back to the first.
+    const std::vector<TrackSample>& samples() const { return samples_; }
+    // Wraps around the loop; interpolates between samples.
+    TrackSample at_distance(float distance) const;
+    TrackSample at_fraction(float fraction) const { return at_distance(fraction * length_); }
+
+    // The lowest road height within `radius` metres (level distance) of (x, z), or the height of
+    // the nearest sample when none is that close; and that nearest level distance.
+    struct Nearby {
+        float height = 0.0f;
+        float distance = 0.0f;
+    };
+    Nearby nearby(float x, float z, float radius) const;
+
+    // Throws TrackError when something the file places would stand where it must not: scenery on
+    // the road or a street, a pickup or hazard off the end of the road.
+    void check_placements(const TrackData& track) const;
+
+private:
+    std::vector<TrackSample> samples_;
+    float length_ = 0.0f;
+};
+
+}  // namespace splitrace::scenes

@@ -1,0 +1,284 @@
+// Every race scene of the catalogue, built from its track file: what it holds, that its gates
+// count a lap driven round its waypoint loop, that its road carries a wheel, and how a broken file
+// fails. Real physics throughout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ads/VideoAd.h"
+#include "platform/button.h"
+#include "platform/clock.h"
+#include "platform/collider.h"
+#include "platform/physics_world.h"
+#include "platform/rigid_body.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+#include "platform/scene_object.h"
+#include "platform/text_label.h"
+#include "race/Checkpoints.h"
+#include "race/Countdown.h"
+#include "race/LapChecker.h"
+#include "scenes/race_scene.h"
+#include "scenes/scene_registry.h"
+#include "scenes/track_data.h"
+#include "state/progress_keys.h"
+#include "support/headless_scene.h"
+
+namespace splitrace::scenes {
+namespace {
+
+using platform::SceneObject;
+using platform::Vec3;
+
+bool two_player_scene(const std::string& name) { return name.find("P1") == std::string::npos && name != "FreePlayCity 1"; }
+// The free-roam city has its players pick their cars on arrival instead of car holders.
+bool city_scene(const std::string& name) { return name.rfind("FreePlayCity", 0) == 0; }
+
+// Sets the city's arrival pickers aside, and the freeze they hold while waiting for a choice.
+void skip_car_pickers(platform::Scene& scene, platform::Clock& clock) {
+    for (const char* picker : {"CarSelectP1", "Controllerr"})
+        if (platform::Component* c = scene.find_component(picker)) c->set_enabled(false);
+    clock.set_time_scale(1.0f);
+}
+
+struct RaceGame {
+    splitrace::testing::HeadlessScene game;
+    explicit RaceGame(const std::string& name) { game.engine().open_scene(build_race_scene(game.engine(), name, 7)); }
+    platform::Scene& scene() { return game.scene(); }
+    SceneObject& find(std::string_view n) { return game.find(n); }
+    race::LapChecker& counters() { return *find("LapChecker").get<race::LapChecker>(); }
+};
+
+TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
+    ASSERT_EQ(race_scene_names().size(), 16u);
+    for (const std::string& name : race_scene_names()) {
+        SCOPED_TRACE(name);
+        const bool two = two_player_scene(name);
+        RaceGame race(name);
+        EXPECT_EQ(race.scene().name(), name);
+        EXPECT_EQ(race.scene().build_index(), 7);
+        race.game.run_frames(1);
+
+        race::LapChecker& counters = race.counters();
+        EXPECT_EQ(counters.TotalLaps, 3);
+        EXPECT_EQ(counters.OnePlayerMode, !two);
+        EXPECT_NE(counters.LapShower, nullptr);
+        EXPECT_EQ(counters.LapShowerP2 != nullptr, two);
+        EXPECT_NE(counters.Player1ControlsUI, nullptr);
+        EXPECT_EQ(counters.Player2ControlsUI != nullptr, two);
+        EXPECT_EQ(counters.LapShower->text, "Laps 0/3");
+        EXPECT_NE(race.find("VideoAd").get<ads::VideoAd>(), nullptr);
+
+        for (int g = 1; g <= 5; ++g) {
+            SceneObject& gate = race.find(g == 5 ? "Checkpoints/FinishLine" : "Checkpoints/Checkpoint" + std::to_string(g));
+            EXPECT_EQ(gate.get<race::Checkpoints>()->CheckPointNumber, g);
+            EXPECT_TRUE(gate.get<platform::Collider>()->is_trigger);
+        }
+        EXPECT_GE(race.find("Waypoints").child_count(), 40u);
+
+        EXPECT_EQ(race.find("Road").tag(), "track");
+        if (city_scene(name)) continue;
+        SceneObject& holder = race.find("CarHolder");
+        EXPECT_EQ(holder.child_count(), 24u);
+        EXPECT_TRUE(holder.child(0).active_self()) << "no car chosen: the first";
+        EXPECT_EQ(race.scene().find("CarHolderP2") != nullptr, two);
+        EXPECT_EQ(race.scene().find("Bot") != nullptr, !two);
+        if (two) {
+            EXPECT_EQ(race.find("CarHolderP2").child_count(), 24u);
+        }
+    }
+}
+
+// A body carried round the waypoint loop, as fast as the gates allow, with the seat's tag.
+void drive_laps(RaceGame& race, const std::string& tag, int laps) {
+    SceneObject& waypoints = race.find("Waypoints");
+    SceneObject& car = race.scene().add_object("Ghost", tag);
+    car.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.8f, 0.0f));
+    car.add<platform::RigidBody>().is_kinematic = true;
+    const std::size_t n = waypoints.child_count();
+    for (int lap = 0; lap < laps; ++lap)
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vec3 a = waypoints.child(i).position(), b = waypoints.child((i + 1) % n).position();
+            // Two metres a frame, so no gate is stepped over.
+            const int steps = std::max(1, int(glm::length(b - a) / 2.0f));
+            for (int s = 0; s < steps; ++s) {
+                car.set_pose(glm::mix(a, b, float(s) / steps), waypoints.child(i).rotation());
+                race.game.run_frames(1);
+            }
+        }
+    // Round to the start line again; the loop begins past it.
+    const Vec3 start = race.find("Checkpoints/FinishLine").position();
+    for (int s = 0; s <= 20; ++s) {
+        car.set_position(glm::mix(waypoints.child(n - 1).position(), start + Vec3(0, 0.5f, 0), float(s) / 20));
+        race.game.run_frames(1);
+    }
+}
+
+TEST(RaceScenes, ThreeLapsRoundTheWaypointLoopWinTheRace) {
+    for (const std::string& name : race_scene_names()) {
+        SCOPED_TRACE(name);
+        const bool two = two_player_scene(name);
+        RaceGame race(name);
+        race.game.run_frames(1);
+        if (city_scene(name)) skip_car_pickers(race.scene(), race.game.clock());
+        // The bot would be counted too, slowly.
+        race.scene().for_each_object([](SceneObject& o) {
+            if (o.tag() == "bot") o.set_active(false);
+        });
+        drive_laps(race, "player1", 3);
+        EXPECT_EQ(race.counters().laps, 4);
+        if (two) {
+            EXPECT_TRUE(race.counters().Player1Won);
+            EXPECT_FALSE(race.find("Player1Controls").active_self()) << "the finished player loses the controls";
+        } else {
+            EXPECT_TRUE(race.find("P1WonPanel").active_self());
+            EXPECT_EQ(race.game.store().get_int(state::keys::Coins), 10);
+            EXPECT_EQ(race.game.clock().time_scale(), 0.0f);
+        }
+    }
+}
+
+TEST(RaceScenes, PositionChecksTellTheLeaderFromTheCarBehind) {
+    RaceGame race("Track1");
+    race.game.run_frames(1);
+    ASSERT_NE(race.scene().find("Hazards/PositionCheck 0"), nullptr);
+    drive_laps(race, "player2", 1);  // player 2 through first, then player 1 behind
+    EXPECT_EQ(race.find("P2PositionLabel").get<platform::TextLabel>()->text, "1st place");
+    race.find("Ghost").destroy();
+    race.game.run_frames(1);
+    drive_laps(race, "player1", 1);
+    EXPECT_EQ(race.find("P1PositionLabel").get<platform::TextLabel>()->text, "2nd place");
+    EXPECT_EQ(race.find("P2PositionLabel").get<platform::TextLabel>()->text, "1st place");
+}
+
+TEST(RaceScenes, DroppingIntoTheDisqualificationZoneEndsTheRaceForThatPlayer) {
+    RaceGame race("Track2");
+    race.game.run_frames(1);
+    SceneObject* zone = nullptr;
+    race.scene().for_each_object([&](SceneObject& o) {
+        if (!zone && o.name().rfind("Disqualify", 0) == 0) zone = &o;
+    });
+    ASSERT_NE(zone, nullptr);
+    SceneObject& car = race.scene().add_object("Ghost", "player1");
+    car.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f));
+    car.add<platform::RigidBody>().is_kinematic = true;
+    car.set_position(zone->position() + Vec3(0, 30, 0));
+    race.game.run_frames(2);
+    car.set_position(zone->position());
+    race.game.run_frames(2);
+    EXPECT_TRUE(race.find("P1OutPanel").active_self()) << "player 2 wins";
+    EXPECT_FALSE(race.find("P2OutPanel").active_self());
+    EXPECT_EQ(race.game.clock().time_scale(), 0.0f);
+    EXPECT_TRUE(race.find("P1OutRestartButton").get<platform::Button>()->can_press());
+}
+
+TEST(RaceScenes, TheRoadCarriesAWheelEverywhereTheCarsGo) {
+    for (const char* name : {"Track2", "Track7", "FreePlayCity", "Drift Track"}) {
+        SCOPED_TRACE(name);
+        RaceGame race(name);
+        race.game.run_frames(1);
+        platform::PhysicsWorld& world = race.scene().physics();
+        auto surface_below = [&](Vec3 p) -> std::string {
+            auto hit = world.ray_cast(p + Vec3(0, 3, 0), p - Vec3(0, 3, 0), platform::collision_group::Static);
+            return hit ? hit->collider->object().name() : "nothing";
+        };
+        SceneObject& waypoints = race.find("Waypoints");
+        for (std::size_t i = 0; i < waypoints.child_count(); ++i) {
+            const Vec3 p = waypoints.child(i).position();
+            const std::string under = surface_below(p);
+            EXPECT_TRUE(under == "Road" || under == "Streets") << "waypoint " << i << " over " << under;
+            // Off the kerb, there is still ground under a car that leaves the road.
+            const Vec3 off = p + waypoints.child(i).right() * 40.0f;
+            EXPECT_NE(surface_below(off), "nothing") << "waypoint " << i;
+        }
+        if (!city_scene(name)) {
+            EXPECT_EQ(surface_below(race.find("CarHolder").position()), "Road");
+        }
+    }
+}
+
+TEST(RaceScenes, PauseAndOptionsButtonsWorkForEachSeat) {
+    RaceGame race("Track1");
+    race.game.run_frames(1);
+    auto press = [&](const char* n) { return race.find(n).get<platform::Button>()->press(); };
+    EXPECT_TRUE(press("P2PauseButton"));
+    EXPECT_TRUE(race.find("Player2PausePanel").active_self());
+    EXPECT_EQ(race.game.clock().time_scale(), 0.0f);
+    EXPECT_TRUE(press("P2OptionsButton"));
+    EXPECT_TRUE(race.find("Player2OptionsPanel").active_self());
+    EXPECT_FALSE(press("P2ResumeButton")) << "hidden with its panel";
+    EXPECT_TRUE(press("P2OptionsBackButton"));
+    EXPECT_TRUE(press("P1PauseButton"));
+    EXPECT_TRUE(press("P1ResumeButton"));
+    EXPECT_EQ(race.game.clock().time_scale(), 1.0f) << "either resume unfreezes both";
+    EXPECT_TRUE(race.find("Player2PausePanel").active_self());
+}
+
+TEST(RaceScenes, TheCountdownHoldsBothPlayersControls) {
+    RaceGame race("Track3");
+    race.game.run_frames(1);
+    for (const char* c : {"Player1Vertical", "Player1Horizontal", "Player2Vertical", "Player2Horizontal"})
+        EXPECT_FALSE(race.find(c).active_self()) << c;
+    EXPECT_EQ(race.find("CountdownLabel").get<platform::TextLabel>()->text, "3");
+    race.game.run_seconds(3.1f);
+    for (const char* c : {"Player1Vertical", "Player1Horizontal", "Player2Vertical", "Player2Horizontal"})
+        EXPECT_TRUE(race.find(c).active_self()) << c;
+    EXPECT_FALSE(race.find("CountText").active_self());
+    EXPECT_FALSE(race.find("RewardedAdButton").active_self());
+}
+
+TEST(RaceSceneBuilder, BuildsInSlicesWithAMovingProgress) {
+    splitrace::testing::HeadlessScene game;
+    RaceSceneBuilder builder(game.engine(), "Sprint Track", 3);
+    float last = builder.progress();
+    EXPECT_EQ(last, 0.0f);
+    int steps = 0;
+    while (!builder.step()) {
+        EXPECT_EQ(builder.take(), nullptr) << "not before it is whole";
+        EXPECT_GT(builder.progress(), last);
+        last = builder.progress();
+        ++steps;
+    }
+    EXPECT_GE(steps, 8);
+    EXPECT_EQ(builder.progress(), 1.0f);
+    EXPECT_TRUE(builder.step()) << "done stays done";
+    auto scene = builder.take();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->name(), "Sprint Track");
+    EXPECT_EQ(builder.take(), nullptr);
+}
+
+TEST(RaceSceneBuilder, AnUnknownNameOrABrokenFileFailsWithOneLine) {
+    splitrace::testing::HeadlessScene game;
+    EXPECT_THROW(RaceSceneBuilder(game.engine(), "Track5", 2), std::invalid_argument) << "Track5 is the Drift Track";
+
+    const auto dir = std::filesystem::temp_directory_path() / ("splitrace-tracks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "track2.json") << "{\"road_width\": 12, \"centre_line\": [[0, 0, 0]";
+    set_track_directory(dir);
+    RaceSceneBuilder builder(game.engine(), "Track2P1", 2);
+    try {
+        while (!builder.step()) {
+        }
+        ADD_FAILURE() << "built";
+    } catch (const TrackError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind((dir / "track2.json").string() + ": not valid JSON", 0), 0u) << message;
+    }
+
+    // Through the game's own catalogue the broken race is a log line and a way back to the menu.
+    auto& loader = game.engine().add_service(std::make_unique<platform::SceneLoader>(game.engine(), game_scene_catalogue()));
+    EXPECT_FALSE(loader.open("Track2"));
+    game.run_frames(1);
+    EXPECT_EQ(game.scene().build_index(), platform::SceneCatalogue::loading_scene);
+    bool logged = false;
+    for (const std::string& line : game.log().tail()) logged = logged || (line.find("Track2") != std::string::npos &&
+                                                                          line.find("track2.json") != std::string::npos);
+    EXPECT_TRUE(logged);
+    set_track_directory({});
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace splitrace::scenes
