@@ -68,6 +68,9 @@ struct PhysicsWorld::Impl {
         : scene(s), dispatcher(&configuration),
           world(&dispatcher, &broadphase, &solver, &configuration) {
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        // Static colliders and gates sleep and get a fresh box only when moved: a track holds
+        // hundreds of them, and refreshing all of them every step costs more than the cars.
+        world.setForceUpdateAllAabbs(false);
     }
 
     Scene& scene;
@@ -83,6 +86,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> body_entries;
     bool topology_dirty = false;
     std::vector<RigidBody*> rebuild_requests;
+    // The scene's pose clock when poses were last pushed: wheels cast many rays per step, and
+    // most of them find nothing moved since the one before.
+    unsigned long synced_pose_clock = ~0ul;
 
     struct TriggerPair {
         Collider* trigger;
@@ -174,6 +180,7 @@ struct PhysicsWorld::Impl {
         e->object->setUserPointer(e.get());
         e->object->setUserIndex(static_cast<int>(kind));
         e->seen_version = c.object().pose_version();
+        e->object->setActivationState(ISLAND_SLEEPING);
         if (kind == Kind::Trigger)
             world.addCollisionObject(e->object.get(), collision_group::Trigger, collision_group::Dynamic);
         else
@@ -483,8 +490,12 @@ void PhysicsWorld::set_gravity(Vec3 gravity) { impl_->world.setGravity(to_bt(gra
 Vec3 PhysicsWorld::gravity() const { return from_bt(impl_->world.getGravity()); }
 
 void PhysicsWorld::sync() {
-    if (impl_->topology_dirty || !impl_->rebuild_requests.empty()) impl_->resolve_topology();
+    const bool topology = impl_->topology_dirty || !impl_->rebuild_requests.empty();
+    const unsigned long clock = impl_->scene.pose_clock();
+    if (!topology && clock == impl_->synced_pose_clock) return;
+    if (topology) impl_->resolve_topology();
     impl_->push_poses();
+    impl_->synced_pose_clock = clock;
 }
 
 void PhysicsWorld::step(float seconds) {

@@ -45,6 +45,9 @@ public:
         return static_cast<T*>(find_component_if([](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }));
     }
 
+    // Advances whenever any object of the scene moves; unchanged means nothing moved since.
+    unsigned long pose_clock() const { return pose_clock_; }
+
     // True once the scene's first frame has begun: from then on activation runs hooks at once.
     bool running() const { return running_; }
 

@@ -160,12 +160,16 @@ void SceneObject::set_pose(Vec3 position, Quat rotation) {
     set_rotation(rotation);
 }
 
+// Scale, rotate, translate, one level at a time up the chain: the same as the world matrix, without
+// building one, which matters as wheels and cameras ask many times a step.
 Vec3 SceneObject::transform_point(Vec3 local) const {
-    return Vec3(world_matrix() * Vec4(local, 1.0f));
+    const Vec3 in_parent = local_position_ + local_rotation_ * (local_scale_ * local);
+    return parent_ ? parent_->transform_point(in_parent) : in_parent;
 }
 
 Vec3 SceneObject::inverse_transform_point(Vec3 world) const {
-    return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1.0f));
+    const Vec3 in_parent = parent_ ? parent_->inverse_transform_point(world) : world;
+    return (glm::inverse(local_rotation_) * (in_parent - local_position_)) / local_scale_;
 }
 
 // Each change stamps the object with the scene's next pose number, so the largest stamp along the

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 namespace splitrace::platform {
 
@@ -81,7 +83,6 @@ public:
     int prepare() {
         const std::pair<Stmt*, const char*> statements[] = {
             {&get_, "SELECT value FROM settings WHERE key = ?1"},
-            {&has_, "SELECT 1 FROM settings WHERE key = ?1"},
             // A write of the value already stored changes nothing, so it costs no sync: the graphics
             // setting is written every frame. IS NOT sees 5 and '5' as different, so a change of kind
             // is still written.
@@ -102,29 +103,26 @@ public:
     }
 
     int get_int(std::string_view key, int fallback) const override {
-        int value = fallback;
-        read_int(key, value);
-        return value;
+        const Cached& cached = lookup(key);
+        if (const auto* stored = std::get_if<std::int64_t>(&cached)) {
+            // Only a file edited by hand holds a wider integer; it counts as not set.
+            if (*stored >= INT_MIN && *stored <= INT_MAX) return static_cast<int>(*stored);
+        }
+        return fallback;
     }
 
     void set_int(std::string_view key, int value) override {
-        if (!put_int(key, value)) report("write", key);
+        if (put_int(key, value)) {
+            remember(key, std::int64_t{value});
+        } else {
+            forget(key);
+            report("write", key);
+        }
     }
 
     std::string get_string(std::string_view key, std::string_view fallback) const override {
-        StmtUse use(get_.get());
-        if (bind_text(get_.get(), 1, key) == SQLITE_OK) {
-            const int rc = sqlite3_step(get_.get());
-            if (rc == SQLITE_ROW) {
-                if (sqlite3_column_type(get_.get(), 0) == SQLITE_TEXT) {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_.get(), 0));
-                    const int size = sqlite3_column_bytes(get_.get(), 0);
-                    if (text != nullptr) return std::string(text, static_cast<std::size_t>(size));
-                }
-            } else if (rc != SQLITE_DONE) {
-                report("read", key);
-            }
-        }
+        const Cached& cached = lookup(key);
+        if (const auto* stored = std::get_if<std::string>(&cached)) return *stored;
         return std::string(fallback);
     }
 
@@ -132,18 +130,58 @@ public:
         StmtUse use(put_.get());
         if (bind_text(put_.get(), 1, key) != SQLITE_OK || bind_text(put_.get(), 2, value) != SQLITE_OK ||
             sqlite3_step(put_.get()) != SQLITE_DONE) {
+            forget(key);
             report("write", key);
+            return;
+        }
+        remember(key, std::string(value));
+    }
+
+    bool has_key(std::string_view key) const override { return !std::holds_alternative<Absent>(lookup(key)); }
+
+private:
+    // What a key holds, as last read or written. Components read some keys every frame, and a read
+    // through SQLite takes and drops a file lock each time; this process is the store's only writer.
+    struct Absent {};
+    struct Other {};  // a value of neither kind, from a file edited by hand
+    using Cached = std::variant<Absent, std::int64_t, std::string, Other>;
+
+    const Cached& lookup(std::string_view key) const {
+        if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+        std::optional<Cached> read = read_value(key);
+        // A failed read is not remembered: the next one asks SQLite again.
+        if (!read) {
+            static const Cached absent{Absent{}};
+            return absent;
+        }
+        return cache_.insert_or_assign(std::string(key), std::move(*read)).first->second;
+    }
+    void remember(std::string_view key, Cached value) { cache_.insert_or_assign(std::string(key), std::move(value)); }
+    void forget(std::string_view key) {
+        if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+    }
+
+    std::optional<Cached> read_value(std::string_view key) const {
+        StmtUse use(get_.get());
+        if (bind_text(get_.get(), 1, key) != SQLITE_OK) return std::nullopt;
+        const int rc = sqlite3_step(get_.get());
+        if (rc == SQLITE_DONE) return Cached{Absent{}};
+        if (rc != SQLITE_ROW) {
+            report("read", key);
+            return std::nullopt;
+        }
+        switch (sqlite3_column_type(get_.get(), 0)) {
+            case SQLITE_INTEGER: return Cached{static_cast<std::int64_t>(sqlite3_column_int64(get_.get(), 0))};
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_.get(), 0));
+                const int size = sqlite3_column_bytes(get_.get(), 0);
+                return Cached{text ? std::string(text, static_cast<std::size_t>(size)) : std::string()};
+            }
+            default: return Cached{Other{}};
         }
     }
 
-    bool has_key(std::string_view key) const override {
-        StmtUse use(has_.get());
-        if (bind_text(has_.get(), 1, key) != SQLITE_OK) return false;
-        const int rc = sqlite3_step(has_.get());
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) report("read", key);
-        return rc == SQLITE_ROW;
-    }
-
+public:
     std::optional<int> add_int(std::string_view key, int delta, int floor) override {
         if (run(begin_.get()) != SQLITE_DONE) {
             report("update", key);
@@ -157,6 +195,7 @@ public:
         if (result < floor || result > INT_MAX) return abandon(nullptr, key);
         if (!put_int(key, static_cast<int>(result))) return abandon("update", key);
         if (run(commit_.get()) != SQLITE_DONE) return abandon("update", key);
+        remember(key, std::int64_t{result});
         return static_cast<int>(result);
     }
 
@@ -188,6 +227,7 @@ private:
     // Ends add_int's transaction with nothing changed.
     std::optional<int> abandon(const char* failed_operation, std::string_view key) {
         if (failed_operation != nullptr) report(failed_operation, key);
+        forget(key);
         // A failed COMMIT may leave the transaction open, or SQLite may already have rolled it back.
         if (sqlite3_get_autocommit(db_.get()) == 0) run(rollback_.get());
         return std::nullopt;
@@ -202,7 +242,8 @@ private:
     // Declared first so that it closes after every statement is finalized.
     Db db_;
     std::string label_;
-    Stmt get_, has_, put_, begin_, commit_, rollback_;
+    Stmt get_, put_, begin_, commit_, rollback_;
+    mutable std::map<std::string, Cached, std::less<>> cache_;
 };
 
 enum class Fault { none, not_ours, cannot_use };
