@@ -194,6 +194,12 @@ SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spec, Vec3 po
     return car;
 }
 
+race::CarTemplate parked_car_template(int car_index) {
+    return [car_index](platform::Scene& scene, Vec3 position, Quat rotation) -> SceneObject& {
+        return add_parked_car(scene, car_spec(car_index), position, rotation);
+    };
+}
+
 void add_display_cars(SceneObject& holder) {
     for (const CarSpec& spec : car_catalogue()) {
         SceneObject& car = holder.add_child(spec.name);

@@ -16,6 +16,7 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "race/CarSpawner.h"
 #include "vehicles/car_catalogue.h"
 
 namespace splitrace::vehicles {
@@ -74,6 +75,8 @@ platform::SceneObject& add_bot_car(platform::Scene& scene, platform::SceneObject
 // A car with wheels and no driver or tag, for spawners and scenery: rolls where it is dropped.
 platform::SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spec, platform::Vec3 position,
                                       platform::Quat rotation);
+// A CarSpawner template that drops a parked copy of catalogue car `car_index` (car 0 outside 0-23).
+race::CarTemplate parked_car_template(int car_index);
 
 // The menu carousel's cars: 24 display models (body and wheels, no physics) as children of
 // `holder` in carousel order, all inactive; the carousel activates the one it shows.

@@ -1,0 +1,106 @@
+// The physics wheels on their own: suspension carrying the car, contacts that see solid ground and
+// never triggers, rolling, locking, and the pose the wheel models take.
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+#include "car_rig.h"
+#include "platform/collider.h"
+#include "vehicles/CarUserControl.h"
+
+namespace splitrace {
+namespace {
+
+using testing::CarRig;
+
+TEST(WheelCollider, SuspensionCarriesTheCarAtRestOnItsWheels) {
+    CarRig rig;
+    float load = 0.0f;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto hit = rig.wheel(i).ground_hit();
+        ASSERT_TRUE(hit) << "wheel " << i << " stands on the ground";
+        load += hit->force;
+        EXPECT_EQ(hit->collider, rig.ground.get<platform::Collider>());
+        EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+        platform::Vec3 position;
+        platform::Quat rotation;
+        rig.wheel(i).world_pose(position, rotation);
+        EXPECT_NEAR(position.y, rig.wheel(i).radius, 0.02f) << "the wheel centre sits a radius above the ground";
+    }
+    EXPECT_NEAR(load, rig.body.mass * 9.81f, 0.03f * rig.body.mass * 9.81f) << "the springs hold the car's weight";
+    EXPECT_LT(glm::length(rig.car.position() - CarRig::start), 0.05f) << "and it does not creep";
+}
+
+TEST(WheelCollider, RaysPassThroughTriggers) {
+    CarRig rig;
+    // A gate-sized trigger around the front of the car, down to the ground.
+    platform::SceneObject& gate = rig.scene.add_object("Gate");
+    gate.set_position(CarRig::start + platform::Vec3(0.0f, 0.0f, 1.3f));
+    gate.add<platform::Collider>().set_box({10.0f, 4.0f, 2.0f}, {0.0f, 2.0f, 0.0f}).set_trigger(true);
+    rig.run(0.5f);
+    for (std::size_t i : {0u, 1u}) {
+        const auto hit = rig.wheel(i).ground_hit();
+        ASSERT_TRUE(hit) << "a wheel over a trigger is not airborne";
+        EXPECT_EQ(hit->collider, rig.ground.get<platform::Collider>());
+    }
+}
+
+TEST(WheelCollider, RollingWheelTurnsAtGroundSpeed) {
+    CarRig rig;
+    rig.hold("Vertical", 1.0f);
+    rig.run(2.0f);
+    rig.hold("Vertical", 0.0f);
+    rig.run(0.5f);
+    const float ground = glm::dot(rig.body.velocity(), rig.car.forward());
+    ASSERT_GT(ground, 5.0f);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const float rim = rig.wheel(i).rpm() * 2.0f * std::numbers::pi_v<float> * rig.wheel(i).radius / 60.0f;
+        EXPECT_NEAR(rim, ground, 0.05f * ground) << "wheel " << i;
+    }
+}
+
+TEST(WheelCollider, HugeBrakeTorqueLocksTheWheelsAndTheCarSkidsToAStop) {
+    CarRig rig;
+    rig.hold("Vertical", 1.0f);
+    rig.run(4.0f);
+    rig.car.get<vehicles::CarUserControl>()->set_enabled(false);
+    for (std::size_t i = 0; i < 4; ++i) {
+        rig.wheel(i).motor_torque = 0.0f;
+        rig.wheel(i).brake_torque = 1000000.0f;
+    }
+    rig.scene.run_frames(2);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rig.wheel(i).rpm(), 0.0f);
+        EXPECT_LT(rig.wheel(i).ground_hit()->forward_slip, -10.0f) << "skidding";
+    }
+    rig.run(6.0f);
+    EXPECT_LT(glm::length(rig.body.velocity() * platform::Vec3(1, 0, 1)), 0.1f);
+    EXPECT_GT(rig.car.up().y, 0.99f) << "upright, no tumbling from the lock";
+}
+
+TEST(WheelCollider, ModelPoseFollowsSteeringAndSpin) {
+    CarRig rig;
+    rig.hold("Horizontal", 1.0f);
+    rig.run(0.1f);
+    platform::Vec3 position;
+    platform::Quat rotation;
+    rig.wheel(0).world_pose(position, rotation);
+    const float steer = glm::degrees(std::atan2((rotation * platform::world_forward).x, (rotation * platform::world_forward).z));
+    EXPECT_NEAR(steer, rig.controller.max_steer_angle, 0.5f) << "the front wheel is turned to the right";
+
+    rig.hold("Horizontal", 0.0f);
+    rig.hold("Vertical", 0.3f);
+    rig.run(0.1f);
+    rig.wheel(2).world_pose(position, rotation);
+    const platform::Vec3 spoke_before = rotation * platform::world_up;
+    rig.scene.run_frames(1);
+    rig.wheel(2).world_pose(position, rotation);
+    EXPECT_GT(glm::length(rotation * platform::world_up - spoke_before), 1e-3f) << "a rolling wheel's model spins";
+    // The visible wheel takes the pose in the frame tick.
+    platform::SceneObject* model = rig.car.find("WheelRL Model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_LT(glm::distance(model->position(), position), 1e-3f);
+}
+
+}  // namespace
+}  // namespace splitrace
