@@ -1,6 +1,8 @@
 // A collider: the shape of a scene object in the physics world. On an object under a rigid body it
 // is part of that body; elsewhere it is static. A trigger collider reports objects passing through
-// it (trigger_enter, trigger_exit) instead of stopping them, and sees only rigid bodies. Its shape
+// it (trigger_enter, trigger_exit) instead of stopping them. A trigger standing on its own sees only
+// rigid bodies; one under a rigid body moves with it and also sees static colliders (a roof volume
+// touching the road). Its shape
 // settings are read when it enters the physics world (on enable); change them before, or re-enable.
 #pragma once
 

@@ -42,6 +42,7 @@ enum class Kind { Static, Trigger, Body };
 struct StandaloneEntry {
     Collider* collider;
     Kind kind;
+    bool carried = false;  // a trigger riding on a body: it also sees the static world
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> inner_shape;  // a mesh shape's convex or scaled helper
@@ -165,10 +166,13 @@ struct PhysicsWorld::Impl {
         auto e = std::make_unique<StandaloneEntry>();
         e->collider = &c;
         e->kind = kind;
+        e->carried = kind == Kind::Trigger && owning_body(c) != nullptr;
         e->shape = make_shape(c, world_scale(c.object()), false, e->vertices, &e->indices, &e->mesh);
         if (kind == Kind::Trigger) {
             e->object = std::make_unique<btGhostObject>();
-            e->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+            e->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                         (e->carried ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                     : btCollisionObject::CF_STATIC_OBJECT));
         } else {
             e->object = std::make_unique<btCollisionObject>();
             e->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -180,11 +184,17 @@ struct PhysicsWorld::Impl {
         e->object->setUserPointer(e.get());
         e->object->setUserIndex(static_cast<int>(kind));
         e->seen_version = c.object().pose_version();
-        e->object->setActivationState(ISLAND_SLEEPING);
-        if (kind == Kind::Trigger)
-            world.addCollisionObject(e->object.get(), collision_group::Trigger, collision_group::Dynamic);
-        else
-            world.addCollisionObject(e->object.get(), collision_group::Static, collision_group::Dynamic);
+        // What stands still sleeps; Bullet skips pairs where both sides sleep, so a carried trigger,
+        // which must meet the static track, stays awake.
+        e->object->setActivationState(e->carried ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        if (kind == Kind::Trigger) {
+            // A gate on its own sees only bodies, or every gate would pair with the road each step.
+            const int mask = e->carried ? collision_group::Dynamic | collision_group::Static : collision_group::Dynamic;
+            world.addCollisionObject(e->object.get(), collision_group::Trigger, mask);
+        } else {
+            world.addCollisionObject(e->object.get(), collision_group::Static,
+                                     collision_group::Dynamic | collision_group::Trigger);
+        }
         c.native_ = e->object.get();
         c.attached_body_ = nullptr;
         standalone.push_back(std::move(e));
@@ -310,8 +320,14 @@ struct PhysicsWorld::Impl {
                     standalone.erase(it);
                 }
             } else {
-                const bool present = std::any_of(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
-                if (!present) add_standalone(*c, trigger ? Kind::Trigger : Kind::Static);
+                auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
+                // A trigger whose body came or went changes what it sees: add it again.
+                if (it != standalone.end() && trigger && (*it)->carried != (owning_body(*c) != nullptr)) {
+                    world.removeCollisionObject((*it)->object.get());
+                    standalone.erase(it);
+                    it = standalone.end();
+                }
+                if (it == standalone.end()) add_standalone(*c, trigger ? Kind::Trigger : Kind::Static);
             }
         }
         for (auto& [b, members] : wanted) {

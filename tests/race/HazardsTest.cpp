@@ -196,18 +196,20 @@ TEST(FlipChecker, TouchingTheTrackSetsTheCarUprightFacingMinusX) {
         splitrace::testing::HeadlessScene scene;
         platform::SceneObject& car = scene.add_object("Car", "player1");
         car.set_pose({5.0f, 1.0f, 7.0f}, platform::euler_degrees(10.0f, 33.0f, 170.0f));
+        car.add<platform::Collider>().set_box({1.0f, 1.0f, 1.0f});
+        car.add<platform::RigidBody>().use_gravity = false;
         platform::SceneObject& roof = car.add_child("Roof");
         roof.set_local_position({0.0f, 1.5f, 0.0f});
         roof.add<platform::Collider>().set_box({1.5f, 0.3f, 2.0f}).set_trigger(true);
         roof.add<FlipChecker>().Car = &car;
-        // Triggers see bodies only, so the "track" that drops onto the roof here is a body.
+        // Static ground, away at first, then put where the roof is: a volume riding on a body
+        // sees the static world.
         platform::SceneObject& ground = scene.add_object("Ground", tag);
-        ground.set_position({5.0f, 20.0f, 7.0f});
-        ground.add<platform::Collider>().set_box({6.0f, 0.5f, 6.0f});
-        ground.add<platform::RigidBody>().use_gravity = false;
+        ground.set_position({50.0f, 20.0f, 7.0f});
+        ground.add<platform::Collider>().set_box({1.4f, 0.4f, 1.8f});
         scene.run_frames(1);
         const Vec3 where = car.position();
-        ground.set_position(roof.position());
+        ground.set_pose(roof.position(), roof.rotation());
         scene.run_frames(1);
         if (std::string(tag) == "track") {
             EXPECT_GT(std::abs(glm::dot(car.rotation(), platform::euler_degrees(0.0f, -90.0f, 0.0f))), 0.99999f);
@@ -215,7 +217,7 @@ TEST(FlipChecker, TouchingTheTrackSetsTheCarUprightFacingMinusX) {
         } else {
             EXPECT_GT(std::abs(glm::dot(car.rotation(), platform::euler_degrees(10.0f, 33.0f, 170.0f))), 0.99999f);
         }
-        EXPECT_EQ(car.position(), where) << "the car stays where it is";
+        EXPECT_NEAR(glm::distance(car.position(), where), 0.0f, 1e-4f) << "the car stays where it is";
     }
 }
 
