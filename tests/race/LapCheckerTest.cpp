@@ -71,6 +71,9 @@ struct Pass {
     int passed, laps, passed_p2, laps_p2, laps_bot;
 };
 
+// Names the case in test listings rather than dumping its bytes.
+void PrintTo(const Pass& pass, std::ostream* out) { *out << pass.name; }
+
 class GatesInOrder : public ::testing::TestWithParam<Pass> {};
 
 TEST_P(GatesInOrder, CountPassesAndLaps) {
