@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "ads/VideoAd.h"
+#include "cameras/CameraMotor.h"
+#include "platform/camera.h"
 #include "platform/button.h"
 #include "platform/clock.h"
 #include "platform/collider.h"
@@ -86,6 +88,49 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         EXPECT_EQ(race.scene().find("Bot") != nullptr, !two);
         if (two) {
             EXPECT_EQ(race.find("CarHolderP2").child_count(), 24u);
+        }
+    }
+}
+
+TEST(RaceScenes, EachSeatHasItsCameraOnItsCar) {
+    for (const std::string name : {"Track1P1", "Track1"}) {
+        SCOPED_TRACE(name);
+        const bool two = two_player_scene(name);
+        RaceGame race(name);
+        race.game.run_frames(2);
+        std::vector<platform::Camera*> cameras;
+        race.scene().for_each_object([&](SceneObject& o) {
+            if (auto* c = o.get<platform::Camera>(); c && o.active_in_hierarchy()) cameras.push_back(c);
+        });
+        ASSERT_EQ(cameras.size(), two ? 2u : 1u);
+        float screen_share = 0.0f;
+        for (platform::Camera* c : cameras) {
+            const platform::Vec2 size = c->viewport_max - c->viewport_min;
+            screen_share += size.x * size.y;
+        }
+        EXPECT_NEAR(screen_share, 1.0f, 1e-4f) << "the cameras cover the screen once between them";
+        const std::vector<std::string> holders = two ? std::vector<std::string>{"CarHolder", "CarHolderP2"}
+                                                     : std::vector<std::string>{"CarHolder"};
+        for (std::size_t seat = 0; seat < holders.size(); ++seat) {
+            SceneObject& car = race.find(holders[seat]).child(0);
+            const bool followed = std::any_of(cameras.begin(), cameras.end(), [&](platform::Camera* c) {
+                auto* motor = c->object().get<CameraMotor>();
+                return motor && motor->objectToFollow == &car;
+            });
+            EXPECT_TRUE(followed) << holders[seat];
+        }
+        if (two) {
+            // Player 1 sits across the phone from player 2: once settled, the halves are drawn
+            // with opposite ups.
+            race.game.run_seconds(2.0f);
+            auto up_of = [&](const std::string& holder) {
+                for (platform::Camera* c : cameras)
+                    if (c->object().get<CameraMotor>()->objectToFollow == &race.find(holder).child(0))
+                        return c->object().up();
+                return Vec3(0.0f);
+            };
+            EXPECT_LT(glm::dot(up_of("CarHolder"), platform::world_up), -0.5f);
+            EXPECT_GT(glm::dot(up_of("CarHolderP2"), platform::world_up), 0.5f);
         }
     }
 }
