@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/text_label.h"
 #include "scenes/car_factory.h"
+#include "scenes/ui_builders.h"
 #include "vehicles/car_catalogue.h"
 
 namespace splitrace::scenes {
@@ -59,12 +60,6 @@ SceneObject& add_car(SceneObject& group, const LegacyCar& car, Seat seat, SceneO
     }
     o.set_active(false);
     return o;
-}
-
-platform::TextLabel& add_label(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
-    auto& label = parent.add_child(std::move(name)).add<platform::TextLabel>(std::move(text));
-    label.set_rect(min, max);
-    return label;
 }
 
 SceneObject& add_page(SceneObject& parent, std::string name, bool shown) {

@@ -26,6 +26,7 @@
 #include "platform/toggle.h"
 #include "scenes/car_factory.h"
 #include "scenes/game_boot.h"
+#include "scenes/ui_builders.h"
 #include "vehicles/car_catalogue.h"
 
 namespace splitrace::scenes {
@@ -50,18 +51,6 @@ SceneObject& add_panel(platform::Scene& scene, std::string name, bool shown) {
     SceneObject& panel = scene.add_object(std::move(name));
     panel.set_active(shown);
     return panel;
-}
-
-platform::TextLabel& add_label(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
-    auto& label = parent.add_child(std::move(name)).add<platform::TextLabel>(std::move(text));
-    label.set_rect(min, max);
-    return label;
-}
-
-platform::Button& add_button(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
-    auto& button = parent.add_child(std::move(name)).add<platform::Button>(std::move(text));
-    button.set_rect(min, max);
-    return button;
 }
 
 // A full-width button in a column, row 0 at the top.

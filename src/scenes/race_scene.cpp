@@ -34,6 +34,7 @@
 #include "scenes/track_data.h"
 #include "scenes/track_meshes.h"
 #include "scenes/track_path.h"
+#include "scenes/ui_builders.h"
 #include "vehicles/CarControlller.h"
 
 namespace splitrace::scenes {
@@ -72,24 +73,6 @@ constexpr float gate_depth = 2.0f;       // metres along the road
 constexpr float gate_height = 5.0f;      // metres, from just under the road up past any roof
 constexpr float grid_lift = 0.05f;       // metres above the road a car is set down at the start
 constexpr float waypoint_lift = 0.5f;    // metres above the road
-
-platform::Widget& add_widget(SceneObject& parent, std::string name, Vec2 min, Vec2 max) {
-    auto& w = parent.add_child(std::move(name)).add<platform::Widget>();
-    w.set_rect(min, max);
-    return w;
-}
-
-platform::TextLabel& add_label(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
-    auto& label = parent.add_child(std::move(name)).add<platform::TextLabel>(std::move(text));
-    label.set_rect(min, max);
-    return label;
-}
-
-platform::Button& add_button(SceneObject& parent, std::string name, std::string text, Vec2 min, Vec2 max) {
-    auto& button = parent.add_child(std::move(name)).add<platform::Button>(std::move(text));
-    button.set_rect(min, max);
-    return button;
-}
 
 // A rectangle inside `outer`, given in `outer`'s own 0..1 coordinates.
 struct Area {
