@@ -306,7 +306,10 @@ ScriptRunner::~ScriptRunner() {
 }
 
 long ScriptRunner::frames_for(double seconds) const {
-    return std::lround(seconds / static_cast<double>(frame_time_));
+    // A span too long to count in frames is as good as endless; lround would wrap it negative.
+    const double frames = std::round(seconds / static_cast<double>(frame_time_));
+    if (!(frames < static_cast<double>(std::numeric_limits<long>::max()))) return std::numeric_limits<long>::max();
+    return static_cast<long>(frames);
 }
 
 bool ScriptRunner::frame() {

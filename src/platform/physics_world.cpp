@@ -1,6 +1,7 @@
 #include "platform/physics_world.h"
 
 #include <algorithm>
+#include <functional>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
@@ -96,9 +97,12 @@ struct PhysicsWorld::Impl {
         Collider* other;
         bool operator==(const TriggerPair&) const = default;
     };
+    // Each side is the component that stands for it: a body's RigidBody, else the static Collider.
+    // Bullet's objects would not do: a body rebuilt in place gets a new one, and a freed one's
+    // address may come back as another collider's.
     struct ContactPair {
-        const btCollisionObject* a;
-        const btCollisionObject* b;
+        const Component* a;
+        const Component* b;
         bool operator==(const ContactPair&) const = default;
     };
     std::vector<TriggerPair> trigger_pairs;
@@ -383,6 +387,12 @@ struct PhysicsWorld::Impl {
         return static_cast<const StandaloneEntry*>(object->getUserPointer())->collider;
     }
 
+    const Component* side_of(const btCollisionObject* object) const {
+        if (object->getUserIndex() == static_cast<int>(Kind::Body))
+            return static_cast<const BodyEntry*>(object->getUserPointer())->body;
+        return static_cast<const StandaloneEntry*>(object->getUserPointer())->collider;
+    }
+
     RigidBody* body_of(const btCollisionObject* object) const {
         if (!object || object->getUserIndex() != static_cast<int>(Kind::Body)) return nullptr;
         return static_cast<const BodyEntry*>(object->getUserPointer())->body;
@@ -406,7 +416,8 @@ void for_each_listener(Collider& collider, Visit visit) {
 void PhysicsWorld::Impl::gather_and_deliver() {
     std::vector<TriggerPair> now_triggers;
     struct NewContact {
-        ContactPair pair;
+        const btCollisionObject* object_a;
+        const btCollisionObject* object_b;
         Collider* a;
         Collider* b;
         btVector3 point;
@@ -433,11 +444,13 @@ void PhysicsWorld::Impl::gather_and_deliver() {
                     now_triggers.push_back(pair);
             } else {
                 if (point.getDistance() > 0.01f) continue;
-                const ContactPair pair{std::min(a, b), std::max(a, b)};
+                const Component* side_a = side_of(a);
+                const Component* side_b = side_of(b);
+                const ContactPair pair{std::min(side_a, side_b, std::less<>()), std::max(side_a, side_b, std::less<>())};
                 if (std::find(now_contacts.begin(), now_contacts.end(), pair) != now_contacts.end()) continue;
                 now_contacts.push_back(pair);
                 if (std::find(contact_pairs.begin(), contact_pairs.end(), pair) == contact_pairs.end())
-                    fresh.push_back({pair, collider_of(a, point.m_index0), collider_of(b, point.m_index1),
+                    fresh.push_back({a, b, collider_of(a, point.m_index0), collider_of(b, point.m_index1),
                                      point.getPositionWorldOnB(), point.m_normalWorldOnB});
             }
         }
@@ -473,12 +486,18 @@ void PhysicsWorld::Impl::gather_and_deliver() {
 
     for (const NewContact& n : fresh) {
         if (!n.a || !n.b) continue;
+        // An earlier handler may have taken a collider or its whole body out of the world, which
+        // frees the Bullet object this contact was read from.
+        const auto both_still_there = [&n] {
+            return n.a->in_world_ && n.b->in_world_ && n.a->native() == n.object_a && n.b->native() == n.object_b;
+        };
+        if (!both_still_there()) continue;
         const auto velocity_at = [](const btCollisionObject* o, const btVector3& point) {
             const btRigidBody* rb = btRigidBody::upcast(o);
             return rb ? rb->getVelocityInLocalPoint(point - rb->getCenterOfMassPosition()) : btVector3(0, 0, 0);
         };
-        const btVector3 va = velocity_at(n.pair.a == n.a->native() ? n.pair.a : n.pair.b, n.point);
-        const btVector3 vb = velocity_at(n.pair.a == n.a->native() ? n.pair.b : n.pair.a, n.point);
+        const btVector3 va = velocity_at(n.object_a, n.point);
+        const btVector3 vb = velocity_at(n.object_b, n.point);
         const auto send = [&](Collider& self, Collider& other, Vec3 normal, Vec3 relative) {
             Collision collision{&other, &other.object(), other.attached_body(), from_bt(n.point), normal, relative};
             for_each_listener(self, [&](SceneObject& o) {
@@ -492,9 +511,8 @@ void PhysicsWorld::Impl::gather_and_deliver() {
         };
         // Bullet's normal points from b towards a.
         const Vec3 normal_towards_a = from_bt(n.normal_on_b);
-        if (!n.a->in_world_ || !n.b->in_world_) continue;
         send(*n.a, *n.b, normal_towards_a, from_bt(va - vb));
-        if (!n.a->in_world_ || !n.b->in_world_) continue;
+        if (!both_still_there()) continue;
         send(*n.b, *n.a, -normal_towards_a, from_bt(vb - va));
     }
 }
@@ -583,6 +601,7 @@ void PhysicsWorld::remove(Collider& collider) {
     }
     // A collider that leaves ends its pairs without events.
     std::erase_if(impl_->trigger_pairs, [&](const Impl::TriggerPair& p) { return p.trigger == &collider || p.other == &collider; });
+    std::erase_if(impl_->contact_pairs, [&](const Impl::ContactPair& p) { return p.a == &collider || p.b == &collider; });
     impl_->topology_dirty = true;
 }
 
@@ -597,9 +616,8 @@ void PhysicsWorld::remove(RigidBody& body) {
     auto it = std::find(list.begin(), list.end(), &body);
     if (it == list.end()) return;
     list.erase(it);
+    std::erase_if(impl_->contact_pairs, [&](const Impl::ContactPair& p) { return p.a == &body || p.b == &body; });
     if (BodyEntry* e = impl_->entry_of(body)) {
-        const btCollisionObject* native = e->native.get();
-        std::erase_if(impl_->contact_pairs, [&](const Impl::ContactPair& p) { return p.a == native || p.b == native; });
         for (Collider* c : e->members)
             std::erase_if(impl_->trigger_pairs, [&](const Impl::TriggerPair& p) { return p.other == c; });
     }
@@ -607,6 +625,8 @@ void PhysicsWorld::remove(RigidBody& body) {
     std::erase(impl_->rebuild_requests, &body);
     impl_->topology_dirty = true;
 }
+
+void PhysicsWorld::hierarchy_changed() { impl_->topology_dirty = true; }
 
 void PhysicsWorld::rebuild(RigidBody& body) {
     if (std::find(impl_->bodies.begin(), impl_->bodies.end(), &body) == impl_->bodies.end()) return;

@@ -78,6 +78,8 @@ public:
     void remove(RigidBody& body);
     // A body changed mass, centre of mass or kinematic state: rebuild it at the next sync.
     void rebuild(RigidBody& body);
+    // An object changed parent: its colliders may now belong to another body, or to none.
+    void hierarchy_changed();
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/physics_world.h"
 #include "platform/scene.h"
 
 namespace splitrace::platform {
@@ -74,6 +75,7 @@ void SceneObject::set_parent(SceneObject* new_parent) {
     parent_ = new_parent;
 
     set_pose(world_position, world_rotation);
+    scene_->physics().hierarchy_changed();
     refresh_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
@@ -96,6 +98,11 @@ void SceneObject::destroy_now() {
         for (const auto& c : o->components_) scene_->forget(*c);
 
     scene_->purge_forgotten();
+    // A hook of another doomed object may have queued part of this subtree on its own before we got
+    // here; it is freed below, so the queue must not keep it.
+    std::erase_if(scene_->destroy_queue_, [&subtree](const SceneObject* queued) {
+        return std::find(subtree.begin(), subtree.end(), queued) != subtree.end();
+    });
 
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });

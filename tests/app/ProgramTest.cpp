@@ -200,6 +200,12 @@ TEST_F(ProgramTest, AFailedStepPrintsWhatItExpectedAndWhatItFoundThenStops) {
     EXPECT_EQ(r.out, expected);
 }
 
+TEST_F(ProgramTest, ATimeoutTooLongToCountInFramesStillWaits) {
+    const Run r = run_script(R"({"steps": [{"until": {"scene": 1}, "timeout": 1e30}]})");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\n1 passed, 0 failed\n"), std::string::npos) << r.out;
+}
+
 TEST_F(ProgramTest, TheSameScriptAndSeedPrintTheSameBytes) {
     const std::string script = R"({"steps": [
         {"until": {"scene": 1}, "timeout": 5},

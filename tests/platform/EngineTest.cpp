@@ -1,6 +1,8 @@
 // The frame loop: hook order, activation, time scale and waiting routines.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/clock.h"
 #include "platform/collider.h"
 #include "platform/physics_world.h"
@@ -140,6 +142,31 @@ TEST_F(EngineTest, TriggerAndCollisionEventsReachBothObjects) {
     EXPECT_TRUE(has("ground hit Crate"));
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "crate hit Ground"), 1);  // a resting box hits once
     EXPECT_NEAR(crate.position().y, 0.5f, 0.05f);  // the body's pose came back to the object
+}
+
+// Runs a callback from on_disable, so a test can do something awkward at that moment.
+class OnDisable : public Component {
+public:
+    explicit OnDisable(std::function<void()> act) : act_(std::move(act)) {}
+
+protected:
+    void on_disable() override { act_(); }
+
+private:
+    std::function<void()> act_;
+};
+
+TEST_F(EngineTest, AHookThatDestroysPartOfAnotherDoomedObjectFreesItOnce) {
+    auto& a = game.add_object("A");
+    auto& b = game.add_object("B");
+    auto& leaf = b.add_child("Leaf");
+    a.add<OnDisable>([&leaf] { leaf.destroy(); });
+    game.run_frames(1);
+    a.destroy();
+    b.destroy();  // Leaf goes with B, after A's hook has queued it on its own
+    game.run_frames(2);
+    EXPECT_EQ(game.scene().find("A"), nullptr);
+    EXPECT_EQ(game.scene().find("Leaf"), nullptr);
 }
 
 }  // namespace

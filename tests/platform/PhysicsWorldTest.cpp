@@ -1,4 +1,5 @@
-// The physics world over Bullet: poses both ways, forces, ray casts and membership of colliders.
+// The physics world over Bullet: poses both ways, forces, ray casts, membership of colliders and
+// the contact events that handlers may act on.
 #include <gtest/gtest.h>
 
 #include "platform/collider.h"
@@ -131,6 +132,75 @@ TEST_F(PhysicsWorldTest, ChildCollidersBelongToTheBodyAndLeaveWhenDisabled) {
     auto hit = game.scene().physics().ray_cast(Vec3(0, 5, 1), Vec3(0, -5, 1));
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->object(), &game.find("Ground"));
+}
+
+TEST_F(PhysicsWorldTest, ACollidersNewParentDecidesWhichBodyItBelongsTo) {
+    ground();
+    auto& car = game.add_object("Car");
+    car.set_position(Vec3(0.0f, 3.0f, 0.0f));
+    auto& body = car.add<RigidBody>();
+    car.add<Collider>().set_box(Vec3(1.0f));
+    auto& bumper = game.add_object("Bumper");
+    bumper.set_position(Vec3(0.0f, 3.0f, 1.0f));
+    auto& bumper_box = bumper.add<Collider>().set_box(Vec3(1.0f));
+    game.run_frames(1);
+    ASSERT_EQ(bumper_box.attached_body(), nullptr);
+
+    bumper.set_parent(&car);  // now part of the car: it falls with it
+    game.run_seconds(2.0f);
+    EXPECT_EQ(bumper_box.attached_body(), &body);
+    EXPECT_NEAR(bumper.position().y, 0.5f, 0.05f);
+
+    bumper.set_parent(nullptr);  // left behind as scenery where it stands
+    bumper.set_position(Vec3(5.0f, 0.5f, 0.0f));
+    game.run_frames(1);
+    EXPECT_EQ(bumper_box.attached_body(), nullptr);
+    auto hit = game.scene().physics().ray_cast(Vec3(0, 5, 1), Vec3(0, -5, 1), collision_group::Solid, &body);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->object(), &game.find("Ground"));
+    hit = game.scene().physics().ray_cast(Vec3(5, 5, 0), Vec3(5, -5, 0));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->object(), &bumper);
+}
+
+// Counts contacts; optionally takes its object out of the world at the first one.
+class Bumps : public Component {
+public:
+    int hits = 0;
+    bool hide_on_hit = false;
+
+protected:
+    void collision_enter(const Collision&) override {
+        ++hits;
+        if (hide_on_hit) object().set_active(false);
+    }
+};
+
+TEST_F(PhysicsWorldTest, ARebuiltBodyKeepsTheContactItAlreadyHad) {
+    ground();
+    auto& body = crate(Vec3(0.0f, 0.6f, 0.0f));
+    auto& bumps = body.object().add<Bumps>();
+    game.run_seconds(1.0f);
+    ASSERT_EQ(bumps.hits, 1);
+    for (float mass : {20.0f, 30.0f, 40.0f}) {
+        body.set_mass(mass);  // a new Bullet body under the same component
+        game.run_frames(2);
+    }
+    EXPECT_EQ(bumps.hits, 1);
+}
+
+TEST_F(PhysicsWorldTest, AContactHandlerMayTakeItsBodyOutOfTheWorld) {
+    for (float x : {-0.5f, 0.5f}) {  // two blocks, so the landing makes two new contacts at once
+        auto& block = game.add_object("Block");
+        block.set_position(Vec3(x, -0.5f, 0.0f));
+        block.add<Collider>().set_box(Vec3(1.0f));
+    }
+    auto& body = crate(Vec3(0.0f, 1.0f, 0.0f));
+    auto& bumps = body.object().add<Bumps>();
+    bumps.hide_on_hit = true;
+    game.run_seconds(1.0f);
+    EXPECT_EQ(bumps.hits, 1);
+    EXPECT_FALSE(body.in_world());
 }
 
 }  // namespace
