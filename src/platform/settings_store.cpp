@@ -148,37 +148,43 @@ private:
 
     const Cached& lookup(std::string_view key) const {
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-        std::optional<Cached> read = read_value(key);
+        Cached read;
         // A failed read is not remembered: the next one asks SQLite again.
-        if (!read) {
+        if (!read_value(key, read)) {
             static const Cached absent{Absent{}};
             return absent;
         }
-        return cache_.insert_or_assign(std::string(key), std::move(*read)).first->second;
+        return cache_.insert_or_assign(std::string(key), std::move(read)).first->second;
     }
     void remember(std::string_view key, Cached value) { cache_.insert_or_assign(std::string(key), std::move(value)); }
     void forget(std::string_view key) {
         if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
     }
 
-    std::optional<Cached> read_value(std::string_view key) const {
+    // False on a failure of SQLite; otherwise `out` holds what the key holds.
+    bool read_value(std::string_view key, Cached& out) const {
         StmtUse use(get_.get());
-        if (bind_text(get_.get(), 1, key) != SQLITE_OK) return std::nullopt;
+        if (bind_text(get_.get(), 1, key) != SQLITE_OK) return false;
         const int rc = sqlite3_step(get_.get());
-        if (rc == SQLITE_DONE) return Cached{Absent{}};
+        if (rc == SQLITE_DONE) {
+            out = Absent{};
+            return true;
+        }
         if (rc != SQLITE_ROW) {
             report("read", key);
-            return std::nullopt;
+            return false;
         }
         switch (sqlite3_column_type(get_.get(), 0)) {
-            case SQLITE_INTEGER: return Cached{static_cast<std::int64_t>(sqlite3_column_int64(get_.get(), 0))};
+            case SQLITE_INTEGER: out = static_cast<std::int64_t>(sqlite3_column_int64(get_.get(), 0)); break;
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_.get(), 0));
                 const int size = sqlite3_column_bytes(get_.get(), 0);
-                return Cached{text ? std::string(text, static_cast<std::size_t>(size)) : std::string()};
+                out = text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+                break;
             }
-            default: return Cached{Other{}};
+            default: out = Other{}; break;
         }
+        return true;
     }
 
 public:
