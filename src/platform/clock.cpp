@@ -12,7 +12,9 @@ int Clock::begin_frame(float seconds) {
     time_ += scaled;
     accumulator_ += scaled;
     // A tiny tolerance so that a 0.02 s frame always makes exactly one step despite rounding.
-    int steps = static_cast<int>(std::floor(accumulator_ / physics_step + 1e-6));
+    // Counted in double and capped before the conversion, so an absurd time scale cannot overflow it.
+    const double due = std::floor(accumulator_ / physics_step + 1e-6);
+    int steps = due > max_steps_per_frame ? max_steps_per_frame + 1 : static_cast<int>(due);
     if (steps > max_steps_per_frame) {
         steps = max_steps_per_frame;
         accumulator_ = 0.0;

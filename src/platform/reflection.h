@@ -4,6 +4,7 @@
 // reflection. Tables are built once, on first use, and never change.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -156,7 +157,8 @@ private:
         if (const auto* i = std::get_if<int>(&v)) return f = static_cast<N>(*i), true;
         if (const auto* x = std::get_if<float>(&v)) {
             if constexpr (std::is_same_v<N, int>) {
-                if (*x != static_cast<float>(static_cast<int>(*x))) return false;  // no silent truncation
+                // Whole numbers within range only: no silent truncation, and no out-of-range cast.
+                if (!(*x >= -2147483648.0f && *x < 2147483648.0f) || *x != std::trunc(*x)) return false;
             }
             return f = static_cast<N>(*x), true;
         }
