@@ -224,6 +224,10 @@ void AdService::scene_closing(Engine&, Scene& scene) {
     for (auto& [id, advert] : adverts_) advert->unsubscribe_scene(scene);
 }
 
+void AdService::component_destroyed(Engine&, const Component& component) {
+    for (auto& [id, advert] : adverts_) advert->unsubscribe(component);
+}
+
 std::string apply_ad_settings(AdNetworkSettings& settings, const nlohmann::ordered_json& values) {
     if (!values.is_object()) return "expected an object of ad network settings";
     AdNetworkSettings s = settings;

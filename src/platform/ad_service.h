@@ -83,6 +83,7 @@ public:
 
     void before_frame_ticks(Engine& engine) override;
     void scene_closing(Engine& engine, Scene& scene) override;
+    void component_destroyed(Engine& engine, const Component& component) override;
 
 private:
     friend class Advert;

@@ -13,7 +13,11 @@ Advert::Advert(AdService& service, AdFormat format, std::string ad_unit_id)
 Advert::~Advert() { service_.leave(*this); }
 
 void Advert::subscribe(Component& owner, AdEventKind kind, Handler handler) {
-    subscriptions_.push_back({kind, &owner.scene(), std::move(handler)});
+    subscriptions_.push_back({kind, &owner, &owner.scene(), std::move(handler)});
+}
+
+void Advert::unsubscribe(const Component& owner) {
+    std::erase_if(subscriptions_, [&owner](const Subscription& s) { return s.owner == &owner; });
 }
 
 void Advert::unsubscribe_scene(const Scene& scene) {

@@ -58,6 +58,8 @@ public:
     void subscribe(Component& owner, AdEventKind kind, Handler handler);
     // Drops every handler whose owner lives in `scene`.
     void unsubscribe_scene(const Scene& scene);
+    // Drops every handler of `owner`, which is going away.
+    void unsubscribe(const Component& owner);
     std::size_t subscription_count() const { return subscriptions_.size(); }
 
     // True from a successful load until the advert is shown.
@@ -76,6 +78,7 @@ private:
     enum class State { Idle, Loading, Loaded, Showing };
     struct Subscription {
         AdEventKind kind;
+        const Component* owner;
         const Scene* scene;
         Handler handler;
     };

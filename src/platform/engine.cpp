@@ -33,6 +33,10 @@ void Engine::swap_scene() {
     scene_ = std::move(next_scene_);
 }
 
+void Engine::component_destroyed(const Component& component) {
+    for (EngineService* s : frame_services_) s->component_destroyed(*this, component);
+}
+
 void Engine::run_frame(float seconds) {
     in_frame_ = true;
     const int steps = clock_.begin_frame(seconds);

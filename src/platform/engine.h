@@ -22,6 +22,7 @@
 
 namespace splitrace::platform {
 
+class Component;
 class Engine;
 class Scene;
 
@@ -35,6 +36,8 @@ public:
     virtual void end_frame(Engine&) {}
     // The scene is about to close: drop whatever refers to its objects.
     virtual void scene_closing(Engine&, Scene&) {}
+    // A component is going away before its scene closes: drop whatever refers to it.
+    virtual void component_destroyed(Engine&, const Component&) {}
 };
 
 class Engine {
@@ -77,6 +80,9 @@ public:
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
+
+    // Tells every service that `component` is going away (its object was destroyed mid-scene).
+    void component_destroyed(const Component& component);
 
     void request_quit(int exit_code = 0) { quit_requested_ = true, exit_code_ = exit_code; }
     bool quit_requested() const { return quit_requested_; }

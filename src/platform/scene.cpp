@@ -94,7 +94,10 @@ void Scene::deactivate(Component& c) {
     c.on_disable();
 }
 
-void Scene::forget(Component& c) { c.destroyed_ = true; }
+void Scene::forget(Component& c) {
+    c.destroyed_ = true;
+    engine_->component_destroyed(c);
+}
 
 void Scene::purge_forgotten() {
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });

@@ -46,6 +46,12 @@ void Autopilot::scene_closing(platform::Engine&, platform::Scene& scene) {
     for (Seat& s : driving_) s = Seat{s.tag, s.horizontal, s.vertical};
 }
 
+void Autopilot::component_destroyed(platform::Engine&, const platform::Component& component) {
+    // A seat whose car is destroyed looks for its car again on the next frame.
+    for (Seat& s : driving_)
+        if (static_cast<const platform::Component*>(s.controller) == &component) s = Seat{s.tag, s.horizontal, s.vertical};
+}
+
 void Autopilot::refresh_path() {
     platform::Scene* scene = engine_.scene();
     if (scene == scene_) return;

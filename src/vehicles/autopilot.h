@@ -40,6 +40,7 @@ public:
 
     void feed_axes(platform::AxisFrame& frame) override;
     void scene_closing(platform::Engine& engine, platform::Scene& scene) override;
+    void component_destroyed(platform::Engine& engine, const platform::Component& component) override;
 
 private:
     struct Seat {

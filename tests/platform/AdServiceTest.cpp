@@ -184,6 +184,22 @@ TEST(AdService, HandlersOfAClosedSceneNeverRunOnTheAppWideVideo) {
     EXPECT_TRUE(video.is_loaded());  // the video itself outlives the scene
 }
 
+TEST(AdService, HandlersOfADestroyedComponentNeverRun) {
+    AdNetworkSettings network;
+    network.load_seconds = 0.1;
+    AdRig rig(network);
+    RewardBasedVideo& video = rig.ads.reward_based_video();
+    Journal& gone = rig.game.add_object("Gone").add<Journal>();
+    gone.listen(video);
+    rig.journal.listen(video);
+    video.load({}, "unit");
+    gone.object().destroy();  // mid-scene, with a load in flight on the app-wide video
+    rig.game.run_frames(20);
+    EXPECT_TRUE(video.is_loaded());
+    EXPECT_EQ(rig.journal.lines, std::vector<std::string>{"loaded"});
+    EXPECT_EQ(video.subscription_count(), std::size(every_kind));  // only the journal's are left
+}
+
 TEST(AdService, AnAdvertGoneWithEventsInFlightHearsNothing) {
     AdRig rig;
     auto ad = rig.ads.create_interstitial("unit");
