@@ -203,5 +203,35 @@ TEST_F(PhysicsWorldTest, AContactHandlerMayTakeItsBodyOutOfTheWorld) {
     EXPECT_FALSE(body.in_world());
 }
 
+// Counts trigger entries; optionally switches its own collider off at the first one.
+class Entries : public Component {
+public:
+    int entries = 0;
+    bool switch_off_collider = false;
+
+protected:
+    void trigger_enter(Collider&) override {
+        ++entries;
+        if (switch_off_collider) object().get<Collider>()->set_enabled(false);
+    }
+};
+
+TEST_F(PhysicsWorldTest, ATriggerHandlerThatSwitchesItsColliderOffEndsTheDelivery) {
+    auto& gate = game.add_object("Gate");
+    gate.add<Collider>().set_box(Vec3(4.0f)).set_trigger(true);
+    auto& car = game.add_object("Car");
+    car.set_position(Vec3(0.0f, 5.0f, 0.0f));
+    auto& body = car.add<RigidBody>();
+    body.mass = 10.0f;
+    auto& car_hears = car.add<Entries>();
+    auto& shell = car.add_child("Shell");
+    shell.add<Collider>().set_box(Vec3(1.0f));
+    auto& shell_hears = shell.add<Entries>();
+    shell_hears.switch_off_collider = true;
+    game.run_seconds(1.0f);
+    EXPECT_EQ(shell_hears.entries, 1);
+    EXPECT_EQ(car_hears.entries, 0);  // the shell was out of the world before the body's turn
+}
+
 }  // namespace
 }  // namespace splitrace::platform
