@@ -88,6 +88,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> body_entries;
     bool topology_dirty = false;
     std::vector<RigidBody*> rebuild_requests;
+    std::vector<PhysicsStepper*> steppers;
     // The scene's pose clock when poses were last pushed: wheels cast many rays per step, and
     // most of them find nothing moved since the one before.
     unsigned long synced_pose_clock = ~0ul;
@@ -532,8 +533,13 @@ void PhysicsWorld::sync() {
     impl_->synced_pose_clock = clock;
 }
 
+void PhysicsWorld::add_stepper(PhysicsStepper& stepper) { impl_->steppers.push_back(&stepper); }
+
+void PhysicsWorld::remove_stepper(PhysicsStepper& stepper) { std::erase(impl_->steppers, &stepper); }
+
 void PhysicsWorld::step(float seconds) {
     sync();
+    for (PhysicsStepper* stepper : impl_->steppers) stepper->pre_step(seconds);
     impl_->world.stepSimulation(seconds, 0, seconds);
     impl_->world.clearForces();
     impl_->pull_poses();

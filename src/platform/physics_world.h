@@ -45,6 +45,14 @@ struct RayHit {
     Collider* collider = nullptr;
 };
 
+// Engine code that pushes on bodies at the start of each step, before gravity and contacts are
+// solved, so that what it adds is in the velocities read after the step (the wheels).
+class PhysicsStepper {
+public:
+    virtual ~PhysicsStepper() = default;
+    virtual void pre_step(float seconds) = 0;
+};
+
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -68,8 +76,11 @@ public:
     std::size_t body_count() const;
     std::size_t collider_count() const;
 
-    // The Bullet world itself, for engine code that adds its own actions (wheels); engine use only.
+    // The Bullet world itself, for engine code that reads Bullet directly; engine use only.
     btDiscreteDynamicsWorld& native();
+    // Engine side: steppers run in the order added, once a step, after the sync.
+    void add_stepper(PhysicsStepper& stepper);
+    void remove_stepper(PhysicsStepper& stepper);
 
     // Engine side: components join and leave.
     void add(Collider& collider);

@@ -56,12 +56,12 @@ struct WheelCollider::Contact {
     bool grounded = false;
 };
 
-// One Bullet action per body, stepping all its wheels. Bullet calls it once per step after it has
-// moved the bodies; the impulses act from the next step on.
-struct WheelCollider::WheelSet : btActionInterface {
-    WheelSet(RigidBody& b, btDynamicsWorld& w) : body(&b), world(&w) {}
+// All the wheels of one body, stepped together at the start of each physics step: their impulses
+// are solved with gravity and contacts, so a car at rest reads no speed.
+struct WheelCollider::WheelSet : PhysicsStepper {
+    WheelSet(RigidBody& b, PhysicsWorld& w) : body(&b), world(&w) {}
 
-    void updateAction(btCollisionWorld*, btScalar dt) override {
+    void pre_step(float dt) override {
         if (dt <= 0.0f) return;
         btRigidBody* rb = body->native();
         if (!rb || body->is_kinematic) {
@@ -93,10 +93,8 @@ struct WheelCollider::WheelSet : btActionInterface {
             }
         }
     }
-    void debugDraw(btIDebugDraw*) override {}
-
     RigidBody* body;
-    btDynamicsWorld* world;
+    PhysicsWorld* world;
     std::vector<WheelCollider*> wheels;
     std::vector<Contact> contacts;
     bool reversed = false;
@@ -133,9 +131,9 @@ void WheelCollider::join_world() {
     auto& sets = wheel_sets();
     auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& s) { return s->body == body; });
     if (it == sets.end()) {
-        btDynamicsWorld& world = scene().physics().native();
+        PhysicsWorld& world = scene().physics();
         sets.push_back(std::make_unique<WheelSet>(*body, world));
-        world.addAction(sets.back().get());
+        world.add_stepper(*sets.back());
         it = sets.end() - 1;
     }
     (*it)->wheels.push_back(this);
@@ -147,7 +145,7 @@ void WheelCollider::leave_world() {
     std::erase(set_->wheels, this);
     if (set_->wheels.empty()) {
         // The physics world outlives every component of its scene, so the world is still there.
-        set_->world->removeAction(set_);
+        set_->world->remove_stepper(*set_);
         std::erase_if(wheel_sets(), [&](const auto& s) { return s.get() == set_; });
     }
     set_ = nullptr;

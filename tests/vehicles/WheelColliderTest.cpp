@@ -29,6 +29,8 @@ TEST(WheelCollider, SuspensionCarriesTheCarAtRestOnItsWheels) {
     }
     EXPECT_NEAR(load, rig.body.mass * 9.81f, 0.03f * rig.body.mass * 9.81f) << "the springs hold the car's weight";
     EXPECT_LT(glm::length(rig.car.position() - CarRig::start), 0.05f) << "and it does not creep";
+    // The springs push within the step, so a speed readout of a car at rest shows nothing.
+    EXPECT_LT(glm::length(rig.body.velocity()), 0.01f);
 }
 
 TEST(WheelCollider, RaysPassThroughTriggers) {
