@@ -24,10 +24,13 @@ void bind_button(Button& button, Component& target, std::string_view operation, 
     const ArgKind kind = std::holds_alternative<std::string>(arg) ? ArgKind::String
                          : std::holds_alternative<int>(arg)       ? ArgKind::Int
                                                                   : ArgKind::None;
+    // A wiring mistake fails when the scene is built, not as a silent default argument at the press.
     const OperationInfo* op = target.type_info().find_operation(operation, kind);
-    if (!op) {
+    if (!op || op->arg != kind) {
         throw std::logic_error("button " + button.object().name() + ": " + target.type_info().name() +
-                               " has no operation " + std::string(operation));
+                               " has no operation " + std::string(operation) +
+                               (kind == ArgKind::None ? std::string(" without an argument")
+                                                      : " taking " + std::string(kind_name(kind)) + " argument"));
     }
     button.set_on_click([&target, call = op->call, arg = std::move(arg)] { call(target, arg); });
 }
