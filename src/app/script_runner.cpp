@@ -16,13 +16,7 @@
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
-
-#if __has_include("vehicles/autopilot.h")
 #include "vehicles/autopilot.h"
-#define SPLITRACE_HAS_AUTOPILOT 1
-#else
-#define SPLITRACE_HAS_AUTOPILOT 0
-#endif
 
 namespace splitrace::app {
 
@@ -421,7 +415,6 @@ ScriptRunner::Outcome ScriptRunner::run_step(const ScriptStep& step) {
         return {};
     }
     if (name == "autopilot") {
-#if SPLITRACE_HAS_AUTOPILOT
         auto* pilot = engine_.service<vehicles::Autopilot>();
         if (!pilot) {
             pilot = &engine_.add_service(std::make_unique<vehicles::Autopilot>(engine_));
@@ -430,9 +423,6 @@ ScriptRunner::Outcome ScriptRunner::run_step(const ScriptStep& step) {
         for (const json& seat : v) seats.push_back(seat.get<std::string>());
         pilot->set_seats(std::move(seats));
         return {};
-#else
-        return {false, "this build has no autopilot yet"};
-#endif
     }
 
     if (!scene) return {false, "no scene is open"};
@@ -443,13 +433,17 @@ ScriptRunner::Outcome ScriptRunner::run_step(const ScriptStep& step) {
         auto* button = object->get<platform::Button>();
         // A toggle is pressed as a tap flips it.
         if (auto* toggle = button ? nullptr : object->get<platform::Toggle>()) {
-            if (!toggle->press()) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
+            bool pressed = false;
+            engine_.run_between_frames([&] { pressed = toggle->press(); });
+            if (!pressed) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
             return {};
         }
         if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
         if (!object->active_in_hierarchy()) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
         if (!button->pressable) return {false, "expected \"" + object_name + "\" pressable, found it not pressable"};
-        if (!button->press()) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
+        bool pressed = false;
+        engine_.run_between_frames([&] { pressed = button->press(); });
+        if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
         return {};
     }
     if (name == "call") {
@@ -469,7 +463,7 @@ ScriptRunner::Outcome ScriptRunner::run_step(const ScriptStep& step) {
         platform::OperationArg arg;
         if (kind == platform::ArgKind::String) arg = step.arg.get<std::string>();
         if (kind == platform::ArgKind::Int) arg = step.arg.get<int>();
-        op->call(*c, arg);
+        engine_.run_between_frames([&] { op->call(*c, arg); });
         return {};
     }
     if (name == "set") {

@@ -37,6 +37,19 @@ void Engine::component_destroyed(const Component& component) {
     for (EngineService* s : frame_services_) s->component_destroyed(*this, component);
 }
 
+void Engine::run_between_frames(const std::function<void()>& work) {
+    if (in_frame_) return work();
+    in_frame_ = true;
+    struct Release {
+        Engine& engine;
+        ~Release() {
+            engine.in_frame_ = false;
+            engine.swap_scene();
+        }
+    } release{*this};
+    work();
+}
+
 void Engine::run_frame(float seconds) {
     in_frame_ = true;
     const int steps = clock_.begin_frame(seconds);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -64,6 +65,9 @@ public:
 
     // Runs one frame of `seconds` (unscaled).
     void run_frame(float seconds);
+    // Runs `work` from outside a frame (a scripted press or call) as a frame would: a scene opened
+    // meanwhile replaces the current one only when `work` has returned, never under its caller.
+    void run_between_frames(const std::function<void()>& work);
     bool in_frame() const { return in_frame_; }
 
     // Whole-run services: added once, found by type.

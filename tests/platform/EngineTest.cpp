@@ -169,5 +169,28 @@ TEST_F(EngineTest, AHookThatDestroysPartOfAnotherDoomedObjectFreesItOnce) {
     EXPECT_EQ(game.scene().find("Leaf"), nullptr);
 }
 
+// Opens another scene at once, then looks at where it stands, as an operation that goes on after
+// asking for the scene would.
+class SceneChanger : public Component {
+public:
+    bool still_in_own_scene = false;
+    void Leave() {
+        engine().open_scene(engine().make_scene("Elsewhere"));
+        still_in_own_scene = engine().scene() == &scene();
+    }
+};
+
+TEST_F(EngineTest, ASceneOpenedFromBetweenFramesWaitsUntilTheWorkIsDone) {
+    auto& changer = game.add_object("Changer").add<SceneChanger>();
+    game.run_frames(1);
+    bool in_own_scene = false;
+    game.engine().run_between_frames([&] {
+        changer.Leave();
+        in_own_scene = changer.still_in_own_scene;  // the changer still stands here
+    });
+    EXPECT_TRUE(in_own_scene);
+    EXPECT_EQ(game.engine().scene()->name(), "Elsewhere");
+}
+
 }  // namespace
 }  // namespace splitrace::platform
