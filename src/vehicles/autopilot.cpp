@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
@@ -19,6 +20,8 @@ constexpr float back_out_for = 1.5f;    // seconds of reverse, steering the othe
 constexpr float brake_margin = 8.0f;    // km/h over the wanted speed before braking
 constexpr float slide_lift = 2.5f;      // m/s of rear tyre slide that lifts the throttle
 constexpr float steer_rate = 3.0f;      // full steering ranges per second
+constexpr float countersteer_speed = 3.0f; // m/s forward before a slide is caught
+constexpr float countersteer_slip = 4.0f;  // degrees of slide let pass, as any cornering car has
 constexpr float crawl_speed = 15.0f;    // km/h: never planned slower, so it always gets round
 constexpr float min_radius = 3.0f;      // metres: the tightest bend planned for
 constexpr float max_radius = 1000.0f;   // metres: a straight
@@ -119,9 +122,22 @@ void Autopilot::drive(Seat& seat, platform::AxisFrame& frame, float dt) {
 
     const platform::Vec3 r = car.inverse_transform_point(nodes_[static_cast<std::size_t>(seat.node)]->position());
     const float length = glm::length(r);
-    const float side = length > 0.0f ? r.x / length : 0.0f;  // the bot's pursuit ratio, -1 to 1
+    float side = length > 0.0f ? r.x / length : 0.0f;  // the bot's pursuit ratio, -1 to 1
+    // A waypoint behind (after a spin) reads as almost straight on to the ratio, which would drive
+    // the car on the wrong way round: turn round at full lock instead.
+    if (r.z < 0.0f) side = r.x < 0.0f ? -1.0f : 1.0f;
     const float max_angle = std::max(seat.controller->max_steer_angle, 1.0f);
-    const float target_steering = std::clamp(side * steer_angle / max_angle, -1.0f, 1.0f);
+    float target_steering = side * steer_angle / max_angle;
+    // Catch a slide: with the tail out, point the front wheels down the way the car is going, as a
+    // driver counter-steers; without it a loose rear spins the car at every hairpin.
+    if (const auto* body = car.get<platform::RigidBody>()) {
+        const platform::Vec3 v = car.inverse_transform_direction(body->velocity());
+        if (v.z > countersteer_speed) {
+            const float slip = glm::degrees(std::atan2(v.x, v.z));
+            if (std::abs(slip) > countersteer_slip) target_steering += (slip - std::copysign(countersteer_slip, slip)) / max_angle;
+        }
+    }
+    target_steering = std::clamp(target_steering, -1.0f, 1.0f);
     // Steering moves at a hand's pace, not in one jump, which would throw the car into a spin.
     const float step = steer_rate * dt;
     seat.steering += std::clamp(target_steering - seat.steering, -step, step);
