@@ -3,6 +3,7 @@
 // time a race of 2 or 24 cars runs headless (game seconds per wall second, frames of 0.02 s).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/engine.h"
@@ -48,15 +49,22 @@ struct Race {
 };
 
 // One physics step of cars already at speed: physics ticks, the Bullet step with every wheel's
-// ground ray and tyre, and the step's trigger events.
+// ground ray and tyre, and the step's trigger events. Only that step is timed; a whole frame runs
+// between two timed steps, untimed, so the autopilot keeps steering the cars round the track
+// (steps alone, with the axes frozen, would soon leave them piled on a barrier).
 void BM_PhysicsStep(benchmark::State& state) {
     Race race(static_cast<int>(state.range(0)));
     race.run(10.0f);
     platform::Scene& scene = *race.engine.scene();
-    for (auto _ : state) scene.run_physics_step();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        scene.run_physics_step();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        race.engine.run_frame(frame_time);
+    }
     state.SetLabel(std::to_string(state.range(0)) + " cars");
 }
-BENCHMARK(BM_PhysicsStep)->Arg(2)->Arg(24)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Arg(2)->Arg(24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A minute of racing, whole frames: input and the autopilot, the physics step, frame ticks.
 void BM_RaceMinute(benchmark::State& state) {
