@@ -2,6 +2,10 @@
 // logged, what "Ad" reads, and where each press leaves the player, loaded or not.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "ads/VideoAd.h"
 #include "ads/VideoAdBackMenu.h"
 #include "platform/ad_service.h"
@@ -61,6 +65,46 @@ struct RaceRig {
     bool logged(const char* line) { return game.log().contains(line); }
     void freeze() { game.clock().set_time_scale(0.0f); }
 };
+
+TEST(InterstitialPlacements, EachEventIsOneLineAndOnlyTheRaceEndPlacementWritesAd) {
+    for (bool race_end : {true, false}) {
+        SCOPED_TRACE(race_end ? "VideoAd" : "VideoAdBackMenu");
+        testing::HeadlessScene game;
+        platform::AdConfig config;
+        config.network.load_seconds = 1.0;
+        config.network.ad_seconds = 2.0;
+        config.network.leave_application = true;  // the viewer taps the advert halfway through
+        config.ad_units = {{"race_end_interstitial", "race-end"}, {"back_menu_interstitial", "back-menu"}};
+        game.engine().add_service(std::make_unique<platform::AdService>(game.engine(), config));
+        std::vector<std::string> lines;
+        game.log().add_sink([&lines](std::string_view line) { lines.emplace_back(line); });
+        InterstitialPlacement* placement;
+        if (race_end) {
+            placement = &game.add_object("VideoAd").add<VideoAd>();
+        } else {
+            placement = &game.add_object("BackButton").add<VideoAdBackMenu>();
+        }
+        game.run_frames(1);  // start: the request
+        game.run_seconds(1.0f);
+        ASSERT_TRUE(placement->interstitial_ad()->is_loaded());
+        // Shown without a leave, so that the placement is still there for every event.
+        placement->interstitial_ad()->show();
+        game.run_seconds(2.1f);
+        const std::vector<std::string> expected = {
+            "Ad Requested",
+            "HandleAdLoaded event received",
+            "HandleAdOpened event received",
+            "HandleAdLeavingApplication event received",
+            "HandleAdClosed event received",
+        };
+        EXPECT_EQ(lines, expected);
+        if (race_end) {
+            EXPECT_EQ(game.store().get_string(keys::Ad), "Not Show");
+        } else {
+            EXPECT_FALSE(game.store().has_key(keys::Ad));
+        }
+    }
+}
 
 TEST(VideoAd, RequestsAtStartAndLogsTheLoad) {
     RaceRig rig;

@@ -129,6 +129,17 @@ TEST(TrackPickers, EveryOperationOpensItsSceneBehindTheOverlay) {
     }
 }
 
+// Reads a bar as the scene holding it closes, the last moment anything can see it.
+struct BarAtClose : platform::EngineService {
+    const platform::ProgressBar* bar;
+    float value = -1.0f;
+    explicit BarAtClose(const platform::ProgressBar& watched) : bar(&watched) {}
+    void scene_closing(platform::Engine&, platform::Scene&) override {
+        if (bar) value = bar->value;
+        bar = nullptr;
+    }
+};
+
 TEST(TrackPickers, ASceneTheLoaderDoesNotKnowLeavesTheBarAloneAndGoesBackToTheMenu) {
     LoaderRig rig(false);
     auto& overlay = rig.game.add_object("LoadingOverlay");
@@ -137,11 +148,14 @@ TEST(TrackPickers, ASceneTheLoaderDoesNotKnowLeavesTheBarAloneAndGoesBackToTheMe
     auto& picker = rig.game.add_object("Pickers").add<TrackSelector>();
     picker.loadingscreen = &overlay;
     picker.slider = &bar;
+    auto& watch = rig.game.engine().add_service(std::make_unique<BarAtClose>(bar));
     rig.game.run_frames(1);
     picker.Track9();
     rig.game.run_frames(4);
     EXPECT_TRUE(rig.game.log().contains("cannot open scene \"Track9\": no scene of that name; back to the menu"));
     EXPECT_EQ(rig.game.scene().name(), "Loading");
+    // The load was over before the routine first looked at it, so the bar was never written.
+    EXPECT_FLOAT_EQ(watch.value, 0.3f);
 }
 
 TEST(NextTrack, OpensAtOnceAndLeavesTheTimeScale) {
