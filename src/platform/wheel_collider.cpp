@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -93,20 +94,14 @@ struct WheelCollider::WheelSet : PhysicsStepper {
             }
         }
     }
+    ~WheelSet() override { world->remove_stepper(*this); }
+
     RigidBody* body;
     PhysicsWorld* world;
     std::vector<WheelCollider*> wheels;
     std::vector<Contact> contacts;
     bool reversed = false;
 };
-
-namespace {
-// Every body with wheels in any world; one set per body.
-std::vector<std::unique_ptr<WheelCollider::WheelSet>>& wheel_sets() {
-    static std::vector<std::unique_ptr<WheelCollider::WheelSet>> sets;
-    return sets;
-}
-}  // namespace
 
 WheelCollider::WheelCollider() = default;
 
@@ -128,27 +123,29 @@ void WheelCollider::join_world() {
     if (set_) return;
     RigidBody* body = attached_body();
     if (!body) return;
-    auto& sets = wheel_sets();
-    auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& s) { return s->body == body; });
-    if (it == sets.end()) {
+    // Join the set of another wheel of this body, or start the body's set.
+    const std::function<WheelCollider*(const SceneObject&)> wheel_with_set = [&](const SceneObject& o) -> WheelCollider* {
+        for (WheelCollider* w : o.get_all<WheelCollider>())
+            if (w != this && w->set_ && w->set_->body == body) return w;
+        for (const auto& child : o.children())
+            if (WheelCollider* w = wheel_with_set(*child)) return w;
+        return nullptr;
+    };
+    if (WheelCollider* sibling = wheel_with_set(body->object())) {
+        set_ = sibling->set_;
+    } else {
         PhysicsWorld& world = scene().physics();
-        sets.push_back(std::make_unique<WheelSet>(*body, world));
-        world.add_stepper(*sets.back());
-        it = sets.end() - 1;
+        set_ = std::make_shared<WheelSet>(*body, world);
+        world.add_stepper(*set_);
     }
-    (*it)->wheels.push_back(this);
-    set_ = it->get();
+    set_->wheels.push_back(this);
 }
 
 void WheelCollider::leave_world() {
     if (!set_) return;
+    // The last wheel out takes the set with it; the physics world outlives every component.
     std::erase(set_->wheels, this);
-    if (set_->wheels.empty()) {
-        // The physics world outlives every component of its scene, so the world is still there.
-        set_->world->remove_stepper(*set_);
-        std::erase_if(wheel_sets(), [&](const auto& s) { return s.get() == set_; });
-    }
-    set_ = nullptr;
+    set_.reset();
 }
 
 RigidBody* WheelCollider::attached_body() const { return object().get_in_parent<RigidBody>(); }

@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/component.h"
@@ -92,7 +93,7 @@ private:
     void join_world();
     void leave_world();
 
-    WheelSet* set_ = nullptr;
+    std::shared_ptr<WheelSet> set_;  // shared by the wheels of one body
     float omega_ = 0.0f;           // rad/s
     float spin_angle_ = 0.0f;      // radians, for the model
     float compression_ = 0.0f;     // metres of travel used, 0 (fully out) to suspension_distance
