@@ -579,10 +579,6 @@ std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const
 
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
 std::size_t PhysicsWorld::collider_count() const { return impl_->colliders.size(); }
-btDiscreteDynamicsWorld& PhysicsWorld::native() {
-    sync();
-    return impl_->world;
-}
 
 void PhysicsWorld::add(Collider& collider) {
     if (std::find(impl_->colliders.begin(), impl_->colliders.end(), &collider) != impl_->colliders.end()) return;

@@ -11,8 +11,6 @@
 
 #include "platform/math.h"
 
-class btDiscreteDynamicsWorld;
-
 namespace splitrace::platform {
 
 class Collider;
@@ -76,8 +74,6 @@ public:
     std::size_t body_count() const;
     std::size_t collider_count() const;
 
-    // The Bullet world itself, for engine code that reads Bullet directly; engine use only.
-    btDiscreteDynamicsWorld& native();
     // Engine side: steppers run in the order added, once a step, after the sync.
     void add_stepper(PhysicsStepper& stepper);
     void remove_stepper(PhysicsStepper& stepper);

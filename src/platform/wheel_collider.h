@@ -79,8 +79,8 @@ protected:
     void physics_tick() override;
 
 public:
-    // The wheels of one body step together at the start of each physics step: all of them find the ground
-    // before any pushes, so no wheel reads another's suspension kick as tyre slip.
+    // The wheels of one body step together at the start of each physics step: all of them find
+    // the ground before any pushes, so no wheel reads another's suspension kick as tyre slip.
     struct WheelSet;
 
 private:

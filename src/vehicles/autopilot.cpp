@@ -80,12 +80,14 @@ bool Autopilot::find_car(Seat& seat) const {
     if (seat.car && seat.car->active_in_hierarchy() && seat.controller) return true;
     seat.car = nullptr;
     seat.controller = nullptr;
+    seat.body = nullptr;
     // The seat's car is the active one of its tag: a holder keeps the other 23 inactive.
     scene_->for_each_object([&](platform::SceneObject& o) {
         if (seat.car || o.tag() != seat.tag || !o.active_in_hierarchy()) return;
         if (auto* controller = o.get<platform::VehicleController>()) {
             seat.car = &o;
             seat.controller = controller;
+            seat.body = o.get<platform::RigidBody>();
         }
     });
     if (!seat.car) return false;
@@ -130,8 +132,8 @@ void Autopilot::drive(Seat& seat, platform::AxisFrame& frame, float dt) {
     float target_steering = side * steer_angle / max_angle;
     // Catch a slide: with the tail out, point the front wheels down the way the car is going, as a
     // driver counter-steers; without it a loose rear spins the car at every hairpin.
-    if (const auto* body = car.get<platform::RigidBody>()) {
-        const platform::Vec3 v = car.inverse_transform_direction(body->velocity());
+    if (seat.body) {
+        const platform::Vec3 v = car.inverse_transform_direction(seat.body->velocity());
         if (v.z > countersteer_speed) {
             const float slip = glm::degrees(std::atan2(v.x, v.z));
             if (std::abs(slip) > countersteer_slip) target_steering += (slip - std::copysign(countersteer_slip, slip)) / max_angle;

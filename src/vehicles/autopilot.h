@@ -12,6 +12,7 @@
 #include "platform/input.h"
 
 namespace splitrace::platform {
+class RigidBody;
 class SceneObject;
 class VehicleController;
 }  // namespace splitrace::platform
@@ -49,6 +50,7 @@ private:
         std::string vertical;
         platform::SceneObject* car = nullptr;
         platform::VehicleController* controller = nullptr;
+        const platform::RigidBody* body = nullptr;  // read for the slide the car is in
         int node = -1;            // waypoint being chased; -1 until the car is found
         float stuck_for = 0.0f;   // seconds with the throttle open and the car not moving
         float backing_for = 0.0f; // seconds left of backing out after getting stuck
