@@ -78,6 +78,25 @@ std::string check_field_value(const json& v) {
     return "a field value is a number, true/false, a string or null, not " + v.dump();
 }
 
+// A list of finger events: {"finger": 1, "down": [x, y]}, then "move" and "up" the same way, at
+// fractions of the screen, (0,0) bottom left.
+std::string check_touches(const json& v) {
+    if (!v.is_array() || v.empty()) return "expected a list of finger events, found " + v.dump();
+    for (const json& e : v) {
+        if (!e.is_object() || e.size() != 2 || !e.contains("finger") || !is_int32(e["finger"]) || e["finger"].get<int>() < 0)
+            return "a finger event is {\"finger\": N, \"down\"|\"move\"|\"up\": [x, y]}, not " + e.dump();
+        for (const auto& [key, at] : e.items()) {
+            if (key == "finger") continue;
+            if (key != "down" && key != "move" && key != "up")
+                return "a finger goes \"down\", \"move\" or \"up\", not \"" + key + "\"";
+            if (!at.is_array() || at.size() != 2 || !is_finite_number(at[0]) || !is_finite_number(at[1]) ||
+                at[0].get<double>() < 0.0 || at[0].get<double>() > 1.0 || at[1].get<double>() < 0.0 || at[1].get<double>() > 1.0)
+                return "a finger's place is [x, y], fractions of the screen from 0 to 1, not " + at.dump();
+        }
+    }
+    return {};
+}
+
 std::string check_map(const json& v, const char* what, const std::function<std::string(const json&)>& check_value) {
     if (!v.is_object() || v.empty()) return std::string("expected an object of ") + what + ", found " + v.dump();
     for (const auto& [key, value] : v.items()) {
@@ -277,6 +296,18 @@ ScriptRunner::ScriptRunner(platform::Engine& engine, float frame_time, std::ostr
 
 ScriptRunner::~ScriptRunner() {
     engine_.log().remove_sink(log_sink_);
+}
+
+void ScriptRunner::feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 fraction) {
+    if (touch_feeder_) return touch_feeder_(finger, phase, fraction);
+    const platform::Vec2 size = platform::screen(engine_).size();
+    const platform::Vec2 pixels(fraction.x * size.x, (1.0f - fraction.y) * size.y);
+    platform::RawInput& raw = engine_.raw_input();
+    switch (phase) {
+        case platform::TouchPhase::Down: raw.touch_down(finger, pixels); break;
+        case platform::TouchPhase::Move: raw.touch_move(finger, pixels); break;
+        case platform::TouchPhase::Up: raw.touch_up(finger, pixels); break;
+    }
 }
 
 long ScriptRunner::frames_for(double seconds) const {
@@ -538,6 +569,32 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              if (kind == platform::ArgKind::String) arg = step.arg.get<std::string>();
              if (kind == platform::ArgKind::Int) arg = step.arg.get<int>();
              r.engine_.run_between_frames([&] { op->call(*c, arg); });
+             return {};
+         }},
+        {"screenshot", {},
+         [](const json& v) -> std::string {
+             if (v.is_string() && !v.get<std::string>().empty()) return {};
+             return "expected the PNG file to write, found " + v.dump();
+         },
+         false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             // The same line either way, so a windowed run prints what a headless one does.
+             if (!r.screenshooter_) return {};
+             if (std::string why = r.screenshooter_(step.value.get<std::string>()); !why.empty()) return {false, why};
+             return {};
+         }},
+        {"touch", {}, check_touches, false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             for (const json& event : step.value) {
+                 const int finger = event.at("finger").get<int>();
+                 for (const auto& [phase, at] : event.items()) {
+                     if (phase == "finger") continue;
+                     const platform::TouchPhase kind = phase == "down" ? platform::TouchPhase::Down
+                                                       : phase == "move" ? platform::TouchPhase::Move
+                                                                         : platform::TouchPhase::Up;
+                     r.feed_touch(finger, kind, platform::Vec2(at[0].get<float>(), at[1].get<float>()));
+                 }
+             }
              return {};
          }},
         {"set", {}, check_field_map, true,

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/raw_input.h"
+
 namespace splitrace::platform {
 class Engine;
 }
@@ -67,6 +69,15 @@ public:
     int run(const Script& script, const std::function<bool()>& stop);
 
     long frames_run() const { return frames_; }
+
+    // Takes the "screenshot" step's picture; a one-line fault, empty when written. Without one (no
+    // window) the step writes nothing and says so.
+    using Screenshooter = std::function<std::string(const std::filesystem::path&)>;
+    void set_screenshooter(Screenshooter take) { screenshooter_ = std::move(take); }
+    // Delivers the "touch" step's finger events, at fractions of the screen ((0,0) bottom left).
+    // Headless they go straight into the raw input; the window pushes them through its event queue.
+    using TouchFeeder = std::function<void(int finger, platform::TouchPhase phase, platform::Vec2 fraction)>;
+    void set_touch_feeder(TouchFeeder feed) { touch_feeder_ = std::move(feed); }
     bool stopped() const { return stopped_; }
 
     // The table's entry for a step's name; null for a name no step has.
@@ -95,6 +106,9 @@ private:
     bool stopped_ = false;
     int log_sink_ = 0;
     std::unordered_set<std::string> log_lines_;
+    Screenshooter screenshooter_;
+    TouchFeeder touch_feeder_;
+    void feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 fraction);
 };
 
 }  // namespace splitrace::app

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets.h"
+
 namespace splitrace::scenes {
 
 namespace {
@@ -248,7 +250,7 @@ TrackData load_track(const std::filesystem::path& file) {
 
 std::filesystem::path track_directory() {
     if (!directory_override().empty()) return directory_override();
-    return std::filesystem::path(SPLITRACE_ASSETS_DIR) / "tracks";
+    return platform::assets_dir() / "tracks";
 }
 
 void set_track_directory(std::filesystem::path directory) { directory_override() = std::move(directory); }

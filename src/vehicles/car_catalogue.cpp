@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/assets.h"
+
 namespace splitrace {
 
 namespace {
@@ -115,7 +117,7 @@ std::vector<CarSpec> load_car_catalogue(const std::filesystem::path& file) {
 }
 
 const std::vector<CarSpec>& car_catalogue() {
-    static const std::vector<CarSpec> cars = load_car_catalogue(std::filesystem::path(SPLITRACE_ASSETS_DIR) / "cars.json");
+    static const std::vector<CarSpec> cars = load_car_catalogue(platform::assets_dir() / "cars.json");
     return cars;
 }
 
