@@ -11,6 +11,7 @@
 #include "platform/button.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
@@ -30,10 +31,12 @@
 #include "race/PosUp.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
+#include "scenes/palette.h"
 #include "scenes/race_cameras.h"
 #include "scenes/track_data.h"
 #include "scenes/track_meshes.h"
 #include "scenes/track_path.h"
+#include "scenes/track_visuals.h"
 #include "scenes/ui_builders.h"
 #include "vehicles/CarControlller.h"
 
@@ -180,25 +183,42 @@ struct RaceSceneBuilder::Impl {
         return o;
     }
 
+    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
+        o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
+    }
+
     void build_road() {
         SceneObject& root = scene->add_object("Track");
         // The road, the streets and the ground all count as "track" for the flip guard.
-        static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
-        if (!track->streets.empty()) static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+        SceneObject& road = static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
+        show(road, road_surface_mesh(*path, track->road_width), Surface::Asphalt);
+        show(road, road_markings_mesh(*path, track->road_width), Surface::Marking);
+        if (!track->streets.empty()) {
+            SceneObject& streets = static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+            show(streets, street_surface_mesh(track->streets), Surface::Asphalt);
+        }
         if (track->barrier_height > 0.0f) {
             SceneObject& walls = root.add_child("Barriers");
             int n = 0;
-            for (const BarrierBlock& b : make_barrier_blocks(*path, track->road_width, track->barrier_height)) {
+            const auto blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            for (const BarrierBlock& b : blocks) {
                 SceneObject& block = walls.add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
                 block.add<platform::Collider>().set_box(b.size).friction = 0.3f;  // cars slide along it
             }
+            // One mesh for the whole wall: hundreds of blocks, one draw.
+            show(walls, barrier_mesh(blocks), Surface::Barrier);
         }
     }
 
     void build_ground() {
         SceneObject& root = *scene->find("Track");
-        static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
+        SceneObject& ground = static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
+        show(ground, ground_surface_mesh(*track, *path), Surface::Grass);
+        show(root.add_child("Hills"), hills_mesh(*track, *path), Surface::Hill);
+        SceneObject& sky = scene->add_object("Sky");
+        sky.add<platform::MeshRenderer>(sky_mesh(), material(Surface::Sky)).follows_camera = true;
+        sky.get<platform::MeshRenderer>()->casts_shadow = false;
     }
 
     void build_scenery() {
@@ -211,6 +231,8 @@ struct RaceSceneBuilder::Impl {
             o.set_pose(Vec3(item.position.x, ground + item.position.y + item.size.y / 2, item.position.z),
                        platform::euler_degrees(0.0f, item.heading, 0.0f));
             o.add<platform::Collider>().set_box(item.size);
+            static constexpr Surface looks[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
+            show(o, scenery_mesh(item), looks[int(item.kind)]);
         }
     }
 
@@ -245,8 +267,10 @@ struct RaceSceneBuilder::Impl {
             SceneObject& gate = add_volume(gates, "Checkpoint" + std::to_string(g + 1), "", path->at_fraction(track->gates[g]),
                                            gate_size, gate_centre);
             gate.add<race::Checkpoints>().CheckPointNumber = g + 1;
+            show(gate, gate_mesh(track->road_width, false), Surface::Gate);
         }
         lap_gate = &add_volume(gates, "FinishLine", "", path->at_distance(0.0f), gate_size, gate_centre);
+        show(*lap_gate, gate_mesh(track->road_width, true), Surface::FinishGate);
         lap_gate->add<race::Checkpoints>().CheckPointNumber = race::Checkpoints::lap_gate;
 
         // The bot and the autopilot follow these in order; the loop starts ahead of the grid.
@@ -270,6 +294,7 @@ struct RaceSceneBuilder::Impl {
             SceneObject& p = pickups.add_child("Nitro " + std::to_string(i), "Nitro");
             p.set_pose(s.beside(m.offset, 1.0f), s.heading());
             p.add<platform::Collider>().set_box(Vec3(3.0f, 2.0f, 3.0f)).set_trigger(true);
+            show(p, nitro_mesh(), Surface::Nitro);
         }
     }
 
