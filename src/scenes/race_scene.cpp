@@ -9,6 +9,8 @@
 #include "menus/ScreenSetting.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
+#include "platform/camera.h"
+#include "platform/canvas.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
@@ -16,6 +18,7 @@
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "platform/touch_control.h"
 #include "platform/widget.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
@@ -77,15 +80,10 @@ constexpr float gate_height = 5.0f;      // metres, from just under the road up 
 constexpr float grid_lift = 0.05f;       // metres above the road a car is set down at the start
 constexpr float waypoint_lift = 0.5f;    // metres above the road
 
-// A rectangle inside `outer`, given in `outer`'s own 0..1 coordinates.
-struct Area {
-    Vec2 min{0.0f}, max{1.0f};
-    Vec2 at(Vec2 local) const { return min + (max - min) * local; }
-};
-
 // What one seat's half (or the whole screen) holds, for wiring once everything exists.
 struct SeatUi {
     SceneObject* root = nullptr;
+    platform::Canvas* canvas = nullptr;  // the seat's half, or the whole screen for one player
     SceneObject* controls = nullptr;  // hidden when this player finishes first
     SceneObject* vertical = nullptr;
     SceneObject* horizontal = nullptr;
@@ -141,6 +139,7 @@ struct RaceSceneBuilder::Impl {
     SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
     SceneObject* p2_out = nullptr;
     SeatUi seats[2];
+    platform::Canvas* screen_canvas = nullptr;
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
 
@@ -314,11 +313,22 @@ struct RaceSceneBuilder::Impl {
         music = &m;
     }
 
-    void build_seat_ui(SceneObject& canvas, int seat, Area area) {
+    // The on-screen driving controls of a seat: what a thumb holds feeds that seat's axis, and the
+    // nitro and pause buttons are pressed by fingers, both players' at once.
+    void add_touch_control(SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect,
+                           std::string axis, float value) {
+        add_button(parent, std::move(name), std::move(text), rect.first, rect.second)
+            .object()
+            .add<platform::TouchControl>(std::move(axis), value);
+    }
+
+    // `half` is the seat's canvas: a half of the screen for two players, else null and the seat
+    // lays out on the race's full-screen canvas. Rectangles are in the canvas's own coordinates.
+    void build_seat_ui(SceneObject& canvas, int seat, const platform::CanvasTransform* half) {
         SeatUi& ui = seats[seat];
         const std::string p = seat == 0 ? "P1" : "P2";
         const std::string player = seat == 0 ? "Player1" : "Player2";
-        auto r = [&](float x0, float y0, float x1, float y1) { return std::pair(area.at({x0, y0}), area.at({x1, y1})); };
+        auto r = [](float x0, float y0, float x1, float y1) { return std::pair(Vec2(x0, y0), Vec2(x1, y1)); };
         auto widget = [&](SceneObject& parent, std::string name, std::pair<Vec2, Vec2> rect) -> SceneObject& {
             return add_widget(parent, std::move(name), rect.first, rect.second).object();
         };
@@ -330,18 +340,32 @@ struct RaceSceneBuilder::Impl {
         };
 
         ui.root = &widget(canvas, player + "UI", r(0, 0, 1, 1));
+        if (half) {
+            ui.canvas = &ui.root->add<platform::Canvas>();
+            ui.canvas->set_viewport(half->viewport_min, half->viewport_max).set_rotation(half->rotation);
+        } else {
+            ui.canvas = screen_canvas;
+        }
         // The controls' parent is what a finished player loses; the countdown only toggles the two
         // driving controls inside it, so a finished player's controls stay hidden.
         ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
         ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
         ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
         ui.nitro = &button(*ui.controls, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        const std::string suffix = seat == 0 ? "" : "1";  // player 2's axes: "Horizontal1", "Vertical1"
+        add_touch_control(*ui.horizontal, p + "SteerLeft", "<", r(0.02f, 0.02f, 0.18f, 0.3f), "Horizontal" + suffix, -1.0f);
+        add_touch_control(*ui.horizontal, p + "SteerRight", ">", r(0.19f, 0.02f, 0.35f, 0.3f), "Horizontal" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Throttle", "GO", r(0.75f, 0.19f, 0.98f, 0.35f), "Vertical" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Brake", "BRAKE", r(0.75f, 0.02f, 0.98f, 0.17f), "Vertical" + suffix, -1.0f);
         // Hidden until the countdown hands them over, so they never show in the scene's first frame.
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
         ui.laps = label(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), r(0.02f, 0.9f, 0.3f, 0.98f));
         ui.position = label(*ui.root, p + "PositionLabel", "", r(0.35f, 0.9f, 0.65f, 0.98f));
         ui.pause = button(*ui.root, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
+        ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
+        auto& nitro_button = *ui.nitro->get<platform::Button>();
+        ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
 
         ui.pause_panel = &widget(*ui.root, player + "PausePanel", r(0.25f, 0.2f, 0.75f, 0.8f));
         label(*ui.pause_panel, p + "PauseTitle", "Paused", r(0.3f, 0.7f, 0.7f, 0.78f));
@@ -354,7 +378,7 @@ struct RaceSceneBuilder::Impl {
         ui.options_panel = &widget(*ui.root, player + "OptionsPanel", r(0.25f, 0.2f, 0.75f, 0.8f));
         label(*ui.options_panel, p + "OptionsTitle", "Options", r(0.3f, 0.7f, 0.7f, 0.78f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
-        music_toggle.set_rect(area.at({0.3f, 0.5f}), area.at({0.7f, 0.58f}));
+        music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
         ui.options_back = button(*ui.options_panel, p + "OptionsBackButton", "Back", r(0.3f, 0.28f, 0.7f, 0.36f));
         ui.options_panel->set_active(false);
@@ -382,12 +406,16 @@ struct RaceSceneBuilder::Impl {
 
     void build_ui() {
         SceneObject& canvas = scene->add_object("RaceUI");
+        screen_canvas = &canvas.add<platform::Canvas>();
         if (two_players()) {
-            // Player 1 sits across the phone: their half is the top one, drawn rolled by the camera.
-            build_seat_ui(canvas, 0, Area{{0.0f, 0.5f}, {1.0f, 1.0f}});
-            build_seat_ui(canvas, 1, Area{{0.0f, 0.0f}, {1.0f, 0.5f}});
+            // Player 1 sits across the phone: their half is the top one, turned upside down, as
+            // their camera rolls its picture.
+            const platform::CanvasTransform top{{0.0f, 0.5f}, {1.0f, 1.0f}, platform::CanvasRotation::UpsideDown};
+            const platform::CanvasTransform bottom{{0.0f, 0.0f}, {1.0f, 0.5f}, platform::CanvasRotation::Upright};
+            build_seat_ui(canvas, 0, &top);
+            build_seat_ui(canvas, 1, &bottom);
         } else {
-            build_seat_ui(canvas, 0, Area{});
+            build_seat_ui(canvas, 0, nullptr);
         }
 
         SceneObject& count = add_widget(canvas, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
@@ -495,12 +523,20 @@ struct RaceSceneBuilder::Impl {
         ui.music->is_on = true;
         platform::AudioSource* source = music;
         ui.music->on_value_changed = [source](bool on) { source->mute = !on; };
-        // The nitro button fires the boost of whichever of the holder's cars is the chosen one.
+        // The nitro button fires the boost of whichever of the holder's cars is the chosen one,
+        // for as long as the finger stays on it.
         if (SceneObject* holder = holders[seat]) {
-            ui.nitro->get<platform::Button>()->set_on_click([holder] {
+            auto& nitro_button = *ui.nitro->get<platform::Button>();
+            nitro_button.set_on_click([holder] {
                 if (auto* nitro = active_nitro(*holder)) nitro->NitroPressed();
             });
+            nitro_button.set_on_release([holder] {
+                if (auto* nitro = active_nitro(*holder)) nitro->NitroReleased();
+            });
         }
+        // The seat's camera draws into the seat's canvas.
+        if (SceneObject* camera = seat == 0 ? cameras.player1 : cameras.player2)
+            if (auto* c = camera->get<platform::Camera>()) c->set_canvas(*ui.canvas);
     }
 
     void wire() {
