@@ -189,8 +189,12 @@ struct GlRenderer::Target {
     unsigned scene_fbo = 0, colour_rb = 0, depth_rb = 0;
     unsigned resolve_fbo = 0, resolve_texture = 0;
     unsigned shadow_fbo = 0, shadow_texture = 0;
+    unsigned compose_fbo = 0, compose_rb = 0;  // window-sized, when composing apart
+    int compose_width = 0, compose_height = 0;
 
     ~Target() {
+        glDeleteFramebuffers(1, &compose_fbo);
+        glDeleteRenderbuffers(1, &compose_rb);
         glDeleteFramebuffers(1, &scene_fbo);
         glDeleteRenderbuffers(1, &colour_rb);
         glDeleteRenderbuffers(1, &depth_rb);
@@ -420,13 +424,17 @@ void GlRenderer::draw_camera(const platform::FrameView& frame, const platform::C
     glDisable(GL_SCISSOR_TEST);
 }
 
+unsigned GlRenderer::output() const { return compose_apart_ && target_ ? target_->compose_fbo : 0; }
+
+unsigned GlRenderer::picture_buffer() const { return output(); }
+
 void GlRenderer::finish_picture(int width, int height, bool post, const platform::CameraView* post_view) {
     const Target& t = *target_;
     // Resolve the samples at the scene's own size, then scale up to the window.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve_fbo);
     glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output());
     glViewport(0, 0, width, height);
     if (!post) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.resolve_fbo);
@@ -435,7 +443,7 @@ void GlRenderer::finish_picture(int width, int height, bool post, const platform
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, output());
     glBindTexture(GL_TEXTURE_2D, t.resolve_texture);
     glGenerateMipmap(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -466,6 +474,18 @@ void GlRenderer::draw_frame(const platform::FrameView& frame) {
     ensure_targets(std::max(1, int(std::lround(float(width) * scale))), std::max(1, int(std::lround(float(height) * scale))),
                    samples, shadow_size);
     const float drawn_scale = float(target_->width) / float(width);
+    if (compose_apart_ && (target_->compose_width != width || target_->compose_height != height)) {
+        Target& t = *target_;
+        glDeleteFramebuffers(1, &t.compose_fbo);
+        glDeleteRenderbuffers(1, &t.compose_rb);
+        glGenRenderbuffers(1, &t.compose_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.compose_rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glGenFramebuffers(1, &t.compose_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.compose_fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.compose_rb);
+        t.compose_width = width, t.compose_height = height;
+    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, target_->scene_fbo);
     glDisable(GL_SCISSOR_TEST);
@@ -484,6 +504,12 @@ void GlRenderer::draw_frame(const platform::FrameView& frame) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     ui_.draw(frame, interactive_);
+    if (output() != 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, output());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, output());  // left bound, so a picture reads it back
+    }
     evict_unused();
 }
 

@@ -30,6 +30,11 @@ public:
     long frames_drawn() const { return frames_drawn_; }
     // Draws without letting the widgets act on the pointer (a picture of the frame).
     void set_interactive(bool interactive) { interactive_ = interactive; }
+    // Composes each picture in a buffer of its own and copies it to the window: for a window whose
+    // own buffer keeps its first size (SDL's off-screen driver does not resize it).
+    void set_compose_apart(bool apart) { compose_apart_ = apart; }
+    // The frame buffer the last picture was composed in (0: the window's), to read it back.
+    unsigned picture_buffer() const;
 
 private:
     struct GpuMesh {
@@ -46,10 +51,12 @@ private:
     platform::Mat4 shadow_matrix(const platform::FrameView& frame, const platform::CameraView& view) const;
     void draw_shadow_map(const platform::CameraView& view, const platform::Mat4& light);
     void finish_picture(int width, int height, bool post, const platform::CameraView* post_view);
+    unsigned output() const;
 
     ImGuiUi& ui_;
     const platform::GraphicsQuality& quality_;
     bool interactive_ = true;
+    bool compose_apart_ = false;
     long frames_drawn_ = 0;
     unsigned lit_program_ = 0, depth_program_ = 0, post_program_ = 0;
     unsigned empty_vao_ = 0;

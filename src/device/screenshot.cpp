@@ -7,12 +7,12 @@
 
 namespace splitrace::device {
 
-std::string write_screenshot(const std::filesystem::path& file, int width, int height) {
+std::string write_screenshot(const std::filesystem::path& file, unsigned buffer, int width, int height) {
     if (width <= 0 || height <= 0) return "cannot take a picture of an empty window";
     std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, buffer);
+    glReadBuffer(buffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // OpenGL's rows run bottom up, a PNG's top down; the alpha of the window is not the picture's.
     std::vector<unsigned char> flipped(pixels.size());

@@ -6,8 +6,8 @@
 
 namespace splitrace::device {
 
-// Reads the current frame buffer of `width` x `height` pixels and writes it as a PNG. A one-line
-// fault, empty when the file was written.
-std::string write_screenshot(const std::filesystem::path& file, int width, int height);
+// Reads `width` x `height` pixels of frame buffer `buffer` (0: the window's back buffer) and writes
+// them as a PNG. A one-line fault, empty when the file was written.
+std::string write_screenshot(const std::filesystem::path& file, unsigned buffer, int width, int height);
 
 }  // namespace splitrace::device

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "device/quiet_stderr.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -51,6 +52,8 @@ float SdlAudio::engine_pitch(float rpm) {
 }
 
 std::unique_ptr<SdlAudio> SdlAudio::open(platform::Engine&, std::string& why) {
+    // ALSA prints its own lines for a machine with no sound card; ours is the one that counts.
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no sound (") + SDL_GetError() + ")";
         return nullptr;

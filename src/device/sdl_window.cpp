@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "device/quiet_stderr.h"
+
 namespace splitrace::device {
 
 namespace {
@@ -16,8 +21,23 @@ platform::Vec2 shape(const WindowSettings& s, platform::ScreenOrientation orient
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::string& why) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+        // Probing for a display makes some drivers print their own complaints; ours is the one line.
+        QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         why = std::string("no display (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // With no display SDL falls back on drawing off screen; that is for tests that ask for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = "no display (DISPLAY is not set, or no X or Wayland server answers)";
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -56,6 +56,9 @@ WindowedGame::WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> 
     auto renderer = std::make_unique<GlRenderer>(*ui_, platform::graphics_quality(engine));
     renderer_ = renderer.get();
     owned_renderer_ = std::move(renderer);
+    // SDL's off-screen driver never resizes the window's own buffer: pictures are composed apart.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "offscreen")
+        renderer_->set_compose_apart(true);
     platform::render_service(engine).set_renderer(std::make_unique<Frames>(*this));
     seats_ = std::make_unique<SeatControls>(engine.raw_input(), [this](int seat, SeatAction action) {
         seat_action(seat, action);
@@ -250,7 +253,7 @@ std::string WindowedGame::screenshot(const std::filesystem::path& file) {
         glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    return write_screenshot(file, int(size.x), int(size.y));
+    return write_screenshot(file, scene ? renderer_->picture_buffer() : 0, int(size.x), int(size.y));
 }
 
 }  // namespace splitrace::device

@@ -126,13 +126,22 @@ TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
     EXPECT_EQ(first_line(help.out), "usage: splitrace [options]");
 }
 
-TEST_F(ProgramTest, RunsItsFramesAndSaysWhenItIsNotHeadless) {
+TEST_F(ProgramTest, RunsItsFramesAndWithNoDisplaySaysSoAndRunsHeadless) {
     const Run headless = run({"--headless", "--data-dir", data_dir(), "--frames", "20"});
     EXPECT_EQ(headless.status, 0);
     EXPECT_EQ(headless.out, "");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
     const Run windowless = run({"--data-dir", data_dir(), "--frames", "1"});
     EXPECT_EQ(windowless.status, 0);
-    EXPECT_EQ(first_line(windowless.err), "splitrace: there is no windowed build yet; running headless");
+    EXPECT_EQ(first_line(windowless.err).rfind("splitrace: no display (", 0), 0u) << windowless.err;
+    EXPECT_NE(first_line(windowless.err).find("); running headless"), std::string::npos) << windowless.err;
+    // A picture cannot be taken headless: a clear fault, not an empty success.
+    const Run picture = run({"--data-dir", data_dir(), "--screenshot", (work_ / "x.png").string()});
+    EXPECT_EQ(picture.status, 1);
+    EXPECT_NE(first_line(picture.err).find("cannot take a picture"), std::string::npos) << picture.err;
+    EXPECT_FALSE(fs::exists(work_ / "x.png"));
 }
 
 TEST_F(ProgramTest, ADataDirectoryThatCannotBeWrittenStopsAtStartUp) {
