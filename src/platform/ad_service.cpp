@@ -231,7 +231,10 @@ void AdService::component_destroyed(Engine&, const Component& component) {
 std::string apply_ad_settings(AdNetworkSettings& settings, const nlohmann::ordered_json& values) {
     if (!values.is_object()) return "expected an object of ad network settings";
     AdNetworkSettings s = settings;
-    for (const auto& [key, value] : values.items()) {
+    for (const auto& item : values.items()) {
+        // Plain references, not a structured binding: clang 14 does not let a lambda capture a binding.
+        const std::string& key = item.key();
+        const nlohmann::ordered_json& value = item.value();
         const auto number = [&](double& field) {
             if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0.0) return false;
             field = value.get<double>();
