@@ -130,7 +130,7 @@ TrackData parse_track(const std::string& text, const std::string& file) {
     }
     r.object(doc, "the top level");
     r.only_keys(doc, "", {"title", "laps", "road_width", "barrier_height", "sample_spacing", "centre_line", "gates",
-                          "waypoint_spacing", "ground_margin", "bot_speed_kmh", "grid", "nitro", "hazards", "scenery", "streets"});
+                          "waypoint_spacing", "ground_margin", "bot_speed_kmh", "bot_bend_slowing", "bot_lead", "grid", "nitro", "hazards", "scenery", "streets"});
 
     TrackData t;
     t.file = file;
@@ -150,6 +150,9 @@ TrackData parse_track(const std::string& text, const std::string& file) {
     t.waypoint_spacing = r.positive(doc, "", "waypoint_spacing", t.waypoint_spacing);
     t.ground_margin = r.positive(doc, "", "ground_margin", t.ground_margin);
     t.bot_speed_kmh = r.positive(doc, "", "bot_speed_kmh", t.bot_speed_kmh);
+    t.bot_bend_slowing = r.number(doc, "", "bot_bend_slowing", t.bot_bend_slowing);
+    if (t.bot_bend_slowing < 0.0f) r.fail("bot_bend_slowing", "must not be negative");
+    t.bot_lead = r.positive(doc, "", "bot_lead", t.bot_lead);
 
     const json& line = r.array(doc, "", "centre_line", true);
     for (std::size_t i = 0; i < line.size(); ++i) t.centre_line.push_back(r.vec3(line[i], Reader::index("centre_line", i)));
