@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
+#include "platform/scene_build.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -41,6 +42,7 @@
 #include "scenes/track_path.h"
 #include "scenes/track_visuals.h"
 #include "scenes/ui_builders.h"
+#include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller.h"
 
 namespace splitrace::scenes {
@@ -79,6 +81,9 @@ constexpr float gate_depth = 2.0f;       // metres along the road
 constexpr float gate_height = 5.0f;      // metres, from just under the road up past any roof
 constexpr float grid_lift = 0.05f;       // metres above the road a car is set down at the start
 constexpr float waypoint_lift = 0.5f;    // metres above the road
+// Metres from a bot waypoint's point of the road to the waypoint: inside the bot's reach, so it
+// moves on from each waypoint as it passes that point, even a few metres off its line.
+constexpr float bot_aim_distance = vehicles::CarAIMovement::reach_distance - 5.0f;
 
 // What one seat's half (or the whole screen) holds, for wiring once everything exists.
 struct SeatUi {
@@ -114,14 +119,12 @@ const std::vector<std::string>& race_scene_names() {
 
 bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
-struct RaceSceneBuilder::Impl {
+namespace {
+
+struct RaceBuild {
     platform::Engine& engine;
     const RaceSceneInfo& info;
-    std::unique_ptr<platform::Scene> scene;
-    std::vector<std::pair<std::function<void()>, float>> stages;
-    std::size_t next = 0;
-    float total_weight = 0.0f;
-    float done_weight = 0.0f;
+    platform::Scene* scene;
 
     // Filled in by the stages, in order.
     std::optional<TrackData> track;
@@ -143,26 +146,25 @@ struct RaceSceneBuilder::Impl {
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
 
-    Impl(platform::Engine& e, const RaceSceneInfo& i, int build_index)
-        : engine(e), info(i), scene(e.make_scene(i.name, build_index)) {
-        // Weights: rough shares of the build time, so the bar moves evenly.
-        add([this] { load_track(); }, 1.0f);
-        add([this] { build_road(); }, 1.0f);
-        add([this] { build_ground(); }, 2.0f);
-        add([this] { build_scenery(); }, 1.0f);
-        add([this] { build_gates_and_route(); }, 1.0f);
-        add([this] { build_race_logic(); }, 0.5f);
-        add([this] { build_ui(); }, 1.0f);
-        add([this] { build_hazards(); }, 0.5f);
-        add([this] { cameras = add_race_cameras(*scene, info.two_players); }, 0.5f);
-        add([this] { build_seat(0); }, 4.0f);
-        add([this] { build_seat(1); }, info.two_players ? 4.0f : 1.0f);
-        add([this] { wire(); }, 0.5f);
-    }
+    RaceBuild(platform::Engine& e, const RaceSceneInfo& i, platform::Scene& s) : engine(e), info(i), scene(&s) {}
 
-    void add(std::function<void()> work, float weight) {
-        stages.emplace_back(std::move(work), weight);
-        total_weight += weight;
+    // The slices, in order; weights are rough shares of the build time, so the bar moves evenly.
+    static void stage_all(platform::StagedSceneBuild& build, const std::shared_ptr<RaceBuild>& self) {
+        const auto add = [&](void (*work)(RaceBuild&), float weight) {
+            build.stage([self, work](platform::Scene&) { work(*self); }, weight);
+        };
+        add([](RaceBuild& b) { b.load_track(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_road(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_ground(); }, 2.0f);
+        add([](RaceBuild& b) { b.build_scenery(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_gates_and_route(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_race_logic(); }, 0.5f);
+        add([](RaceBuild& b) { b.build_ui(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_hazards(); }, 0.5f);
+        add([](RaceBuild& b) { b.cameras = add_race_cameras(*b.scene, b.info.two_players); }, 0.5f);
+        add([](RaceBuild& b) { b.build_seat(0); }, 4.0f);
+        add([](RaceBuild& b) { b.build_seat(1); }, self->info.two_players ? 4.0f : 1.0f);
+        add([](RaceBuild& b) { b.wire(); }, 0.5f);
     }
 
     bool two_players() const { return info.two_players; }
@@ -272,7 +274,13 @@ struct RaceSceneBuilder::Impl {
         show(*lap_gate, gate_mesh(track->road_width, true), Surface::FinishGate);
         lap_gate->add<race::Checkpoints>().CheckPointNumber = race::Checkpoints::lap_gate;
 
-        // The bot and the autopilot follow these in order; the loop starts ahead of the grid.
+        // Two loops that start ahead of the grid. The driving line lies on the road, for drivers
+        // that chase a point close ahead (the autopilot). The bot chases its waypoint until within
+        // reach of it, so it always aims that far ahead: a waypoint on the road would pull it across
+        // the inside of every bend. Each of its waypoints stands where the bot should aim once it has
+        // reached that waypoint's point of the road: on down the road from there, turned in by what
+        // the bend asks of its steering. In a bend that is beyond the outer kerb.
+        SceneObject& line = scene->add_object("DrivingLine");
         waypoints = &scene->add_object("Waypoints");
         float first = track->waypoint_spacing;
         for (const GridSlot& slot : track->grid) first = std::max(first, slot.distance + track->waypoint_spacing);
@@ -281,8 +289,11 @@ struct RaceSceneBuilder::Impl {
         for (int i = 0; i < count; ++i) {
             const float d = first + spacing * float(i);
             const TrackSample s = path->at_distance(d);
+            line.add_child("Point " + std::to_string(i)).set_pose(s.beside(racing_line_offset(d), waypoint_lift), s.heading());
+            const Vec3 from = s.beside(0.0f, waypoint_lift);
+            const Vec3 aim = glm::normalize(path->at_distance(d + track->bot_lead).beside(0.0f, waypoint_lift) - from);
             waypoints->add_child("Waypoint " + std::to_string(i))
-                .set_pose(s.beside(racing_line_offset(d), waypoint_lift), s.heading());
+                .set_pose(from + aim * bot_aim_distance, platform::look_rotation(Vec3(aim.x, 0.0f, aim.z)));
         }
 
         // Pickups stand at chassis height: a trigger sees only a car's body, never its wheels.
@@ -498,6 +509,7 @@ struct RaceSceneBuilder::Impl {
         if (seat == 1 && !two_players()) {
             BotTuning tuning;
             tuning.max_speed = track->bot_speed_kmh * 10.0f;
+            tuning.bend_slowing = track->bot_bend_slowing;
             add_bot_car(*scene, waypoints, at, s.heading(), tuning);
             return;
         }
@@ -561,42 +573,24 @@ struct RaceSceneBuilder::Impl {
     }
 };
 
-RaceSceneBuilder::RaceSceneBuilder(platform::Engine& engine, std::string_view name, int build_index) {
+}  // namespace
+
+std::unique_ptr<platform::SceneBuild> make_race_scene_build(platform::Engine& engine, std::string_view name,
+                                                            int build_index) {
     const RaceSceneInfo* info = find_race_scene(name);
     if (!info) throw std::invalid_argument("no race scene is called \"" + std::string(name) + "\"");
-    impl_ = std::make_unique<Impl>(engine, *info, build_index);
-}
-
-RaceSceneBuilder::~RaceSceneBuilder() = default;
-
-bool RaceSceneBuilder::step() {
-    Impl& b = *impl_;
-    if (b.next < b.stages.size()) {
-        // A stage that throws leaves the build where it was: the loader gives it up.
-        b.stages[b.next].first();
-        b.done_weight += b.stages[b.next].second;
-        ++b.next;
-    }
-    return done();
-}
-
-bool RaceSceneBuilder::done() const { return impl_->next >= impl_->stages.size(); }
-
-float RaceSceneBuilder::progress() const {
-    if (done()) return 1.0f;
-    return std::clamp(impl_->done_weight / impl_->total_weight, 0.0f, 1.0f);
-}
-
-std::unique_ptr<platform::Scene> RaceSceneBuilder::take() {
-    if (!done()) return nullptr;
-    return std::move(impl_->scene);
+    std::unique_ptr<platform::Scene> scene = engine.make_scene(info->name, build_index);
+    auto self = std::make_shared<RaceBuild>(engine, *info, *scene);
+    auto build = std::make_unique<platform::StagedSceneBuild>(std::move(scene));
+    RaceBuild::stage_all(*build, self);
+    return build;
 }
 
 std::unique_ptr<platform::Scene> build_race_scene(platform::Engine& engine, std::string_view name, int build_index) {
-    RaceSceneBuilder builder(engine, name, build_index);
-    while (!builder.step()) {
+    std::unique_ptr<platform::SceneBuild> build = make_race_scene_build(engine, name, build_index);
+    while (!build->step()) {
     }
-    return builder.take();
+    return build->take();
 }
 
 }  // namespace splitrace::scenes
