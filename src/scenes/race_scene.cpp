@@ -42,6 +42,7 @@
 #include "scenes/track_path.h"
 #include "scenes/track_visuals.h"
 #include "scenes/ui_builders.h"
+#include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller.h"
 
 namespace splitrace::scenes {
@@ -80,6 +81,9 @@ constexpr float gate_depth = 2.0f;       // metres along the road
 constexpr float gate_height = 5.0f;      // metres, from just under the road up past any roof
 constexpr float grid_lift = 0.05f;       // metres above the road a car is set down at the start
 constexpr float waypoint_lift = 0.5f;    // metres above the road
+// Metres from a bot waypoint's point of the road to the waypoint: inside the bot's reach, so it
+// moves on from each waypoint as it passes that point, even a few metres off its line.
+constexpr float bot_aim_distance = vehicles::CarAIMovement::reach_distance - 5.0f;
 
 // What one seat's half (or the whole screen) holds, for wiring once everything exists.
 struct SeatUi {
@@ -270,7 +274,13 @@ struct RaceBuild {
         show(*lap_gate, gate_mesh(track->road_width, true), Surface::FinishGate);
         lap_gate->add<race::Checkpoints>().CheckPointNumber = race::Checkpoints::lap_gate;
 
-        // The bot and the autopilot follow these in order; the loop starts ahead of the grid.
+        // Two loops that start ahead of the grid. The driving line lies on the road, for drivers
+        // that chase a point close ahead (the autopilot). The bot chases its waypoint until within
+        // reach of it, so it always aims that far ahead: a waypoint on the road would pull it across
+        // the inside of every bend. Each of its waypoints stands where the bot should aim once it has
+        // reached that waypoint's point of the road: on down the road from there, turned in by what
+        // the bend asks of its steering. In a bend that is beyond the outer kerb.
+        SceneObject& line = scene->add_object("DrivingLine");
         waypoints = &scene->add_object("Waypoints");
         float first = track->waypoint_spacing;
         for (const GridSlot& slot : track->grid) first = std::max(first, slot.distance + track->waypoint_spacing);
@@ -279,8 +289,11 @@ struct RaceBuild {
         for (int i = 0; i < count; ++i) {
             const float d = first + spacing * float(i);
             const TrackSample s = path->at_distance(d);
+            line.add_child("Point " + std::to_string(i)).set_pose(s.beside(racing_line_offset(d), waypoint_lift), s.heading());
+            const Vec3 from = s.beside(0.0f, waypoint_lift);
+            const Vec3 aim = glm::normalize(path->at_distance(d + track->bot_lead).beside(0.0f, waypoint_lift) - from);
             waypoints->add_child("Waypoint " + std::to_string(i))
-                .set_pose(s.beside(racing_line_offset(d), waypoint_lift), s.heading());
+                .set_pose(from + aim * bot_aim_distance, platform::look_rotation(Vec3(aim.x, 0.0f, aim.z)));
         }
 
         // Pickups stand at chassis height: a trigger sees only a car's body, never its wheels.
@@ -496,6 +509,7 @@ struct RaceBuild {
         if (seat == 1 && !two_players()) {
             BotTuning tuning;
             tuning.max_speed = track->bot_speed_kmh * 10.0f;
+            tuning.bend_slowing = track->bot_bend_slowing;
             add_bot_car(*scene, waypoints, at, s.heading(), tuning);
             return;
         }

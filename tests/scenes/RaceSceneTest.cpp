@@ -137,7 +137,7 @@ TEST(RaceScenes, EachSeatHasItsCameraOnItsCar) {
 
 // A body carried round the waypoint loop, as fast as the gates allow, with the seat's tag.
 void drive_laps(RaceGame& race, const std::string& tag, int laps) {
-    SceneObject& waypoints = race.find("Waypoints");
+    SceneObject& waypoints = race.find("DrivingLine");
     SceneObject& car = race.scene().add_object("Ghost", tag);
     car.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.8f, 0.0f));
     car.add<platform::RigidBody>().is_kinematic = true;
@@ -228,7 +228,7 @@ TEST(RaceScenes, TheRoadCarriesAWheelEverywhereTheCarsGo) {
             auto hit = world.ray_cast(p + Vec3(0, 3, 0), p - Vec3(0, 3, 0), platform::collision_group::Static);
             return hit ? hit->collider->object().name() : "nothing";
         };
-        SceneObject& waypoints = race.find("Waypoints");
+        SceneObject& waypoints = race.find("DrivingLine");
         for (std::size_t i = 0; i < waypoints.child_count(); ++i) {
             const Vec3 p = waypoints.child(i).position();
             const std::string under = surface_below(p);
