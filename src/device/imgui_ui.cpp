@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ad_service.h"
 #include "platform/button.h"
 #include "platform/component.h"
 #include "platform/dropdown.h"
@@ -227,6 +228,11 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
         ImGui::End();
     }
     ImGui::PopStyleVar();
+    // An advert covers the whole screen, over both halves, upright.
+    if (auto* ads = engine_.service<platform::AdService>()) {
+        if (advert_card_.draw(*ads, frame.screen_size.x, frame.screen_size.y))
+            presses_.push_back([ads] { ads->close_showing(); });
+    }
     if (inspector_) {
         if (platform::Scene* scene = engine_.scene()) draw_inspector(*scene);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "device/advert_card.h"
 #include "platform/math.h"
 
 union SDL_Event;
@@ -52,6 +53,7 @@ private:
     void draw_inspector(platform::Scene& scene);
 
     platform::Engine& engine_;
+    AdvertCard advert_card_;
     platform::Vec2 pointer_{-1.0e6f};
     bool pointer_held_ = false;
     bool pointer_pressed_ = false;  // a press came this frame, however short
