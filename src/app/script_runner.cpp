@@ -16,6 +16,7 @@
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "platform/vehicle_controller.h"
 #include "vehicles/autopilot.h"
 
 namespace splitrace::app {
@@ -636,6 +637,29 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
         }
     };
     static const std::vector<ExpectationKind> table = {
+        {"faster_than",
+         [](const json& v) {
+             return check_map(v, "seats", [](const json& x) {
+                 return is_finite_number(x) ? std::string() : "expected km/h, found " + x.dump();
+             });
+         },
+         true,
+         [](const R&, Scene* scene, std::string_view, const json& v, Wrong& wrong) {
+             // A seat's car: the active one of its tag that drives.
+             for (const auto& [tag, x] : v.items()) {
+                 const platform::VehicleController* car = nullptr;
+                 scene->for_each_object([&](platform::SceneObject& o) {
+                     if (!car && o.tag() == tag && o.active_in_hierarchy())
+                         if (auto* c = o.get<platform::VehicleController>(); c && c->enabled()) car = c;
+                 });
+                 char found[64];
+                 std::snprintf(found, sizeof found, "%.1f km/h", car ? car->speed() : 0.0f);
+                 if (!car)
+                     wrong.push_back("faster_than." + tag + " expected a car, found none");
+                 else if (!(car->speed() > x.get<float>()))
+                     wrong.push_back("faster_than." + tag + " expected above " + x.dump() + " km/h, found " + found);
+             }
+         }},
         {"scene", check_scene_target, false,
          [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
              const platform::Scene* scene = r.engine_.scene();

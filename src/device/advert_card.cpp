@@ -55,8 +55,8 @@ bool AdvertCard::draw(const platform::AdService& ads, float width, float height)
     centred(car.name, unit * 2.6f, height * 0.28f, IM_COL32(255, 255, 255, 255));
     if (!car.kind.empty()) centred("a " + car.kind + " car for your garage", unit * 0.9f, height * 0.28f + unit * 3.2f, IM_COL32(230, 230, 230, 255));
     // A stylised car: body, cabin and wheels, in its paint.
-    const ImVec2 c(width / 2, height * 0.58f);
-    const float s = unit * 3.0f;
+    const ImVec2 c(width / 2, height * 0.7f);
+    const float s = unit * 2.4f;
     list.AddRectFilled(ImVec2(c.x - 2.2f * s, c.y - 0.3f * s), ImVec2(c.x + 2.2f * s, c.y + 0.5f * s), paint, 0.25f * s);
     list.AddRectFilled(ImVec2(c.x - 1.1f * s, c.y - 0.95f * s), ImVec2(c.x + 1.0f * s, c.y - 0.25f * s), paint, 0.3f * s);
     list.AddRectFilled(ImVec2(c.x - 0.95f * s, c.y - 0.85f * s), ImVec2(c.x + 0.85f * s, c.y - 0.35f * s), IM_COL32(40, 50, 70, 230), 0.2f * s);
