@@ -102,7 +102,8 @@ void SdlAudio::update(platform::Engine& engine) {
                     have_ear = true;
                 }
             if (auto* car = object.get<platform::VehicleController>(); car && car->enabled()) {
-                const float rpm = car->engine_rpm();
+                // A car standing with its engine unturned still idles.
+                const float rpm = std::max(car->engine_rpm(), car->idle_rpm);
                 // Louder on the throttle (higher rpm): an idling engine only purrs.
                 const float load = std::clamp((rpm - car->idle_rpm) / std::max(1.0f, car->redline_rpm - car->idle_rpm), 0.0f, 1.0f);
                 mix.engines.push_back({car, engine_pitch(rpm), 0.35f + 0.65f * load});
@@ -131,8 +132,8 @@ void SdlAudio::update(platform::Engine& engine) {
         }
         std::sort(mix.engines.begin(), mix.engines.end(), [](const EngineNote& a, const EngineNote& b) { return a.gain > b.gain; });
         if (mix.engines.size() > loudest_engines) mix.engines.resize(loudest_engines);
-        // Metres a second of slip, averaged over the grounded wheels; squeals start past ~2 m/s.
-        if (wheels > 0) mix.tyres = std::clamp((slip / float(wheels) - 2.0f) / 6.0f, 0.0f, 1.0f);
+        // Metres a second of slip, averaged over the grounded wheels; squeals start past ~3 m/s.
+        if (wheels > 0) mix.tyres = std::clamp((slip / float(wheels) - 3.0f) / 8.0f, 0.0f, 1.0f);
     }
     std::lock_guard lock(mutex_);
     next_ = std::move(mix);
@@ -189,7 +190,7 @@ void SdlAudio::fill(float* out, int count) {
             noise_seed_ = noise_seed_ * 1664525u + 1013904223u;
             const float white = float(noise_seed_ >> 8) / float(1u << 24) * 2.0f - 1.0f;
             noise_state_ = approach(noise_state_, white, 0.1f);
-            sample += 0.35f * tyre_gain_ * noise_state_;
+            sample += 0.15f * tyre_gain_ * noise_state_;
         }
         for (OneShot& s : shots_) {
             if (s.age >= s.seconds) continue;

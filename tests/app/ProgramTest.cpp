@@ -112,6 +112,11 @@ TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
         {{"--ad-fill", "maybe"}, "splitrace: --ad-fill takes true or false, not \"maybe\""},
         {{"--script", "a.json", "--frames", "3"},
          "splitrace: --script and --frames cannot be combined: a script says how long it runs"},
+        {{"--after", "2"}, "splitrace: --after needs --screenshot FILE"},
+        {{"--screenshot", "a.png", "--after", "-1"}, "splitrace: --after takes seconds from 0 up, not \"-1\""},
+        {{"--screenshot", "a.png", "--headless"},
+         "splitrace: --screenshot needs the window: it cannot be combined with --headless"},
+        {{"--window-size", "1280"}, "splitrace: --window-size takes WIDTHxHEIGHT, each 64 to 16384, not \"1280\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -142,6 +147,15 @@ TEST_F(ProgramTest, RunsItsFramesAndWithNoDisplaySaysSoAndRunsHeadless) {
     EXPECT_EQ(picture.status, 1);
     EXPECT_NE(first_line(picture.err).find("cannot take a picture"), std::string::npos) << picture.err;
     EXPECT_FALSE(fs::exists(work_ / "x.png"));
+}
+
+TEST_F(ProgramTest, AnAssetsFolderWithoutTracksStopsAtStartUp) {
+    fs::create_directories(work_ / "empty");
+    const Run r = run({"--headless", "--data-dir", data_dir(), "--assets", (work_ / "empty").string(), "--frames", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(first_line(r.err), "splitrace: no game assets in " + (work_ / "empty").string() +
+                                     " (a tracks folder is missing); pass --assets DIR");
+    EXPECT_FALSE(fs::exists(data_dir()));  // nothing was touched
 }
 
 TEST_F(ProgramTest, ADataDirectoryThatCannotBeWrittenStopsAtStartUp) {
