@@ -1,40 +1,21 @@
-// The windowed game as a player sees and hears it, run as a program: pictures of each screen under
-// Xvfb with Mesa's software renderer, two fingers on both halves driving two cars, the same race
-// result with and without the window, and the sound recorded by SDL's disk audio driver.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// The windowed game as a player sees it, run as a program: pictures of each screen under Xvfb with
+// Mesa's software renderer, two fingers on both halves driving two cars, and the same race result
+// with and without the window.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <stb_image.h>
 
-extern char** environ;
+#include "windowed/windowed_run.h"
 
 namespace splitrace {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_file;
+using WindowedGameTest = testing::WindowedRunTest;
 
 struct Picture {
     int width = 0, height = 0;
@@ -85,78 +66,6 @@ double sky_share(const Picture& p, float top, float bottom) {
     return all ? double(hits) / all : 0.0;
 }
 
-class WindowedGameTest : public ::testing::Test {
-protected:
-    struct Run {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
-
-    void SetUp() override {
-        const char* dir = std::getenv("SPLITRACE_TEST_BINARY_DIR");
-        ASSERT_NE(dir, nullptr) << "run through CTest, which says where the game is built";
-        program_ = fs::path(dir) / "splitrace";
-        source_ = fs::path(SPLITRACE_TEST_SOURCE_DIR);
-        work_ = fs::temp_directory_path() / ("splitrace-windowed-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(work_);
-    }
-
-    // The script with WORK standing for this test's folder.
-    fs::path script(const std::string& name, std::string text) {
-        for (std::size_t at; (at = text.find("WORK")) != std::string::npos;) text.replace(at, 4, work_.string());
-        std::ofstream(work_ / name) << text;
-        return work_ / name;
-    }
-
-    // Runs the game with `env` added to this process's environment.
-    Run run(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& tag) {
-        std::vector<std::string> env_text;
-        for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
-        env_text.insert(env_text.end(), env.begin(), env.end());
-        std::vector<char*> envp;
-        for (std::string& e : env_text) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        const fs::path out = work_ / (tag + ".out"), err = work_ / (tag + ".err");
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(failed, 0) << "cannot start " << args[0];
-        Run r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_file(out);
-        r.err = read_file(err);
-        return r;
-    }
-    std::vector<std::string> game(const fs::path& script_file, const std::string& data, std::vector<std::string> more = {}) {
-        std::vector<std::string> args{program_.string(), "--data-dir", (work_ / data).string(), "--fresh", "--script",
-                                      script_file.string()};
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
-    }
-    // Off screen: the same pictures as under an X server, without one.
-    static std::vector<std::string> offscreen() { return {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}; }
-
-    fs::path program_;
-    fs::path source_;
-    fs::path work_;
-};
-
 TEST_F(WindowedGameTest, UnderXvfbEachScreenIsDrawnAndDiffersFromTheOneBefore) {
     std::string text = read_file(source_ / "windowed" / "pictures.json");
     for (std::size_t at; (at = text.find("PICTURES")) != std::string::npos;) text.replace(at, 8, "WORK");
@@ -176,7 +85,9 @@ TEST_F(WindowedGameTest, UnderXvfbEachScreenIsDrawnAndDiffersFromTheOneBefore) {
         const Picture& p = pictures.back();
         ASSERT_GT(p.width, 0) << "no picture";
         EXPECT_GT(colours_used(p), 12) << "blank";
-        if (pictures.size() > 1) EXPECT_GT(difference(p, pictures[pictures.size() - 2]), 4.0) << "same as the one before";
+        if (pictures.size() > 1) {
+            EXPECT_GT(difference(p, pictures[pictures.size() - 2]), 4.0) << "same as the one before";
+        }
     }
     // The menu stands upright, a one-player race lies wide.
     EXPECT_GT(pictures[1].height, pictures[1].width);
@@ -240,123 +151,6 @@ TEST_F(WindowedGameTest, HeadlessAndWindowedRunsOfOneScriptAndSeedReachTheSameRe
     EXPECT_NE(headless.out.find("passed"), std::string::npos) << headless.out;
     EXPECT_EQ(windowed.out, headless.out);
     EXPECT_EQ(windowed.status, headless.status);
-}
-
-// --- the sound
-
-std::vector<float> read_samples(const fs::path& file) {
-    const std::string bytes = read_file(file);
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
-
-constexpr int rate = 44100;
-
-// The strength of one frequency over a stretch of samples (Goertzel), normalised to the stretch.
-double tone(const std::vector<float>& s, std::size_t from, std::size_t count, double hz) {
-    const double w = 2.0 * std::numbers::pi * hz / rate, k = 2.0 * std::cos(w);
-    double a = 0.0, b = 0.0;
-    for (std::size_t i = from; i < from + count && i < s.size(); ++i) {
-        const double c = s[i] + k * a - b;
-        b = a;
-        a = c;
-    }
-    return std::sqrt(std::max(0.0, a * a + b * b - k * a * b)) / double(count);
-}
-
-// The fundamental of a stretch by autocorrelation, 25 to 400 Hz; the shortest lag near the best
-// keeps it from an octave below.
-double pitch(const std::vector<float>& s, std::size_t from, std::size_t count) {
-    const int shortest = rate / 400, longest = rate / 25;
-    std::vector<double> r(std::size_t(longest) + 1);
-    for (int lag = shortest; lag <= longest; ++lag) {
-        double sum = 0.0;
-        for (std::size_t i = from; i + std::size_t(lag) < from + count && i + std::size_t(lag) < s.size(); ++i)
-            sum += double(s[i]) * s[i + std::size_t(lag)];
-        r[std::size_t(lag)] = sum;
-    }
-    // Peaks only: noise (the tyres) piles up at the shortest lags without making one.
-    const auto peak = [&](int lag) { return r[std::size_t(lag)] >= r[std::size_t(lag) - 1] && r[std::size_t(lag)] >= r[std::size_t(lag) + 1]; };
-    double best = 0.0;
-    for (int lag = shortest + 1; lag < longest; ++lag)
-        if (peak(lag)) best = std::max(best, r[std::size_t(lag)]);
-    for (int lag = shortest + 1; lag < longest; ++lag)
-        if (peak(lag) && r[std::size_t(lag)] > 0.85 * best && best > 0.0) return double(rate) / lag;
-    return 0.0;
-}
-
-TEST_F(WindowedGameTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicWhileMuted) {
-    // A one-player race at its real pace, so the sound keeps time with the game: the countdown,
-    // then full throttle in first gears. The race's music setting is its options toggle.
-    const std::string race = R"(
-        {"keys": {"Graphics": 0}},
-        {"until": {"scene": 1}, "timeout": 5},
-        {"keys": {"PlayerCount": "1", "SelectedCar": 3}},
-        {"call": "TrackSelectorP1.Track1"},
-        {"until": {"scene": "Track1P1"}, "timeout": 10},
-        MUTE
-        {"until": {"active": {"Player1Vertical": true}}, "timeout": 5},
-        {"axes": {"Vertical": 1}},
-        {"run": 4})";
-    const std::string mute = R"({"press": "P1PauseButton"}, {"press": "P1OptionsButton"}, {"press": "P1MusicToggle"},
-        {"press": "P1OptionsBackButton"}, {"press": "P1ResumeButton"},)";
-    std::string muted_text = race, playing_text = race;
-    muted_text.replace(muted_text.find("MUTE"), 4, mute);
-    playing_text.replace(playing_text.find("MUTE"), 4, "");
-    const fs::path muted_script = script("muted.json", "{\"steps\": [" + muted_text + "]}");
-    const fs::path playing_script = script("playing.json", "{\"steps\": [" + playing_text + "]}");
-    const auto record = [&](const fs::path& file, const std::string& tag) {
-        const Run r = run(game(file, tag), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk",
-                                            "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()}, tag);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        return read_samples(work_ / (tag + ".raw"));
-    };
-    const std::vector<float> muted = record(muted_script, "muted");
-    const std::vector<float> playing = record(playing_script, "playing");
-    ASSERT_GT(muted.size(), std::size_t(rate) * 5);
-
-    const std::size_t window = rate / 50;  // 20 ms
-    // The beeps: runs of windows loud at 880 Hz; the go: 1760 Hz after them.
-    std::vector<double> beeps;
-    double go = -1.0;
-    bool in_beep = false;
-    for (std::size_t at = 0; at + window < muted.size(); at += window) {
-        const bool beep = tone(muted, at, window, 880.0) > 0.02;
-        if (beep && !in_beep) beeps.push_back(double(at) / rate);
-        in_beep = beep;
-        if (go < 0.0 && !beeps.empty() && tone(muted, at, window, 1760.0) > 0.02) go = double(at) / rate;
-    }
-    // A second of game time apart; the software renderer may hold a frame past its time now and
-    // then, so the sound's clock runs a little ahead of the game's.
-    ASSERT_EQ(beeps.size(), 3u) << "three beeps";
-    for (double gap : {beeps[1] - beeps[0], beeps[2] - beeps[1], go - beeps[2]}) EXPECT_NEAR(gap, 1.15, 0.3);
-    ASSERT_GT(go, beeps[2]);
-
-    // The engine: idling through the countdown, its note rising once the throttle opens.
-    const auto pitch_at = [&](double seconds) { return pitch(muted, std::size_t(seconds * rate), rate / 10); };
-    const double idle = pitch_at(beeps[1] + 0.3);
-    const double early = pitch_at(go + 1.5), later = pitch_at(go + 3.0);
-    std::cout << "engine note: " << idle << " Hz idling, " << early << " Hz and " << later << " Hz on the throttle\n";
-    EXPECT_NEAR(idle, 30.0, 6.0) << "900 rpm, two firings a turn";
-    EXPECT_GT(early, idle * 1.3) << early << " Hz after " << idle << " Hz";
-    EXPECT_GT(later, early) << later << " Hz after " << early << " Hz";
-
-    // The music's lead notes: there after the go when it plays, silent when muted.
-    const auto music = [&](const std::vector<float>& s, double from) {
-        double strongest = 0.0;
-        for (double t = from; t < from + 2.0; t += 0.1)
-            for (double hz : {1046.5, 1318.5, 1568.0})
-                strongest = std::max(strongest, tone(s, std::size_t(t * rate), rate / 10, hz));
-        return strongest;
-    };
-    EXPECT_LT(music(muted, go + 0.3), 0.002);
-    // The unmuted run keeps nearly the same time; its go is found the same way.
-    double playing_go = -1.0;
-    for (std::size_t at = 0; at + window < playing.size() && playing_go < 0.0; at += window)
-        if (tone(playing, at, window, 1760.0) > 0.02) playing_go = double(at) / rate;
-    ASSERT_GT(playing_go, 0.0);
-    EXPECT_GT(music(playing, playing_go + 0.3), 0.01);
 }
 
 }  // namespace
