@@ -20,8 +20,11 @@ public:
 
     void set_on_click(std::function<void()> on_click) { on_click_ = std::move(on_click); }
     // Presses the button as a player would; false, and nothing happens, when it cannot be pressed.
+    // A button that nothing was wired to refuses the press and says so in one log line: scene
+    // content that forgot a binding shows up instead of passing for a working button.
     bool press();
     bool can_press() const;
+    bool has_handler() const { return static_cast<bool>(on_click_); }
 
     const TypeInfo& type_info() const override;
 

@@ -80,6 +80,11 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         EXPECT_GE(race.find("Waypoints").child_count(), 40u);
 
         EXPECT_EQ(race.find("Road").tag(), "track");
+        // Every button does something; the pre-start advert offer waits for the rewarded placements.
+        race.scene().for_each_object([](SceneObject& o) {
+            if (o.name() == "RewardedAdButton") return;
+            for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
+        });
         if (city_scene(name)) continue;
         SceneObject& holder = race.find("CarHolder");
         EXPECT_EQ(holder.child_count(), 24u);
