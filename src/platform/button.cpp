@@ -15,7 +15,15 @@ bool Button::press() {
         log().write("button " + object().path() + " has no handler: the press does nothing");
         return false;
     }
+    held_ = true;
     on_click_();
+    return true;
+}
+
+bool Button::release() {
+    if (!held_) return false;
+    held_ = false;
+    if (on_release_) on_release_();
     return true;
 }
 

@@ -26,10 +26,19 @@ public:
     bool can_press() const;
     bool has_handler() const { return static_cast<bool>(on_click_); }
 
+    // A press that was taken holds the button down until release() lifts it, wherever the button
+    // is by then: a finger lifted from a button that hid itself when pressed still ends its hold.
+    // False when nothing was held.
+    bool release();
+    bool held() const { return held_; }
+    void set_on_release(std::function<void()> on_release) { on_release_ = std::move(on_release); }
+
     const TypeInfo& type_info() const override;
 
 private:
     std::function<void()> on_click_;
+    std::function<void()> on_release_;
+    bool held_ = false;
 };
 
 // Makes a press of `button` call `operation` of `target` through its reflection table. An operation

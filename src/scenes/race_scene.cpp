@@ -308,7 +308,9 @@ struct RaceBuild {
         ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
         ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
         ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
-        ui.nitro = &button(*ui.controls, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        // The nitro button belongs to the driving controls the countdown hands over, so no boost
+        // jumps the start.
+        ui.nitro = &button(*ui.vertical, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
         // Hidden until the countdown hands them over, so they never show in the scene's first frame.
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
@@ -468,10 +470,15 @@ struct RaceBuild {
         ui.music->is_on = true;
         platform::AudioSource* source = music;
         ui.music->on_value_changed = [source](bool on) { source->mute = !on; };
-        // The nitro button fires the boost of whichever of the holder's cars is the chosen one.
+        // The nitro button boosts whichever of the holder's cars is the chosen one while it is held,
+        // so a player can ration the budget.
         if (SceneObject* holder = holders[seat]) {
-            ui.nitro->get<platform::Button>()->set_on_click([holder] {
+            auto& nitro_button = *ui.nitro->get<platform::Button>();
+            nitro_button.set_on_click([holder] {
                 if (auto* nitro = active_nitro(*holder)) nitro->NitroPressed();
+            });
+            nitro_button.set_on_release([holder] {
+                if (auto* nitro = active_nitro(*holder)) nitro->NitroReleased();
             });
         }
     }
