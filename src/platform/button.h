@@ -31,6 +31,7 @@ public:
     // False when nothing was held.
     bool release();
     bool held() const { return held_; }
+    // What letting go of a held button does (the nitro's release); most buttons act on press only.
     void set_on_release(std::function<void()> on_release) { on_release_ = std::move(on_release); }
 
     const TypeInfo& type_info() const override;
