@@ -7,6 +7,7 @@
 
 #include "ads/VideoAd.h"
 #include "menus/ScreenSetting.h"
+#include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
 #include "platform/collider.h"
@@ -136,6 +137,7 @@ struct RaceBuild {
     race::FinishLine* finish = nullptr;
     ads::VideoAd* video_ad = nullptr;
     platform::AudioSource* music = nullptr;
+    menus::musiccontroller* music_setting = nullptr;
     SceneObject* p1won = nullptr;
     SceneObject* p2won = nullptr;
     SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
@@ -294,10 +296,14 @@ struct RaceBuild {
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
-        auto& m = scene->add_object("Music").add<platform::AudioSource>();
+        SceneObject& music_object = scene->add_object("Music");
+        auto& m = music_object.add<platform::AudioSource>();
         m.clip = "race_music";
         m.loop = true;
         music = &m;
+        // The player's music setting, as in the menu: both options toggles show and store it.
+        music_setting = &music_object.add<menus::musiccontroller>();
+        music_setting->source = music;
     }
 
     void build_seat_ui(SceneObject& canvas, int seat, Area area) {
@@ -321,7 +327,9 @@ struct RaceBuild {
         ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
         ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
         ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
-        ui.nitro = &button(*ui.controls, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        // The nitro button belongs to the driving controls the countdown hands over, so no boost
+        // jumps the start.
+        ui.nitro = &button(*ui.vertical, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
         // Hidden until the countdown hands them over, so they never show in the scene's first frame.
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
@@ -478,14 +486,19 @@ struct RaceBuild {
         options.PausePanel = ui.pause_panel;
         platform::bind_button(*ui.options, options, "OpenOptionsPanel");
         platform::bind_button(*ui.options_back, options, "BackToPauseMenu");
-        // The options panel's one setting: the race music, for this race.
-        ui.music->is_on = true;
-        platform::AudioSource* source = music;
-        ui.music->on_value_changed = [source](bool on) { source->mute = !on; };
-        // The nitro button fires the boost of whichever of the holder's cars is the chosen one.
+        // The options panel's one setting: the player's music setting, stored for every scene.
+        (seat == 0 ? music_setting->togP1 : music_setting->togP2) = ui.music;
+        menus::musiccontroller* setting = music_setting;
+        ui.music->on_value_changed = [setting](bool on) { setting->DisablMusic(on); };
+        // The nitro button boosts whichever of the holder's cars is the chosen one while it is held,
+        // so a player can ration the budget.
         if (SceneObject* holder = holders[seat]) {
-            ui.nitro->get<platform::Button>()->set_on_click([holder] {
+            auto& nitro_button = *ui.nitro->get<platform::Button>();
+            nitro_button.set_on_click([holder] {
                 if (auto* nitro = active_nitro(*holder)) nitro->NitroPressed();
+            });
+            nitro_button.set_on_release([holder] {
+                if (auto* nitro = active_nitro(*holder)) nitro->NitroReleased();
             });
         }
     }
