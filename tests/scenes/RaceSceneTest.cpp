@@ -10,6 +10,7 @@
 #include "cameras/CameraMotor.h"
 #include "platform/camera.h"
 #include "platform/button.h"
+#include "platform/touch_control.h"
 #include "platform/clock.h"
 #include "platform/collider.h"
 #include "platform/physics_world.h"
@@ -84,6 +85,8 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         // Every button does something; the pre-start advert offer waits for the rewarded placements.
         race.scene().for_each_object([](SceneObject& o) {
             if (o.name() == "RewardedAdButton") return;
+            // Steering, throttle and brake are held, not pressed: their axis is their wiring.
+            if (auto* held = o.get<platform::TouchControl>(); held && !held->axis.empty()) return;
             for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
         });
         if (city_scene(name)) continue;
