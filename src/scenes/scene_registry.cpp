@@ -23,12 +23,13 @@ platform::SceneCatalogue game_scene_catalogue() {
     platform::SceneCatalogue catalogue;
     catalogue.add(std::string(loading_scene_name), build_loading_scene);
     catalogue.add(std::string(menu_scene_name), build_menu_scene);
-    for (std::string_view name : catalogue_race_scenes()) {
-        catalogue.add(std::string(name), [](platform::Engine& engine, const platform::SceneEntry& entry) {
-            return std::unique_ptr<platform::SceneBuild>(std::make_unique<platform::SceneBuildOf<RaceSceneBuilder>>(
-                std::make_unique<RaceSceneBuilder>(engine, entry.name, entry.build_index)));
-        });
-    }
+    const auto race = [](platform::Engine& engine, const platform::SceneEntry& entry) {
+        return std::unique_ptr<platform::SceneBuild>(std::make_unique<platform::SceneBuildOf<RaceSceneBuilder>>(
+            std::make_unique<RaceSceneBuilder>(engine, entry.name, entry.build_index)));
+    };
+    for (std::string_view name : catalogue_race_scenes()) catalogue.add(std::string(name), race);
+    // After every scene a picker opens, so no build index of theirs moves.
+    for (const std::string& name : bot_trial_scene_names()) catalogue.add(name, race);
     return catalogue;
 }
 
