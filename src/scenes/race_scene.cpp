@@ -72,9 +72,22 @@ const std::vector<RaceSceneInfo>& race_scenes() {
     return scenes;
 }
 
+// A one-player race, the bot against an idle player, on each layout the catalogue races with two
+// players only: there the bot can be tried out. No picker opens them.
+const std::vector<RaceSceneInfo>& trial_scenes() {
+    static const std::vector<RaceSceneInfo> scenes = [] {
+        std::vector<RaceSceneInfo> trials;
+        for (const RaceSceneInfo& info : race_scenes())
+            if (info.two_players && info.track != "city") trials.push_back({info.name + std::string(bot_trial_suffix), info.track, false});
+        return trials;
+    }();
+    return scenes;
+}
+
 const RaceSceneInfo* find_race_scene(std::string_view name) {
-    for (const RaceSceneInfo& info : race_scenes())
-        if (info.name == name) return &info;
+    for (const auto* list : {&race_scenes(), &trial_scenes()})
+        for (const RaceSceneInfo& info : *list)
+            if (info.name == name) return &info;
     return nullptr;
 }
 
@@ -119,6 +132,15 @@ const std::vector<std::string>& race_scene_names() {
 }
 
 bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
+
+const std::vector<std::string>& bot_trial_scene_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const RaceSceneInfo& info : trial_scenes()) n.push_back(info.name);
+        return n;
+    }();
+    return names;
+}
 
 namespace {
 
