@@ -79,8 +79,8 @@ void RenderService::set_renderer(std::unique_ptr<Renderer> renderer) {
 NullRenderer* RenderService::null_renderer() const { return dynamic_cast<NullRenderer*>(renderer_.get()); }
 
 void RenderService::after_physics_step(Engine&, Scene&) {
-    for (auto& [body, poses] : bodies_) {
-        const SceneObject& o = body->object();
+    for (auto& [mover, poses] : movers_) {
+        const SceneObject& o = mover->object();
         poses.previous_position = poses.current_position;
         poses.previous_rotation = poses.current_rotation;
         poses.current_position = o.position();
@@ -90,6 +90,22 @@ void RenderService::after_physics_step(Engine&, Scene&) {
             poses.previous_rotation = poses.current_rotation;
         }
     }
+}
+
+RenderService::Pose RenderService::blended(const Component& mover, float alpha) {
+    const SceneObject& o = mover.object();
+    const Pose now{o.position(), o.rotation()};
+    if (!interpolate) return now;
+    auto [it, added] = movers_.try_emplace(&mover);
+    StepPoses& p = it->second;
+    if (added) {
+        p.previous_position = p.current_position = now.position;
+        p.previous_rotation = p.current_rotation = now.rotation;
+    }
+    // Moved since the step by something other than a step: drawn where it stands.
+    if (now.position != p.current_position || now.rotation != p.current_rotation) return now;
+    return Pose{glm::mix(p.previous_position, p.current_position, alpha),
+                glm::slerp(p.previous_rotation, p.current_rotation, alpha)};
 }
 
 void RenderService::render(Engine& engine, Scene& scene) {
@@ -117,16 +133,8 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
             // A canvas lays out its widgets whether or not it is enabled, as canvas_of() finds it.
             if (part == Part::Canvas) canvas = static_cast<const Canvas*>(component);
             if (!component->enabled() || part != Part::Body || !interpolate) continue;
-            const auto* body = static_cast<const RigidBody*>(component);
-            auto [it, added] = bodies_.try_emplace(body);
-            if (added) {
-                it->second.previous_position = it->second.current_position = o.position();
-                it->second.previous_rotation = it->second.current_rotation = o.rotation();
-            }
-            const BodyPoses& p = it->second;
-            const Vec3 position = glm::mix(p.previous_position, p.current_position, frame.alpha);
-            const Quat rotation = glm::slerp(p.previous_rotation, p.current_rotation, frame.alpha);
-            own_correction = pose_matrix(position, rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
+            const Pose drawn = blended(*component, frame.alpha);
+            own_correction = pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
             correction = &own_correction;
         }
         for (const auto& c : o.components()) {
@@ -162,8 +170,9 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
         CameraView view;
         view.camera = camera;
         view.canvas = camera->canvas_transform();
-        view.eye = camera->object().position();
-        view.view = camera->view_matrix();
+        const Pose eye = blended(*camera, frame.alpha);
+        view.eye = eye.position;
+        view.view = glm::inverse(pose_matrix(eye.position, eye.rotation));
         const float far_plane = std::max(camera->near_plane * 2.0f, std::min(camera->far_plane, frame.draw_distance));
         view.projection = glm::perspectiveLH_NO(glm::radians(camera->field_of_view), view.canvas.aspect(frame.screen_size),
                                                 camera->near_plane, far_plane);
@@ -195,13 +204,13 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
 }
 
 void RenderService::scene_closing(Engine&, Scene&) {
-    bodies_.clear();
+    movers_.clear();
     frame_.cameras.clear();
     frame_.canvases.clear();
 }
 
 void RenderService::component_destroyed(Engine&, const Component& component) {
-    if (const auto* body = dynamic_cast<const RigidBody*>(&component)) bodies_.erase(body);
+    movers_.erase(&component);
     // Whatever the last frame points at may be gone: it is not drawn again.
     frame_.cameras.clear();
     frame_.canvases.clear();
