@@ -7,6 +7,7 @@
 
 #include "ads/VideoAd.h"
 #include "menus/ScreenSetting.h"
+#include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
 #include "platform/camera.h"
@@ -72,9 +73,22 @@ const std::vector<RaceSceneInfo>& race_scenes() {
     return scenes;
 }
 
+// A one-player race, the bot against an idle player, on each layout the catalogue races with two
+// players only: there the bot can be tried out. No picker opens them.
+const std::vector<RaceSceneInfo>& trial_scenes() {
+    static const std::vector<RaceSceneInfo> scenes = [] {
+        std::vector<RaceSceneInfo> trials;
+        for (const RaceSceneInfo& info : race_scenes())
+            if (info.two_players && info.track != "city") trials.push_back({info.name + std::string(bot_trial_suffix), info.track, false});
+        return trials;
+    }();
+    return scenes;
+}
+
 const RaceSceneInfo* find_race_scene(std::string_view name) {
-    for (const RaceSceneInfo& info : race_scenes())
-        if (info.name == name) return &info;
+    for (const auto* list : {&race_scenes(), &trial_scenes()})
+        for (const RaceSceneInfo& info : *list)
+            if (info.name == name) return &info;
     return nullptr;
 }
 
@@ -120,6 +134,15 @@ const std::vector<std::string>& race_scene_names() {
 
 bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
+const std::vector<std::string>& bot_trial_scene_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const RaceSceneInfo& info : trial_scenes()) n.push_back(info.name);
+        return n;
+    }();
+    return names;
+}
+
 namespace {
 
 struct RaceBuild {
@@ -138,6 +161,7 @@ struct RaceBuild {
     race::FinishLine* finish = nullptr;
     ads::VideoAd* video_ad = nullptr;
     platform::AudioSource* music = nullptr;
+    menus::musiccontroller* music_setting = nullptr;
     SceneObject* p1won = nullptr;
     SceneObject* p2won = nullptr;
     SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
@@ -322,10 +346,14 @@ struct RaceBuild {
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
-        auto& m = scene->add_object("Music").add<platform::AudioSource>();
+        SceneObject& music_object = scene->add_object("Music");
+        auto& m = music_object.add<platform::AudioSource>();
         m.clip = "race_music";
         m.loop = true;
         music = &m;
+        // The player's music setting, as in the menu: both options toggles show and store it.
+        music_setting = &music_object.add<menus::musiccontroller>();
+        music_setting->source = music;
     }
 
     // The on-screen driving controls of a seat: what a thumb holds feeds that seat's axis, and the
@@ -366,7 +394,9 @@ struct RaceBuild {
         ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
         ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
         ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
-        ui.nitro = &button(*ui.controls, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        // The nitro button belongs to the driving controls the countdown hands over, so no boost
+        // jumps the start.
+        ui.nitro = &button(*ui.vertical, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
         const std::string suffix = seat == 0 ? "" : "1";  // player 2's axes: "Horizontal1", "Vertical1"
         add_touch_control(*ui.horizontal, p + "SteerLeft", "<", r(0.02f, 0.02f, 0.18f, 0.3f), "Horizontal" + suffix, -1.0f);
         add_touch_control(*ui.horizontal, p + "SteerRight", ">", r(0.19f, 0.02f, 0.35f, 0.3f), "Horizontal" + suffix, 1.0f);
@@ -535,12 +565,12 @@ struct RaceBuild {
         options.PausePanel = ui.pause_panel;
         platform::bind_button(*ui.options, options, "OpenOptionsPanel");
         platform::bind_button(*ui.options_back, options, "BackToPauseMenu");
-        // The options panel's one setting: the race music, for this race.
-        ui.music->is_on = true;
-        platform::AudioSource* source = music;
-        ui.music->on_value_changed = [source](bool on) { source->mute = !on; };
-        // The nitro button fires the boost of whichever of the holder's cars is the chosen one,
-        // for as long as the finger stays on it.
+        // The options panel's one setting: the player's music setting, stored for every scene.
+        (seat == 0 ? music_setting->togP1 : music_setting->togP2) = ui.music;
+        menus::musiccontroller* setting = music_setting;
+        ui.music->on_value_changed = [setting](bool on) { setting->DisablMusic(on); };
+        // The nitro button boosts whichever of the holder's cars is the chosen one while it is held,
+        // so a player can ration the budget.
         if (SceneObject* holder = holders[seat]) {
             auto& nitro_button = *ui.nitro->get<platform::Button>();
             nitro_button.set_on_click([holder] {

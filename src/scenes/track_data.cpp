@@ -12,6 +12,7 @@
 
 #include "platform/assets.h"
 #include "platform/json_text.h"
+#include "platform/log.h"
 
 namespace splitrace::scenes {
 
