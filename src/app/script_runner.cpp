@@ -81,25 +81,6 @@ std::string check_field_value(const json& v) {
     return "a field value is a number, true/false, a string or null, not " + v.dump();
 }
 
-// A list of finger events: {"finger": 1, "down": [x, y]}, then "move" and "up" the same way, at
-// fractions of the screen, (0,0) bottom left.
-std::string check_touches(const json& v) {
-    if (!v.is_array() || v.empty()) return "expected a list of finger events, found " + v.dump();
-    for (const json& e : v) {
-        if (!e.is_object() || e.size() != 2 || !e.contains("finger") || !is_int32(e["finger"]) || e["finger"].get<int>() < 0)
-            return "a finger event is {\"finger\": N, \"down\"|\"move\"|\"up\": [x, y]}, not " + e.dump();
-        for (const auto& [key, at] : e.items()) {
-            if (key == "finger") continue;
-            if (key != "down" && key != "move" && key != "up")
-                return "a finger goes \"down\", \"move\" or \"up\", not \"" + key + "\"";
-            if (!at.is_array() || at.size() != 2 || !is_finite_number(at[0]) || !is_finite_number(at[1]) ||
-                at[0].get<double>() < 0.0 || at[0].get<double>() > 1.0 || at[1].get<double>() < 0.0 || at[1].get<double>() > 1.0)
-                return "a finger's place is [x, y], fractions of the screen from 0 to 1, not " + at.dump();
-        }
-    }
-    return {};
-}
-
 std::string check_map(const json& v, const char* what, const std::function<std::string(const json&)>& check_value) {
     if (!v.is_object() || v.empty()) return std::string("expected an object of ") + what + ", found " + v.dump();
     for (const auto& [key, value] : v.items()) {
@@ -328,10 +309,8 @@ ScriptRunner::~ScriptRunner() {
     engine_.log().remove_sink(log_sink_);
 }
 
-void ScriptRunner::feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 fraction) {
-    if (touch_feeder_) return touch_feeder_(finger, phase, fraction);
-    const platform::Vec2 size = platform::screen(engine_).size();
-    const platform::Vec2 pixels(fraction.x * size.x, (1.0f - fraction.y) * size.y);
+void ScriptRunner::feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels) {
+    if (touch_feeder_) return touch_feeder_(finger, phase, pixels);
     platform::RawInput& raw = engine_.raw_input();
     switch (phase) {
         case platform::TouchPhase::Down: raw.touch_down(finger, pixels); break;
@@ -591,14 +570,14 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
         {"touch", {}, check_touches, true,
          [](R& r, const S& step, Scene* in) -> Outcome {
              // Fingers as a device's event pump would bring them: they act in the next frame.
-             platform::RawInput& raw = r.engine_.raw_input();
              const platform::Vec2 screen = platform::screen(r.engine_).size();
              for (const auto& [key, where] : step.value.items()) {
                  const int finger = *finger_id(key);
                  if (where.is_null()) {
-                     const platform::Finger* down = raw.finger(finger);
-                     if (!down) return {false, "expected finger " + key + " down, found it up"};
-                     raw.touch_up(finger, down->position);
+                     const auto down = r.fingers_down_.find(finger);
+                     if (down == r.fingers_down_.end()) return {false, "expected finger " + key + " down, found it up"};
+                     r.feed_touch(finger, platform::TouchPhase::Up, down->second);
+                     r.fingers_down_.erase(down);
                      continue;
                  }
                  platform::Vec2 at;
@@ -614,8 +593,8 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
                      at = platform::canvas_transform_of(*widget).to_pixels((widget->anchor_min + widget->anchor_max) * 0.5f,
                                                                            screen);
                  }
-                 if (raw.finger(finger)) raw.touch_move(finger, at);
-                 else raw.touch_down(finger, at);
+                 r.feed_touch(finger, r.fingers_down_.contains(finger) ? platform::TouchPhase::Move : platform::TouchPhase::Down, at);
+                 r.fingers_down_[finger] = at;
              }
              return {};
          }},
@@ -658,20 +637,6 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              // The same line either way, so a windowed run prints what a headless one does.
              if (!r.screenshooter_) return {};
              if (std::string why = r.screenshooter_(step.value.get<std::string>()); !why.empty()) return {false, why};
-             return {};
-         }},
-        {"touch", {}, check_touches, false,
-         [](R& r, const S& step, Scene*) -> Outcome {
-             for (const json& event : step.value) {
-                 const int finger = event.at("finger").get<int>();
-                 for (const auto& [phase, at] : event.items()) {
-                     if (phase == "finger") continue;
-                     const platform::TouchPhase kind = phase == "down" ? platform::TouchPhase::Down
-                                                       : phase == "move" ? platform::TouchPhase::Move
-                                                                         : platform::TouchPhase::Up;
-                     r.feed_touch(finger, kind, platform::Vec2(at[0].get<float>(), at[1].get<float>()));
-                 }
-             }
              return {};
          }},
         {"set", {}, check_field_map, true,

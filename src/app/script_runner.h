@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -74,9 +75,9 @@ public:
     // window) the step writes nothing and says so.
     using Screenshooter = std::function<std::string(const std::filesystem::path&)>;
     void set_screenshooter(Screenshooter take) { screenshooter_ = std::move(take); }
-    // Delivers the "touch" step's finger events, at fractions of the screen ((0,0) bottom left).
-    // Headless they go straight into the raw input; the window pushes them through its event queue.
-    using TouchFeeder = std::function<void(int finger, platform::TouchPhase phase, platform::Vec2 fraction)>;
+    // Delivers the "touch" step's finger events, in screen pixels. Headless they go straight into
+    // the raw input; the window pushes them through its event queue, as a touch screen would.
+    using TouchFeeder = std::function<void(int finger, platform::TouchPhase phase, platform::Vec2 pixels)>;
     void set_touch_feeder(TouchFeeder feed) { touch_feeder_ = std::move(feed); }
     bool stopped() const { return stopped_; }
 
@@ -108,7 +109,8 @@ private:
     std::unordered_set<std::string> log_lines_;
     Screenshooter screenshooter_;
     TouchFeeder touch_feeder_;
-    void feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 fraction);
+    void feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels);
+    std::map<int, platform::Vec2> fingers_down_;  // by the touch steps, where each is
 };
 
 }  // namespace splitrace::app

@@ -226,7 +226,8 @@ void WindowedGame::end_frame(platform::Engine& engine) {
     last_present_ = now;
 }
 
-void WindowedGame::push_touch(int finger, platform::TouchPhase phase, platform::Vec2 fraction) {
+void WindowedGame::push_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels) {
+    const platform::Vec2 size = window_->pixel_size();
     SDL_Event event{};
     event.type = phase == platform::TouchPhase::Down ? SDL_FINGERDOWN
                  : phase == platform::TouchPhase::Move ? SDL_FINGERMOTION
@@ -234,8 +235,8 @@ void WindowedGame::push_touch(int finger, platform::TouchPhase phase, platform::
     event.tfinger.timestamp = SDL_GetTicks();
     event.tfinger.touchId = 1;
     event.tfinger.fingerId = finger;
-    event.tfinger.x = fraction.x;
-    event.tfinger.y = 1.0f - fraction.y;
+    event.tfinger.x = size.x > 0.0f ? pixels.x / size.x : 0.0f;
+    event.tfinger.y = size.y > 0.0f ? pixels.y / size.y : 0.0f;
     event.tfinger.pressure = 1.0f;
     SDL_PushEvent(&event);
 }

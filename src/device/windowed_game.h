@@ -42,9 +42,9 @@ public:
     // Redraws the current frame without letting the pointer act and writes it as a PNG; a
     // one-line fault, empty when written.
     std::string screenshot(const std::filesystem::path& file);
-    // Pushes a finger event through the window's event queue, as a touch screen sends it: at
-    // fractions of the screen, (0,0) bottom left. It acts in the next frame.
-    void push_touch(int finger, platform::TouchPhase phase, platform::Vec2 fraction);
+    // Pushes a finger event through the window's event queue, as a touch screen sends it; at
+    // screen pixels. It acts in the next frame.
+    void push_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels);
     // Frames shown no faster than one per `seconds` of wall clock (0: flat out).
     void pace_to(double seconds) { pace_seconds_ = seconds; }
     // Wall-clock time from one presented frame to the next.

@@ -117,11 +117,11 @@ TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {
         {"keys": {"PlayerCount": "2", "SelectedCar": 3, "SelectedCarP2": 14}},
         {"scene": "Track1"},
         {"until": {"active": {"Player1Vertical": true, "Player2Vertical": true}}, "timeout": 5},
-        {"touch": [{"finger": 7, "down": [0.865, 0.135]}, {"finger": 8, "down": [0.135, 0.865]}]},
+        {"touch": {"7": "P2Throttle", "8": "P1Throttle"}},
         {"run": 3},
         {"expect": {"faster_than": {"player1": 20, "player2": 20}}},
         {"screenshot": "WORK/fingers.png"},
-        {"touch": [{"finger": 7, "up": [0.865, 0.135]}, {"finger": 8, "up": [0.135, 0.865]}]},
+        {"touch": {"7": null, "8": null}},
         {"run": 0.5}
     ]})");
     const Run windowed = run(game(file, "windowed", {"--no-vsync"}), offscreen(), "windowed");
