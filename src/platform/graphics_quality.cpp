@@ -12,7 +12,7 @@ const std::vector<QualityPreset>& quality_presets() {
     static const std::vector<QualityPreset> presets = {
         {"Very Low", 0.5f, 0, ShadowQuality::Off, 0, 150.0f},
         {"Low", 0.67f, 0, ShadowQuality::Off, 0, 200.0f},
-        {"Medium", 0.8f, 2, ShadowQuality::Hard, 1024, 300.0f},
+        {"Medium", 0.8f, 2, ShadowQuality::Off, 0, 300.0f},
         {"High", 1.0f, 2, ShadowQuality::Hard, 2048, 450.0f},
         {"Very High", 1.0f, 4, ShadowQuality::Soft, 2048, 600.0f},
         {"Ultra", 1.0f, 8, ShadowQuality::Soft, 4096, 1000.0f},
