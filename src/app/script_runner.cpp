@@ -687,11 +687,12 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
          true,
          [](const R&, Scene* scene, std::string_view, const json& v, Wrong& wrong) {
              // A seat's car: the active one of its tag that drives.
-             for (const auto& [tag, x] : v.items()) {
+             for (const auto& [seat, x] : v.items()) {
+                 const std::string tag = seat;  // a name the lambda below may capture
                  const platform::VehicleController* car = nullptr;
                  scene->for_each_object([&](platform::SceneObject& o) {
-                     if (!car && o.tag() == tag && o.active_in_hierarchy())
-                         if (auto* c = o.get<platform::VehicleController>(); c && c->enabled()) car = c;
+                     if (car || o.tag() != tag || !o.active_in_hierarchy()) return;
+                     if (auto* c = o.get<platform::VehicleController>(); c && c->enabled()) car = c;
                  });
                  char found[64];
                  std::snprintf(found, sizeof found, "%.1f km/h", car ? car->speed() : 0.0f);
