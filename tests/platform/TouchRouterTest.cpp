@@ -69,6 +69,14 @@ TEST(TouchRouter, TwoFingersOnTwoHalvesHoldBothControlsAtOnceUntilEachLifts) {
     EXPECT_FLOAT_EQ(t.axis("Horizontal1"), -1.0f);
     EXPECT_FALSE(t.left[0]->held());
     EXPECT_TRUE(t.left[1]->held());
+
+    // A held control that goes away mid-scene lets its finger hold nothing, and the lift is harmless.
+    t.left[1]->object().destroy();
+    t.game.run_frames(1);
+    EXPECT_EQ(t.router.held_by(2), nullptr);
+    t.raw().touch_up(2, {20, 1260});
+    t.game.run_frames(1);
+    EXPECT_FLOAT_EQ(t.axis("Horizontal1"), 0.0f);
 }
 
 TEST(TouchRouter, ButtonsPressOnTheFirstFingerAndReleaseOnTheLastEvenWhenHiddenMeanwhile) {
