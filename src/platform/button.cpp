@@ -2,11 +2,34 @@
 
 #include <stdexcept>
 
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 
 namespace splitrace::platform {
 
-bool Button::can_press() const { return pressable && is_active_and_enabled(); }
+bool Button::can_press() const { return pressable && is_active_and_enabled() && !covered_by(); }
+
+const Widget* Button::covered_by() const {
+    const Vec2 centre = (anchor_min + anchor_max) * 0.5f;
+    bool after = false;  // only what is drawn after the button lies over it
+    const Widget* cover = nullptr;
+    scene().for_each_object([&](SceneObject& o) {
+        if (cover) return;
+        if (&o == &object()) {
+            after = true;
+            return;
+        }
+        if (!after || !o.active_in_hierarchy()) return;
+        for (const Widget* w : o.get_all<Widget>()) {
+            if (w->blocks_presses && w->enabled() && centre.x >= w->anchor_min.x && centre.x <= w->anchor_max.x &&
+                centre.y >= w->anchor_min.y && centre.y <= w->anchor_max.y) {
+                cover = w;
+                return;
+            }
+        }
+    });
+    return cover;
+}
 
 bool Button::press() {
     if (!can_press()) return false;
