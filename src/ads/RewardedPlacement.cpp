@@ -1,7 +1,8 @@
 #include "ads/RewardedPlacement.h"
 
-#include <sstream>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "platform/ad_service.h"
 #include "platform/engine.h"
@@ -14,12 +15,9 @@ using platform::AdEventKind;
 
 // The shortest decimal that reads back as the same value.
 std::string reward_amount_text(double amount) {
-    for (int digits = 1;; ++digits) {
-        std::ostringstream out;
-        out.precision(digits);
-        out << amount;
-        if (digits >= 17 || std::stod(out.str()) == amount) return out.str();
-    }
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, amount);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 void RewardedPlacement::start() {

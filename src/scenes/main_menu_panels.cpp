@@ -300,11 +300,13 @@ void add_main_menu_panels(platform::Scene& scene) {
 
     auto& carousel = holder.add<CoolCarSelectionP1>();
     wire_carousel(carousel, p1_ui);
-    // The Try buttons: an advert for a one-race trial of the locked car on display.
-    auto& trial = p1_select.add<ads::TryACarAd>();
+    // The Try buttons: an advert for a one-race trial of the locked car on display. On an object of
+    // their own that is always active, so the adverts load while the player is still in the menu.
+    SceneObject& trials = scene.add_object("TrialAdverts");
+    auto& trial = trials.add<ads::TryACarAd>();
     trial.TryButton = p1_ui.try_button;
     platform::bind_button(*p1_ui.try_button->get<platform::Button>(), trial, "ShowAd");
-    auto& trial_p2 = p2_select.add<ads::TryACarAdP2>();
+    auto& trial_p2 = trials.add<ads::TryACarAdP2>();
     trial_p2.TryButton = p2_ui.try_button;
     platform::bind_button(*p2_ui.try_button->get<platform::Button>(), trial_p2, "ShowAd");
     carousel.Player1Select = &p1_select;
