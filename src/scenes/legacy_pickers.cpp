@@ -377,11 +377,12 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
 // open; `opener` is the overlay's button that opens it. The picker buttons of its four cars, for
 // either player, stay locked until CarUnlockManager sees the sale.
 void add_older_shop(platform::Scene& scene, platform::Button& opener, bool two_players) {
+    // The guard on the balance ticks first, and whether the shop is open or not.
+    scene.add_object("CoinLimit").add<economy::coinlimit>();
     SceneObject& panel = scene.add_object("OldShopPanel");
     auto& cover = panel.add<platform::Widget>();
     cover.set_rect({0.0f, 0.0f}, {1.0f, 1.0f});
     cover.blocks_presses = true;
-    panel.add<economy::coinlimit>();
     auto& shop = panel.add<economy::ShopManager>();
     add_label(panel, "OldShopTitle", "Older cars shop", {0.1f, 0.86f}, {0.9f, 0.94f});
     shop.CoinsText = &add_label(panel, "OldShopCoinsText", "0 Coins", {0.1f, 0.78f}, {0.9f, 0.84f});

@@ -156,10 +156,8 @@ void wire_carousel(Carousel& carousel, const CarouselUi& ui) {
 }
 
 // The coin shop: the balance, a row per item (name and price, buy button, sold marks over the
-// button), and the free-coins advert. The guard on the balance runs first, so the shop never shows a
-// balance it is about to clamp.
+// button), and the free-coins advert.
 void add_shop(SceneObject& shop) {
-    shop.add<economy::coinlimit>();
     auto& manager = shop.add<economy::NewShopManager>();
     manager.CoinsText = &add_label(shop, "CoinsText", "Coins: 0", {0.1f, 0.81f}, {0.9f, 0.87f});
 
@@ -236,6 +234,9 @@ void add_main_menu_panels(platform::Scene& scene) {
     // "Main menu" buttons where the menu offers no way back: through the loading scene, which opens
     // the menu afresh.
     auto& levels = controller.add<levelloader>();
+    // The guard on the balance, on an object that is always active and ticks before the shop's, so
+    // the shop never shows a balance it is about to clamp.
+    controller.add<economy::coinlimit>();
 
     // --- main menu
     SceneObject& main = add_panel(scene, "MenuPanel", true);
