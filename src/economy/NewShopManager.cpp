@@ -1,5 +1,6 @@
 #include "economy/NewShopManager.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/button.h"
@@ -20,11 +21,10 @@ void NewShopManager::buy(std::size_t i) {
     if (owns(i)) return;
     // Paid whole or not at all: too few coins leaves the balance and the item as they were.
     if (!store().add_int(keys::Coins, -items[i].price, 0)) return;
-    if (items[i].shop_car == 0) {
-        store().set_string(keys::citymap, state::values::bought);
-    } else {
-        state::mark_shop_car_bought(store(), items[i].shop_car);
-    }
+    const bool marked = items[i].shop_car == 0 ? store().set_string(keys::citymap, state::values::bought)
+                                               : state::mark_shop_car_bought(store(), items[i].shop_car);
+    // A purchase the store could not record is given back rather than lost.
+    if (!marked) store().add_int(keys::Coins, items[i].price, std::numeric_limits<int>::min());
 }
 
 void NewShopManager::frame_tick() {

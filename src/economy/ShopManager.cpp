@@ -1,5 +1,6 @@
 #include "economy/ShopManager.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/button.h"
@@ -14,10 +15,14 @@ namespace keys = state::keys;
 
 void ShopManager::buy(int number) {
     if (state::legacy_car_bought(store(), number)) return;
-    // The counter is written only once the car is paid for: a refused sale must unlock nothing.
+    // The counter is written only once the car is paid for and marked: a refused sale unlocks nothing.
     if (!store().add_int(keys::Coins, -prices[static_cast<std::size_t>(number - 1)], 0)) return;
+    if (!state::mark_legacy_car_bought(store(), number)) {
+        // A sale the store could not record is given back rather than lost.
+        store().add_int(keys::Coins, prices[static_cast<std::size_t>(number - 1)], std::numeric_limits<int>::min());
+        return;
+    }
     store().set_int(keys::CarBought, number);
-    state::mark_legacy_car_bought(store(), number);
     if (platform::SceneObject* o = offer(number)) o->set_active(false);
 }
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/canvas.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 
@@ -10,7 +12,8 @@ namespace splitrace::platform {
 bool Button::can_press() const { return pressable && is_active_and_enabled() && !covered_by(); }
 
 const Widget* Button::covered_by() const {
-    const Vec2 centre = (anchor_min + anchor_max) * 0.5f;
+    // Compared on the screen, since the cover may lie on another canvas than the button.
+    const Vec2 centre = canvas_transform_of(*this).to_screen_fraction((anchor_min + anchor_max) * 0.5f);
     bool after = false;  // only what is drawn after the button lies over it
     const Widget* cover = nullptr;
     scene().for_each_object([&](SceneObject& o) {
@@ -21,8 +24,9 @@ const Widget* Button::covered_by() const {
         }
         if (!after || !o.active_in_hierarchy()) return;
         for (const Widget* w : o.get_all<Widget>()) {
-            if (w->blocks_presses && w->enabled() && centre.x >= w->anchor_min.x && centre.x <= w->anchor_max.x &&
-                centre.y >= w->anchor_min.y && centre.y <= w->anchor_max.y) {
+            if (!w->blocks_presses || !w->enabled()) continue;
+            const Vec2 at = canvas_transform_of(*w).from_screen_fraction(centre);
+            if (at.x >= w->anchor_min.x && at.x <= w->anchor_max.x && at.y >= w->anchor_min.y && at.y <= w->anchor_max.y) {
                 cover = w;
                 return;
             }
@@ -33,7 +37,19 @@ const Widget* Button::covered_by() const {
 
 bool Button::press() {
     if (!can_press()) return false;
-    if (on_click_) on_click_();
+    if (!on_click_) {
+        log().write("button " + object().path() + " has no handler: the press does nothing");
+        return false;
+    }
+    held_ = true;
+    on_click_();
+    return true;
+}
+
+bool Button::release() {
+    if (!held_) return false;
+    held_ = false;
+    if (on_release_) on_release_();
     return true;
 }
 

@@ -5,7 +5,10 @@
 namespace splitrace::platform {
 
 Engine::Engine(std::unique_ptr<SettingsStore> store, std::uint64_t seed)
-    : random_(seed), store_(std::move(store)) {}
+    : random_(seed), store_(std::move(store)) {
+    // A failed write is a line of the game's log, where a script or a player's report can see it.
+    if (store_) store_->set_reporter([this](std::string_view line) { log_.write(line); });
+}
 
 Engine::~Engine() {
     next_scene_.reset();
@@ -52,6 +55,7 @@ void Engine::run_between_frames(const std::function<void()>& work) {
 
 void Engine::run_frame(float seconds) {
     in_frame_ = true;
+    for (EngineService* s : frame_services_) s->pump_events(*this);
     const int steps = clock_.begin_frame(seconds);
     raw_input_.begin_frame();
     input_.update();
@@ -59,7 +63,10 @@ void Engine::run_frame(float seconds) {
     if (Scene* scene = scene_.get()) {
         scene->sync_lifecycle();
         // A scene opened mid-frame replaces this one at the end; the rest of the frame still runs.
-        for (int i = 0; i < steps; ++i) scene->run_physics_step();
+        for (int i = 0; i < steps; ++i) {
+            scene->run_physics_step();
+            for (EngineService* s : frame_services_) s->after_physics_step(*this, *scene);
+        }
         for (EngineService* s : frame_services_) s->before_frame_ticks(*this);
         scene->run_frame_ticks();
         scene->run_late_ticks();

@@ -31,27 +31,19 @@ bool legacy_car_bought(const platform::SettingsStore& store, int number) {
 
 bool city_map_bought(const platform::SettingsStore& store) { return holds(store, keys::citymap, values::bought); }
 
-void mark_shop_car_bought(platform::SettingsStore& store, int n) {
+bool mark_shop_car_bought(platform::SettingsStore& store, int n) {
     const std::string_view key = shop_car_key(n);
-    if (key.empty()) return;
+    if (key.empty()) return false;
     const std::string_view extra = shop_extra_key(n);
     // The older shop's mark under the shared key stays; this purchase goes beside it.
-    if (!extra.empty() && holds(store, key, key)) {
-        store.set_string(extra, values::bought);
-    } else {
-        store.set_string(key, values::bought);
-    }
+    return store.set_string(!extra.empty() && holds(store, key, key) ? extra : key, values::bought);
 }
 
-void mark_legacy_car_bought(platform::SettingsStore& store, int number) {
+bool mark_legacy_car_bought(platform::SettingsStore& store, int number) {
     const std::string_view key = legacy_car_key(number);
-    if (key.empty()) return;
+    if (key.empty()) return false;
     const std::string_view extra = legacy_extra_key(number);
-    if (!extra.empty() && holds(store, key, values::bought)) {
-        store.set_string(extra, key);
-    } else {
-        store.set_string(key, key);
-    }
+    return store.set_string(!extra.empty() && holds(store, key, values::bought) ? extra : key, key);
 }
 
 }  // namespace splitrace::state

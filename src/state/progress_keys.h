@@ -86,9 +86,9 @@ constexpr std::string_view legacy_car_key(int number) {
 bool shop_car_bought(const platform::SettingsStore& store, int n);          // shop car n, 1 to 7
 bool legacy_car_bought(const platform::SettingsStore& store, int number);  // older shop's car 1 to 4
 bool city_map_bought(const platform::SettingsStore& store);
-// Records a purchase without touching the other shop's mark.
-void mark_shop_car_bought(platform::SettingsStore& store, int n);
-void mark_legacy_car_bought(platform::SettingsStore& store, int number);
+// Records a purchase without touching the other shop's mark; false when the store could not take it.
+bool mark_shop_car_bought(platform::SettingsStore& store, int n);
+bool mark_legacy_car_bought(platform::SettingsStore& store, int number);
 
 // Every key with its kind, for tools that dump or check a store.
 inline constexpr std::array<KeyInfo, 22> all_keys = {{

@@ -197,7 +197,9 @@ TEST(FreeCoins, ARewardThatComesAfterTheCloseAndASceneChangeIsPaidExactlyOnce) {
         rig.game.store().set_int(state::keys::Coins, 7);
         rig.get<FreeCoins>("FreeCoins").ShowAd();
         rig.game.run_seconds(c.leave_after);
-        if (c.reward_delay > 0.0) ASSERT_EQ(rig.count("HandleRewardedAdClosed event received"), 1) << "closed, no reward yet";
+        if (c.reward_delay > 0.0) {
+            ASSERT_EQ(rig.count("HandleRewardedAdClosed event received"), 1) << "closed, no reward yet";
+        }
         EXPECT_EQ(rig.coins(), 7);
         rig.open(c.leave_to);
         rig.game.run_seconds(5.0f);
@@ -251,8 +253,9 @@ TEST(TryACarAd, ARewardConfirmsTheCarOnDisplayOnTheNextFrameBoughtOrNot) {
         EXPECT_EQ(rig.game.store().get_int(c.player2 ? state::keys::SelectedCarP2 : state::keys::SelectedCar), c.stored);
         for (const char* o : c.shown_after) EXPECT_TRUE(rig.game.find(o).active_self()) << o;
         for (const char* o : c.hidden_after) EXPECT_FALSE(rig.game.find(o).active_self()) << o;
-        if (!c.player2 && std::string_view(c.player_count) == "2")
+        if (!c.player2 && std::string_view(c.player_count) == "2") {
             EXPECT_TRUE(rig.get<menus::CoolCarSelectionP2>("CarHolderP2").enabled()) << "player 2's carousel takes over";
+        }
     }
 }
 

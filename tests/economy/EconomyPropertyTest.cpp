@@ -180,7 +180,9 @@ private:
         const bool shop_car_before = number <= 2 && state::shop_car_bought(store(), number);
         purchase(owned, ShopManager::prices[static_cast<std::size_t>(number - 1)], [&] { (shop->*ops[number - 1])(); },
                  [&] { return state::legacy_car_bought(store(), number); });
-        if (number <= 2) ASSERT_EQ(state::shop_car_bought(store(), number), shop_car_before) << "one shop's sale erased the other's";
+        if (number <= 2) {
+            ASSERT_EQ(state::shop_car_bought(store(), number), shop_car_before) << "one shop's sale erased the other's";
+        }
     }
 
     void free_coins(bool press) {

@@ -2,9 +2,12 @@
 // what CarUnlockManager reads from them, and the sales that must change nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "economy/CarUnlockManager.h"
+#include "economy/NewShopManager.h"
 #include "economy/ShopManager.h"
 #include "platform/button.h"
 #include "platform/text_label.h"
@@ -161,6 +164,43 @@ TEST(CarUnlockManager, TheCounterUnlocksCarsOneToNAndEachMarkItsOwnPair) {
             s += (unlock.*fields[i])->pressable ? 'P' : '-';
         }
         EXPECT_EQ(s, c.pressable);
+    }
+}
+
+}  // namespace
+}  // namespace splitrace::economy
+
+namespace splitrace::economy {
+namespace {
+
+// A store whose string writes fail, as a full or read-only disk would make them.
+class StringWritesFail : public platform::SettingsStore {
+public:
+    std::unique_ptr<platform::SettingsStore> inner = platform::open_memory_settings_store();
+    int get_int(std::string_view key, int fallback) const override { return inner->get_int(key, fallback); }
+    bool set_int(std::string_view key, int value) override { return inner->set_int(key, value); }
+    std::string get_string(std::string_view key, std::string_view fallback) const override {
+        return inner->get_string(key, fallback);
+    }
+    bool set_string(std::string_view, std::string_view) override { return false; }
+    bool has_key(std::string_view key) const override { return inner->has_key(key); }
+    std::optional<int> add_int(std::string_view key, int delta, int floor) override { return inner->add_int(key, delta, floor); }
+};
+
+TEST(Shops, APurchaseTheStoreCannotRecordIsGivenBack) {
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older shop" : "coin shop");
+        platform::Engine engine(std::make_unique<StringWritesFail>());
+        engine.log().set_echo(false);
+        engine.open_scene(engine.make_scene("Shop"));
+        engine.store().set_int("Coins", 100);
+        if (older) {
+            engine.scene()->add_object("OldShop").add<ShopManager>().Car1Click();
+        } else {
+            engine.scene()->add_object("Shop").add<NewShopManager>().Car1Buy();
+        }
+        EXPECT_EQ(engine.store().get_int("Coins"), 100);
+        EXPECT_EQ(engine.store().get_int("CarBought"), 0) << "nothing unlocked for a sale not recorded";
     }
 }
 

@@ -30,7 +30,9 @@ TEST(coinlimit, ClampsBelowZeroAndAboveTheCeilingAndLeavesFairBalancesAlone) {
         game.run_frames(2);
         EXPECT_EQ(game.store().get_int("Coins"), c.after);
         EXPECT_EQ(game.log().lines_written() - before, c.line ? 1u : 0u);
-        if (c.line) EXPECT_TRUE(game.log().contains(c.line));
+        if (c.line) {
+            EXPECT_TRUE(game.log().contains(c.line));
+        }
     }
 }
 

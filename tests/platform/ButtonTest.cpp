@@ -55,6 +55,7 @@ TEST(Button, ButtonsOnABlockingPanelAreDrawnOverItAndTakePresses) {
     cover.blocks_presses = true;
     auto& back = cover.object().add_child("Back").add<Button>("Back");
     back.set_rect({0.05f, 0.02f}, {0.35f, 0.08f});
+    back.set_on_click([] {});
     game.run_frames(1);
     EXPECT_TRUE(back.press());
     EXPECT_EQ(back.covered_by(), nullptr);
