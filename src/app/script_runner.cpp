@@ -535,6 +535,8 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
              if (!object->active_in_hierarchy()) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
              if (!button->pressable) return {false, "expected \"" + object_name + "\" pressable, found it not pressable"};
+             if (const platform::Widget* cover = button->covered_by())
+                 return {false, "expected \"" + object_name + "\" uncovered, found it under \"" + cover->object().path() + "\""};
              bool pressed = false;
              r.engine_.run_between_frames([&] { pressed = button->press(); });
              if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
@@ -641,7 +643,7 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
     using R = ScriptRunner;
     using Scene = platform::Scene;
     using Wrong = std::vector<std::string>;
-    // active, pressable and label name objects by name or path.
+    // active, pressable, covered and label name objects by name or path.
     static constexpr auto each_object = [](Scene& scene, std::string_view key, const json& v, Wrong& wrong,
                                            auto&& compare) {
         for (const auto& [object_name, x] : v.items()) {
@@ -738,6 +740,18 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
                  if (!button) return "no button";
                  if (button->pressable == x.get<bool>()) return std::nullopt;
                  return button->pressable ? "true" : "false";
+             });
+         }},
+        // Whether a shown blocking panel (a lock, a sold mark) lies over the button and takes its presses.
+        {"covered", check_flags, true,
+         [](const R&, Scene* in, std::string_view key, const json& v, Wrong& wrong) {
+             Scene& scene = *in;
+             each_object(scene, key, v, wrong, [](platform::SceneObject& object, const json& x) -> std::optional<std::string> {
+                 auto* button = object.get<platform::Button>();
+                 if (!button) return "no button";
+                 const platform::Widget* cover = button->covered_by();
+                 if ((cover != nullptr) == x.get<bool>()) return std::nullopt;
+                 return cover ? "true (under \"" + cover->object().path() + "\")" : "false";
              });
          }},
         {"log", [](const json& v) -> std::string { return v.is_string() ? "" : "expected a log line, found " + v.dump(); }, false,

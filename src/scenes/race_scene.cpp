@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ads/GetNitroAd.h"
 #include "ads/VideoAd.h"
 #include "menus/ScreenSetting.h"
 #include "menus/musiccontroller.h"
@@ -465,6 +466,13 @@ struct RaceBuild {
         add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
         // Offered before the start only; the countdown withdraws it.
         countdown->RewardedAdButton = &add_button(canvas, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f}).object();
+        // The advert brings back both nitro buttons, once per race.
+        auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
+        nitro_ad.adButtonObject = countdown->RewardedAdButton;
+        nitro_ad.adButton = countdown->RewardedAdButton->get<platform::Button>();
+        nitro_ad.Player1NitroButton = seats[0].nitro;
+        nitro_ad.Player2NitroButton = two_players() ? seats[1].nitro : nullptr;
+        platform::bind_button(*nitro_ad.adButton, nitro_ad, "ShowAd");
 
         const bool two = two_players();
         p1won = &build_result_panel(canvas, "P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
