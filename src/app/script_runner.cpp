@@ -526,6 +526,22 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
              return {};
          }},
+        {"release", {},
+         [](const json& v) -> std::string {
+             if (v.is_string() && !v.get<std::string>().empty()) return {};
+             return "expected the name of a button's object, found " + v.dump();
+         },
+         true,
+         [](R& r, const S& step, Scene* in) -> Outcome {
+             const std::string object_name = step.value.get<std::string>();
+             platform::SceneObject* object = in->find(object_name);
+             auto* button = object ? object->get<platform::Button>() : nullptr;
+             if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
+             bool released = false;
+             r.engine_.run_between_frames([&] { released = button->release(); });
+             if (!released) return {false, "expected \"" + object_name + "\" held, found it not held"};
+             return {};
+         }},
         {"call",
          {{"arg",
            [](S& step, const json& option) -> std::string {
