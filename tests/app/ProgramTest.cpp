@@ -2,8 +2,6 @@
 // scripts that pass, fail or cannot run, repeatable output, and a clean stop on a signal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "app/game_process.h"
 
 namespace splitrace::app {
 namespace {
@@ -60,20 +58,8 @@ protected:
 
     // Starts the game with its output in files; the caller waits for it.
     pid_t start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv_text{program_.string()};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argv_text) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (work_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (work_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(failed, 0);
+        const pid_t pid = splitrace::testing::spawn_game(program_, args, work_ / "out", work_ / "err");
+        EXPECT_GE(pid, 0);
         return pid;
     }
     Run finish(pid_t pid) {
