@@ -20,7 +20,6 @@
 #include "platform/widget.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
-#include "race/DisablePlane.h"
 #include "race/DisqualifationScript.h"
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
@@ -30,6 +29,7 @@
 #include "race/Pause.h"
 #include "race/PosDown.h"
 #include "race/PosUp.h"
+#include "race/PositionCheck.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
 #include "scenes/race_cameras.h"
@@ -385,27 +385,39 @@ struct RaceBuild {
         p2_out = &build_result_panel(canvas, "P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
     }
 
+    // A position check: one volume whose PositionCheck hands each player's label to the PosUp or
+    // PosDown of their true place as their car comes through; the writer speaks as the car leaves.
+    void add_position_check(SceneObject& parent, std::string name, float distance) {
+        const Vec3 size(track->road_width + 2.0f, gate_height, gate_depth);
+        const Vec3 centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
+        SceneObject& check = add_volume(parent, std::move(name), "", path->at_distance(distance), size, centre);
+        check.add<race::PositionCheck>();
+        for (const SeatUi& seat : seats) {
+            if (!seat.position) continue;
+            SceneObject* display = &seat.position->object();
+            const bool p1 = &seat == &seats[0];
+            auto& up = check.add<race::PosUp>();
+            auto& down = check.add<race::PosDown>();
+            (p1 ? up.P1PosDisplay : up.P2PosDisplay) = display;
+            (p1 ? down.P1PosDisplay : down.P2PosDisplay) = display;
+        }
+    }
+
     void build_hazards() {
         SceneObject& root = scene->add_object("Hazards");
-        SceneObject* p1_display = seats[0].position ? &seats[0].position->object() : nullptr;
-        SceneObject* p2_display = seats[1].position ? &seats[1].position->object() : nullptr;
+        // Just past every gate, so each player's place shows as soon as they are through it.
+        SceneObject& positions = scene->add_object("PositionChecks");
+        constexpr float past_gate = 4.0f;  // metres: clear of the gate's own volume
+        add_position_check(positions, "PositionCheck Lap", past_gate);
+        for (int g = 0; g < 4; ++g)
+            add_position_check(positions, "PositionCheck " + std::to_string(g + 1),
+                               track->gates[g] * path->length() + past_gate);
         int n = 0;
         for (const Hazard& h : track->hazards) {
             const std::string id = std::to_string(n++);
             const float d = h.place.at * path->length();
             if (h.kind == HazardKind::Position) {
-                // Leaving "2nd place" then "1st place"; the first car through then knocks the
-                // "1st place" volume away, so everyone behind it keeps "2nd place". Twelve metres
-                // on, so that car has left the volume whole before it goes.
-                SceneObject& check = root.add_child("PositionCheck " + id);
-                const Vec3 size(track->road_width + 2.0f, gate_height, gate_depth);
-                const Vec3 centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
-                auto& down = add_volume(check, "PosDown", "", path->at_distance(d), size, centre).add<race::PosDown>();
-                auto& up = add_volume(check, "PosUp", "", path->at_distance(d + 3.0f), size, centre).add<race::PosUp>();
-                down.P1PosDisplay = up.P1PosDisplay = p1_display;
-                down.P2PosDisplay = up.P2PosDisplay = p2_display;
-                add_volume(check, "PosUpOff", "", path->at_distance(d + 15.0f), size, centre).add<race::DisablePlane>().plane =
-                    &up.object();
+                add_position_check(root, "PositionCheck " + id, d);
             } else {
                 const TrackSample s = path->at_distance(d);
                 auto& out = add_volume(root, "Disqualify " + id, "", s, h.size, Vec3(0.0f))

@@ -21,6 +21,7 @@
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
 #include "race/LapChecker.h"
+#include "race/PositionCheck.h"
 #include "scenes/race_scene.h"
 #include "scenes/scene_registry.h"
 #include "scenes/track_data.h"
@@ -190,17 +191,94 @@ TEST(RaceScenes, ThreeLapsRoundTheWaypointLoopWinTheRace) {
     }
 }
 
-TEST(RaceScenes, PositionChecksTellTheLeaderFromTheCarBehind) {
+// A kinematic stand-in for a car of that tag, slid through a position check along the road, or
+// back against it, or in and out on the near side.
+struct Stand {
+    RaceGame& race;
+    SceneObject& car;
+    Stand(RaceGame& r, const std::string& name, const std::string& tag, int colliders = 1)
+        : race(r), car(r.scene().add_object(name, tag)) {
+        for (int c = 0; c < colliders; ++c)
+            car.add_child("Part " + std::to_string(c), tag).add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 2.2f),
+                                                                                            Vec3(0.0f, 0.8f, 1.1f * c));
+        car.add<platform::RigidBody>().is_kinematic = true;
+        car.set_position(Vec3(0, -100, 0));
+        race.game.run_frames(1);
+    }
+    // From `from` to `to` metres along the check's own axis, a metre a frame.
+    void slide(const std::string& check, float from, float to) {
+        SceneObject& c = race.find(check);
+        const int steps = int(std::abs(to - from));
+        for (int s = 0; s <= steps; ++s) {
+            car.set_pose(c.position() + c.forward() * glm::mix(from, to, float(s) / float(steps)), c.rotation());
+            race.game.run_frames(1);
+        }
+    }
+    void through(const std::string& check) { slide(check, -10.0f, 10.0f); }
+    void back_through(const std::string& check) { slide(check, 10.0f, -10.0f); }
+};
+
+std::string label(RaceGame& race, const char* name) { return race.find(name).get<platform::TextLabel>()->text; }
+
+TEST(RaceScenes, EachPositionCheckShowsEveryPlayerTheirTruePlace) {
     RaceGame race("Track1");
     race.game.run_frames(1);
-    ASSERT_NE(race.scene().find("Hazards/PositionCheck 0"), nullptr);
-    drive_laps(race, "player2", 1);  // player 2 through first, then player 1 behind
-    EXPECT_EQ(race.find("P2PositionLabel").get<platform::TextLabel>()->text, "1st place");
-    race.find("Ghost").destroy();
+    ASSERT_NE(race.scene().find("Hazards/PositionCheck 0"), nullptr) << "the track's own checks too";
+    const std::string gate1 = "PositionChecks/PositionCheck 1", gate2 = "PositionChecks/PositionCheck 2";
+    Stand p1(race, "Ghost 1", "player1", 2);  // two colliders: still one pass
+    Stand p2(race, "Ghost 2", "player2");
+
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "1st place");
+    EXPECT_EQ(label(race, "P1PositionLabel"), "") << "only the car through writes";
+    p1.through(gate1);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
+
+    // Player 1 takes the lead before the next gate; every later round counts again.
+    p1.through(gate2);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p2.through(gate2);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
+
+    // Backing out takes the pass back and writes nothing; in and out on one side is no pass.
+    p1.back_through(gate2);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p1.slide(gate2, -10.0f, -1.0f);
+    p1.slide(gate2, -1.0f, -10.0f);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p1.through(gate2);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place") << "player 2 went through first this time";
+
+    // A second round: whoever is through first again leads, however the first round went.
+    for (int round = 0; round < 2; ++round) {
+        p1.through(gate1);
+        EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << round;
+        p2.through(gate1);
+        EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place") << round;
+    }
+    // A car a lap down stays behind, however many times it comes through before the leader does.
+    p1.through(gate1);
+    p1.through(gate1);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place") << "level on laps, but behind through the gate";
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "1st place") << "ahead by a lap now";
+}
+
+TEST(RaceScenes, TheBotCountsForTheOnePlayersPlace) {
+    RaceGame race("Track2P1");
     race.game.run_frames(1);
-    drive_laps(race, "player1", 1);
-    EXPECT_EQ(race.find("P1PositionLabel").get<platform::TextLabel>()->text, "2nd place");
-    EXPECT_EQ(race.find("P2PositionLabel").get<platform::TextLabel>()->text, "1st place");
+    const std::string check = "PositionChecks/PositionCheck 3";
+    Stand bot(race, "Ghost bot", "bot");
+    Stand player(race, "Ghost 1", "player1");
+    bot.through(check);
+    player.through(check);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
+    player.through(check);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "a lap ahead";
 }
 
 TEST(RaceScenes, DroppingIntoTheDisqualificationZoneEndsTheRaceForThatPlayer) {
