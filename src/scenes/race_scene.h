@@ -24,6 +24,9 @@ namespace splitrace::scenes {
 // of them: the catalogue, the pickers' tests and the benchmarks read it.
 const std::vector<std::string>& race_scene_names();
 bool is_race_scene(std::string_view name);
+// The race a finished race's "Next track" opens: the next one of the same player count in catalogue
+// order, round to the first; empty for the free-roam city, which has no next.
+std::string next_track(std::string_view name);
 
 // Builds one race scene a slice at a time on the engine's staged build, so a background load moves
 // its bar. An unknown name throws std::invalid_argument at once; a broken track file throws
