@@ -10,6 +10,7 @@
 #include "cameras/CameraMotor.h"
 #include "platform/camera.h"
 #include "platform/button.h"
+#include "platform/touch_control.h"
 #include "platform/clock.h"
 #include "platform/collider.h"
 #include "platform/physics_world.h"
@@ -87,6 +88,8 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         // Every button does something; the pre-start advert offer waits for the rewarded placements.
         race.scene().for_each_object([](SceneObject& o) {
             if (o.name() == "RewardedAdButton") return;
+            // Steering, throttle and brake are held, not pressed: their axis is their wiring.
+            if (auto* held = o.get<platform::TouchControl>(); held && !held->axis.empty()) return;
             for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
         });
         if (city_scene(name)) continue;
@@ -146,7 +149,7 @@ TEST(RaceScenes, EachSeatHasItsCameraOnItsCar) {
 
 // A body carried round the waypoint loop, as fast as the gates allow, with the seat's tag.
 void drive_laps(RaceGame& race, const std::string& tag, int laps) {
-    SceneObject& waypoints = race.find("Waypoints");
+    SceneObject& waypoints = race.find("DrivingLine");
     SceneObject& car = race.scene().add_object("Ghost", tag);
     car.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.8f, 0.0f));
     car.add<platform::RigidBody>().is_kinematic = true;
@@ -399,7 +402,7 @@ TEST(RaceScenes, TheRoadCarriesAWheelEverywhereTheCarsGo) {
             auto hit = world.ray_cast(p + Vec3(0, 3, 0), p - Vec3(0, 3, 0), platform::collision_group::Static);
             return hit ? hit->collider->object().name() : "nothing";
         };
-        SceneObject& waypoints = race.find("Waypoints");
+        SceneObject& waypoints = race.find("DrivingLine");
         for (std::size_t i = 0; i < waypoints.child_count(); ++i) {
             const Vec3 p = waypoints.child(i).position();
             const std::string under = surface_below(p);
