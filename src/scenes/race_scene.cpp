@@ -28,6 +28,7 @@
 #include "race/Catch.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
+#include "race/DisablePlane.h"
 #include "race/DisqualifationScript.h"
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
@@ -512,6 +513,13 @@ struct RaceBuild {
         for (int g = 0; g < 4; ++g)
             add_position_check(positions, "PositionCheck " + std::to_string(g + 1),
                                track->gates[g] * path->length() + past_gate);
+        // How a lap is counted, shown until the first car is through gate 1.
+        SceneObject& hint = add_label(*scene->find("RaceUI"), "GateHint", "Drive through gates 1, 2, 3 and 4, then the line",
+                                      {0.2f, 0.72f}, {0.8f, 0.78f}).object();
+        add_volume(root, "GateHintOff", "", path->at_fraction(track->gates[0]), Vec3(track->road_width + 2.0f, gate_height, gate_depth),
+                   Vec3(0.0f, gate_height / 2 - 1.0f, 0.0f))
+            .add<race::DisablePlane>()
+            .plane = &hint;
         int n = 0;
         for (const Hazard& h : track->hazards) {
             const std::string id = std::to_string(n++);

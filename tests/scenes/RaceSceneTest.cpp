@@ -273,6 +273,15 @@ TEST(RaceScenes, EachPositionCheckShowsEveryPlayerTheirTruePlace) {
     EXPECT_EQ(label(race, "P2PositionLabel"), "1st place") << "ahead by a lap now";
 }
 
+TEST(RaceScenes, TheGateHintGoesOnceTheFirstCarIsThroughGateOne) {
+    RaceGame race("Track3P1");
+    race.game.run_frames(1);
+    EXPECT_TRUE(race.find("GateHint").active_in_hierarchy());
+    Stand bot(race, "Ghost bot", "bot");
+    bot.slide("Hazards/GateHintOff", -10.0f, 10.0f);
+    EXPECT_FALSE(race.find("GateHint").active_in_hierarchy()) << "any racer through it";
+}
+
 TEST(RaceScenes, TheBotCountsForTheOnePlayersPlace) {
     RaceGame race("Track2P1");
     race.game.run_frames(1);
