@@ -8,6 +8,8 @@
 #include "ads/FreeCoins.h"
 #include "ads/TryACarAd.h"
 #include "ads/TryACarAdP2.h"
+#include "cameras/HelicopterCamera.h"
+#include "cameras/PerfectMouseLook.h"
 #include "economy/NewShopManager.h"
 #include "economy/coinlimit.h"
 #include "menus/CarRotate.h"
@@ -220,6 +222,14 @@ void add_main_menu_panels(platform::Scene& scene) {
     camera.look_at({0.0f, 0.6f, 0.0f});
     camera.add<platform::Camera>().field_of_view = 45.0f;
     auto& layer = camera.add<platform::PostProcessLayer>();
+    // The pointer swings it round the turntable to see the car from any side; at rest it eases
+    // back to the front view it starts in.
+    auto& orbit = camera.add<HelicopterCamera>();
+    orbit.target = &scene.add_object("ShowroomPivot");
+    orbit.distance = 6.0f;
+    orbit.height = 1.6f;
+    orbit.lookAtHeight = 0.6f;
+    camera.add<PerfectMouseLook>();
 
     auto& music = scene.add_object("MenuMusic").add<platform::AudioSource>();
     music.clip = "menu_music";

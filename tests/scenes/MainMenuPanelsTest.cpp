@@ -25,6 +25,7 @@ namespace splitrace::scenes {
 namespace {
 
 using platform::SceneObject;
+using platform::Vec3;
 
 // The real game on an engine of its own, booted to the menu.
 struct Game {
@@ -172,6 +173,22 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
     EXPECT_EQ(s.get_int("SelectedCar"), 21);
     EXPECT_TRUE(game.find("Player2Select").active_in_hierarchy()) << "the stored \"2\" hands over to player 2";
     std::filesystem::remove_all(dir);
+}
+
+TEST(MainMenuPanels, ThePointerSwingsTheShowroomCameraRoundTheCarAndItEasesBack) {
+    Game game(platform::open_memory_settings_store());
+    SceneObject& camera = game.find("MenuCamera");
+    const Vec3 front = camera.position();
+    EXPECT_NEAR(glm::distance(front, Vec3(0.0f, 1.6f, -6.0f)), 0.0f, 0.05f) << "the front view as built";
+    for (int i = 0; i < 30; ++i) {
+        game.engine.raw_input().move_pointer_by({20.0f, 0.0f});
+        game.engine.run_frame(0.02f);
+    }
+    const Vec3 swung = camera.position();
+    EXPECT_GT(std::abs(swung.x), 1.0f) << "round to the side of the turntable";
+    EXPECT_NEAR(glm::length(Vec3(swung.x, 0.0f, swung.z)), 6.0f, 0.1f) << "at the same distance";
+    for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);
+    EXPECT_NEAR(glm::distance(camera.position(), front), 0.0f, 0.1f) << "back in front once the pointer rests";
 }
 
 }  // namespace
