@@ -180,6 +180,11 @@ TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
         {R"({"steps": [{"ads": {"fill": 1}}]})", ": step 1 (ads): bad value for ad network setting \"fill\": 1"},
         {R"({"steps": [{"axes": {"Vertical": 2}}]})", ": step 1 (axes): Vertical: an axis takes a number from -1 to 1, not 2"},
         {R"({"steps": [{"keys": {"Coins": 1.5}}]})", ": step 1 (keys): Coins: a key takes a whole number or a string, not 1.5"},
+        {R"({"steps": [{"touch": {"x": "P1Throttle"}}]})", ": step 1 (touch): \"x\" is not a finger: fingers are whole numbers other than -1"},
+        {R"({"steps": [{"touch": {"-1": [1, 2]}}]})", ": step 1 (touch): \"-1\" is not a finger: fingers are whole numbers other than -1"},
+        {R"({"steps": [{"touch": {"1": [1]}}]})",
+         ": step 1 (touch): 1: a finger goes on a widget's object by name, on [x, y] pixels, or lifts with null, not [1]"},
+
         {R"({"steps": [])", ": not valid JSON: "},
         {R"({"steps": [{"frames": 1e400}]})", ": not valid JSON: number overflow parsing '1e400'"},
         {"{\"steps\": [{\"jump\\nhigh\": 3}]}", ": step 1 (jump high): unknown step \"jump high\""},
