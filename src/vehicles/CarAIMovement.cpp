@@ -50,6 +50,8 @@ void CarAIMovement::Drive() {
         if (wheel) wheel->motor_torque = torque;
 }
 
+float CarAIMovement::engine_rpm() const { return wheelFL ? wheelFL->rpm() : 0.0f; }
+
 void CarAIMovement::CheckWaypointDistance() {
     const platform::Vec3 target = nodes[static_cast<std::size_t>(currentNode)]->position();
     if (glm::distance(object().position(), target) >= reach_distance) return;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/drive.h"
 
 namespace splitrace::platform {
 class WheelCollider;
@@ -14,7 +14,7 @@ class WheelCollider;
 
 namespace splitrace::vehicles {
 
-class CarAIMovement : public platform::Component {
+class CarAIMovement : public platform::Drive {
 public:
     static constexpr float reach_distance = 50.0f;  // metres to a waypoint that count as reaching it
 
@@ -36,6 +36,13 @@ public:
 
     const std::vector<platform::SceneObject*>& waypoints() const { return nodes; }
     int current_node() const { return currentNode; }
+
+    // The bot drives itself: it takes no moves, and reports like any other car.
+    void move(float, float, float, float) override {}
+    float engine_rpm() const override;  // the front-left wheel's: the bot has no engine model
+    int current_gear() const override { return 1; }
+    float full_lock() const override { return maxSteerAngle; }
+    float rear_slide() const override { return most_sideways_slip({wheelBL, wheelBR}); }
 
     const platform::TypeInfo& type_info() const override;
 
