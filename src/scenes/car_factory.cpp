@@ -18,6 +18,9 @@
 #include "vehicles/CarControlller1.h"
 #include "vehicles/CarUserControl.h"
 #include "vehicles/CarWheel.h"
+#include "vehicles/MotorbikeController.h"
+#include "vehicles/animController.h"
+#include "platform/animator.h"
 
 namespace splitrace::scenes {
 
@@ -66,6 +69,34 @@ platform::DriveType drive_of(const CarSpec& spec) {
     if (spec.drive == "front") return platform::DriveType::FrontWheels;
     if (spec.drive == "all") return platform::DriveType::AllWheels;
     return platform::DriveType::RearWheels;
+}
+
+// What a vehicle's presentation machine does with animController's parameters: one layer eases
+// between idle, accelerating (the tail squats), at speed and decelerating (the nose dives), the
+// other leans into a bend.
+void add_lean_animation(SceneObject& figure) {
+    platform::Animator& anim = figure.add<platform::Animator>();
+    platform::AnimationLayer motion;
+    motion.states = {{"Idle", {}},
+                     {"Accelerating", {Vec3(0.0f, -0.03f, 0.0f), Vec3(-2.0f, 0.0f, 0.0f)}},
+                     {"InSpeed", {}},
+                     {"Decelerating", {Vec3(0.0f, -0.02f, 0.0f), Vec3(2.0f, 0.0f, 0.0f)}}};
+    motion.transitions = {{"Idle", "Accelerating", "IdleToAcc", true},
+                          {"Accelerating", "InSpeed", "AccToInSpeed", true},
+                          {"Accelerating", "Decelerating", "AccToDcc", true},
+                          {"InSpeed", "Decelerating", "InSpeedToDcc", true},
+                          {"Decelerating", "Idle", "IdleToAcc", false},
+                          {"Decelerating", "Accelerating", "AccToDcc", false}};
+    platform::AnimationLayer lean;
+    lean.states = {{"Upright", {}},
+                   {"LeanRight", {Vec3(0.05f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, -6.0f)}},
+                   {"LeanLeft", {Vec3(-0.05f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 6.0f)}}};
+    lean.transitions = {{"", "LeanRight", "RightTurn", true},
+                        {"", "LeanLeft", "LeftTurn", true},
+                        {"LeanRight", "Upright", "RightTurn", false},
+                        {"LeanLeft", "Upright", "LeftTurn", false}};
+    anim.layers = {motion, lean};
+    figure.add<vehicles::animController>();
 }
 
 // The visible body and wheels, with nothing physical.
@@ -137,7 +168,82 @@ SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, 
     return car;
 }
 
+// The motorbike's frame: one body on two wheels in line, the rider's weight low between them.
+constexpr float bike_mass = 220.0f;                 // kg, with the rider
+constexpr float bike_wheel_radius = 0.33f;          // metres
+constexpr float bike_travel = 0.2f;                 // metres of suspension
+constexpr float bike_wheel_base = 1.4f;             // metres between the axles
+constexpr float bike_mount = bike_wheel_radius + bike_travel - 9.81f / (ride_frequency * ride_frequency);
+const Vec3 bike_frame_size{0.45f, 0.7f, 1.7f};
+const Vec3 bike_frame_center{0.0f, 0.8f, 0.0f};
+
+SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button) {
+    platform::RigidBody& body = bike.add<platform::RigidBody>();
+    body.mass = bike_mass;
+    bike.add<platform::Collider>().set_box(bike_frame_size, bike_frame_center);
+
+    vehicles::MotorbikeController& moto = bike.add<vehicles::MotorbikeController>();
+    const float wheel_mass = bike_mass / 2.0f;
+    for (const bool front : {true, false}) {
+        const std::string name = front ? "WheelF" : "WheelB";
+        SceneObject& w = bike.add_child(name);
+        w.set_local_position(Vec3(0.0f, bike_mount, (front ? 0.5f : -0.5f) * bike_wheel_base));
+        WheelCollider& wheel = w.add<WheelCollider>();
+        wheel.radius = bike_wheel_radius;
+        wheel.mass = 12.0f;
+        wheel.suspension_distance = bike_travel;
+        wheel.spring = wheel_mass * ride_frequency * ride_frequency;
+        wheel.damper = 2.0f * ride_damping * wheel_mass * ride_frequency;
+        wheel.forward_grip = 1.1f;
+        wheel.sideways_grip = 1.1f;
+        SceneObject& model = bike.add_child(name + " Model");
+        model.set_local_position(w.local_position() - Vec3(0.0f, bike_travel, 0.0f));
+        (front ? moto.WColForward : moto.WColBack) = &wheel;
+        (front ? moto.wheelF : moto.wheelB) = &model;
+    }
+    moto.p2 = seat == Seat::Player2;
+    moto.wheelRadius = bike_wheel_radius;
+    moto.comy = 0.55f;
+    moto.com = Vec3(0.0f, moto.comy, 0.0f);
+    body.center_of_mass = moto.com;
+    // A soft front brake: the autopilot and a player brake hard leaned over into a hairpin, and a
+    // strong one sends the bike below lowSpeed mid-lean, where the balance overshoots.
+    moto.maxForwardBrake = 60.0f;
+    moto.controlOmega = 45.0f;  // more weight on the lean rate damps the swing out of a bend
+    moto.lowSpeed = 10.0f;
+    moto.maxBackBrake = 250.0f;
+    moto.maxMotorTorque = 220.0f;
+    moto.ArtificialAcceleration = 900.0f;
+    moto.handles = &bike.add_child("Handles");
+    moto.handles->set_local_position(Vec3(0.0f, 1.15f, 0.55f));
+    moto.RearMudGuard = &bike.add_child("RearMudGuard");
+    moto.RearMudGuard->set_local_position(Vec3(0.0f, 0.75f, -0.6f));
+
+    SceneObject& rider = bike.add_child("Rider");
+    rider.set_local_position(Vec3(0.0f, 1.2f, -0.1f));
+    add_lean_animation(rider);
+
+    // The rider's own axes come from the bike; the nitro and fall guard are the cars'.
+    vehicles::CarControlller& nitro = seat == Seat::Player2 ? bike.add<vehicles::CarControlller1>()
+                                                            : bike.add<vehicles::CarControlller>();
+    nitro.NitroSpeed = 250.0f;
+    nitro.NitroButton = nitro_button;
+    bike.add<race::FallDetector>();
+    return bike;
+}
+
 }  // namespace
+
+SceneObject& add_motorbike(SceneObject& parent, std::string name, Seat seat, SceneObject* nitro_button) {
+    return build_motorbike(parent.add_child(std::move(name), seat_tag(seat)), seat, nitro_button);
+}
+
+SceneObject& add_motorbike(platform::Scene& scene, std::string name, Seat seat, Vec3 position, Quat rotation,
+                           SceneObject* nitro_button) {
+    SceneObject& bike = scene.add_object(std::move(name), seat_tag(seat));
+    bike.set_pose(position, rotation);
+    return build_motorbike(bike, seat, nitro_button);
+}
 
 SceneObject& add_player_car(SceneObject& parent, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
     return build_player_car(parent.add_child(spec.name, seat_tag(seat)), spec, seat, nitro_button);

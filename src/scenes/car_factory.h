@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -77,6 +78,17 @@ platform::SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spe
                                       platform::Quat rotation);
 // A CarSpawner template that drops a parked copy of catalogue car `car_index` (car 0 outside 0-23).
 race::CarTemplate parked_car_template(int car_index);
+
+// A motorbike for `seat` as a new child of `parent` (or a root object at a pose), active, tagged
+// like the seat's cars: a body on two physics wheels driven by MotorbikeController, with wheel
+// models, handlebars, a rear mudguard and a rider who leans into bends.
+//   <bike>   RigidBody, Collider, MotorbikeController (reads the seat's axes), nitro, FallDetector
+//     WheelF/WheelB            WheelCollider
+//     WheelF/WheelB Model, Handles, RearMudGuard, Rider (Animator, animController)
+platform::SceneObject& add_motorbike(platform::SceneObject& parent, std::string name, Seat seat,
+                                     platform::SceneObject* nitro_button = nullptr);
+platform::SceneObject& add_motorbike(platform::Scene& scene, std::string name, Seat seat, platform::Vec3 position,
+                                     platform::Quat rotation, platform::SceneObject* nitro_button = nullptr);
 
 // The menu carousel's cars: 24 display models (body and wheels, no physics) as children of
 // `holder` in carousel order, all inactive; the carousel activates the one it shows.
