@@ -14,6 +14,10 @@ bool Button::press() {
     return true;
 }
 
+void Button::release() {
+    if (on_release_) on_release_();
+}
+
 const TypeInfo& Button::type_info() const {
     static const TypeInfo info =
         describe<Button>("Button").field("text", &Button::text).field("interactable", &Button::pressable);

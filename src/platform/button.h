@@ -19,14 +19,19 @@ public:
     bool pressable = true;
 
     void set_on_click(std::function<void()> on_click) { on_click_ = std::move(on_click); }
+    // What letting go of a held button does (the nitro's release); most buttons act on press only.
+    void set_on_release(std::function<void()> on_release) { on_release_ = std::move(on_release); }
     // Presses the button as a player would; false, and nothing happens, when it cannot be pressed.
     bool press();
     bool can_press() const;
+    // Lets go of it: runs the release handler whether or not the button is still shown.
+    void release();
 
     const TypeInfo& type_info() const override;
 
 private:
     std::function<void()> on_click_;
+    std::function<void()> on_release_;
 };
 
 // Makes a press of `button` call `operation` of `target` through its reflection table. An operation

@@ -2,9 +2,11 @@
 // settings store, and services added by the game such as the scene catalogue or the ad service)
 // and the frame loop over the active scene. One engine per process, or per test. Main thread only.
 //
-// One frame: input; the physics steps that the scaled time calls for; services' before-frame-ticks
-// work (the ad service's event queue); frame ticks; late frame ticks; waiting routines; rendering;
-// destruction of destroyed objects; then a scene opened during the frame replaces the active one.
+// One frame: services pump their events (the window's keys, fingers and pads); input; the physics
+// steps that the scaled time calls for; services' before-frame-ticks work (the ad service's event
+// queue); frame ticks; late frame ticks; waiting routines; rendering; destruction of destroyed
+// objects; then a scene opened during the frame replaces the active one. An event pumped in a frame
+// therefore acts in that same frame.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,11 @@ class Scene;
 class EngineService {
 public:
     virtual ~EngineService() = default;
+    // First thing in a frame, before the input step: feed raw input from the device's events.
+    virtual void pump_events(Engine&) {}
     virtual void begin_frame(Engine&) {}
+    // After each physics step of the frame (the world stepped and its events delivered).
+    virtual void after_physics_step(Engine&, Scene&) {}
     virtual void before_frame_ticks(Engine&) {}
     virtual void render(Engine&, Scene&) {}
     virtual void end_frame(Engine&) {}

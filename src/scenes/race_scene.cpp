@@ -12,6 +12,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/scene_build.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -113,14 +114,12 @@ const std::vector<std::string>& race_scene_names() {
 
 bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
-struct RaceSceneBuilder::Impl {
+namespace {
+
+struct RaceBuild {
     platform::Engine& engine;
     const RaceSceneInfo& info;
-    std::unique_ptr<platform::Scene> scene;
-    std::vector<std::pair<std::function<void()>, float>> stages;
-    std::size_t next = 0;
-    float total_weight = 0.0f;
-    float done_weight = 0.0f;
+    platform::Scene* scene;
 
     // Filled in by the stages, in order.
     std::optional<TrackData> track;
@@ -141,26 +140,25 @@ struct RaceSceneBuilder::Impl {
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
 
-    Impl(platform::Engine& e, const RaceSceneInfo& i, int build_index)
-        : engine(e), info(i), scene(e.make_scene(i.name, build_index)) {
-        // Weights: rough shares of the build time, so the bar moves evenly.
-        add([this] { load_track(); }, 1.0f);
-        add([this] { build_road(); }, 1.0f);
-        add([this] { build_ground(); }, 2.0f);
-        add([this] { build_scenery(); }, 1.0f);
-        add([this] { build_gates_and_route(); }, 1.0f);
-        add([this] { build_race_logic(); }, 0.5f);
-        add([this] { build_ui(); }, 1.0f);
-        add([this] { build_hazards(); }, 0.5f);
-        add([this] { cameras = add_race_cameras(*scene, info.two_players); }, 0.5f);
-        add([this] { build_seat(0); }, 4.0f);
-        add([this] { build_seat(1); }, info.two_players ? 4.0f : 1.0f);
-        add([this] { wire(); }, 0.5f);
-    }
+    RaceBuild(platform::Engine& e, const RaceSceneInfo& i, platform::Scene& s) : engine(e), info(i), scene(&s) {}
 
-    void add(std::function<void()> work, float weight) {
-        stages.emplace_back(std::move(work), weight);
-        total_weight += weight;
+    // The slices, in order; weights are rough shares of the build time, so the bar moves evenly.
+    static void stage_all(platform::StagedSceneBuild& build, const std::shared_ptr<RaceBuild>& self) {
+        const auto add = [&](void (*work)(RaceBuild&), float weight) {
+            build.stage([self, work](platform::Scene&) { work(*self); }, weight);
+        };
+        add([](RaceBuild& b) { b.load_track(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_road(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_ground(); }, 2.0f);
+        add([](RaceBuild& b) { b.build_scenery(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_gates_and_route(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_race_logic(); }, 0.5f);
+        add([](RaceBuild& b) { b.build_ui(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_hazards(); }, 0.5f);
+        add([](RaceBuild& b) { b.cameras = add_race_cameras(*b.scene, b.info.two_players); }, 0.5f);
+        add([](RaceBuild& b) { b.build_seat(0); }, 4.0f);
+        add([](RaceBuild& b) { b.build_seat(1); }, self->info.two_players ? 4.0f : 1.0f);
+        add([](RaceBuild& b) { b.wire(); }, 0.5f);
     }
 
     bool two_players() const { return info.two_players; }
@@ -500,42 +498,24 @@ struct RaceSceneBuilder::Impl {
     }
 };
 
-RaceSceneBuilder::RaceSceneBuilder(platform::Engine& engine, std::string_view name, int build_index) {
+}  // namespace
+
+std::unique_ptr<platform::SceneBuild> make_race_scene_build(platform::Engine& engine, std::string_view name,
+                                                            int build_index) {
     const RaceSceneInfo* info = find_race_scene(name);
     if (!info) throw std::invalid_argument("no race scene is called \"" + std::string(name) + "\"");
-    impl_ = std::make_unique<Impl>(engine, *info, build_index);
-}
-
-RaceSceneBuilder::~RaceSceneBuilder() = default;
-
-bool RaceSceneBuilder::step() {
-    Impl& b = *impl_;
-    if (b.next < b.stages.size()) {
-        // A stage that throws leaves the build where it was: the loader gives it up.
-        b.stages[b.next].first();
-        b.done_weight += b.stages[b.next].second;
-        ++b.next;
-    }
-    return done();
-}
-
-bool RaceSceneBuilder::done() const { return impl_->next >= impl_->stages.size(); }
-
-float RaceSceneBuilder::progress() const {
-    if (done()) return 1.0f;
-    return std::clamp(impl_->done_weight / impl_->total_weight, 0.0f, 1.0f);
-}
-
-std::unique_ptr<platform::Scene> RaceSceneBuilder::take() {
-    if (!done()) return nullptr;
-    return std::move(impl_->scene);
+    std::unique_ptr<platform::Scene> scene = engine.make_scene(info->name, build_index);
+    auto self = std::make_shared<RaceBuild>(engine, *info, *scene);
+    auto build = std::make_unique<platform::StagedSceneBuild>(std::move(scene));
+    RaceBuild::stage_all(*build, self);
+    return build;
 }
 
 std::unique_ptr<platform::Scene> build_race_scene(platform::Engine& engine, std::string_view name, int build_index) {
-    RaceSceneBuilder builder(engine, name, build_index);
-    while (!builder.step()) {
+    std::unique_ptr<platform::SceneBuild> build = make_race_scene_build(engine, name, build_index);
+    while (!build->step()) {
     }
-    return builder.take();
+    return build->take();
 }
 
 }  // namespace splitrace::scenes

@@ -273,38 +273,39 @@ TEST(RaceScenes, TheCountdownHoldsBothPlayersControls) {
     EXPECT_FALSE(race.find("RewardedAdButton").active_self());
 }
 
-TEST(RaceSceneBuilder, BuildsInSlicesWithAMovingProgress) {
+TEST(RaceSceneBuild, BuildsInSlicesWithAMovingProgress) {
     splitrace::testing::HeadlessScene game;
-    RaceSceneBuilder builder(game.engine(), "Sprint Track", 3);
-    float last = builder.progress();
+    const auto builder = make_race_scene_build(game.engine(), "Sprint Track", 3);
+    float last = builder->progress();
     EXPECT_EQ(last, 0.0f);
     int steps = 0;
-    while (!builder.step()) {
-        EXPECT_EQ(builder.take(), nullptr) << "not before it is whole";
-        EXPECT_GT(builder.progress(), last);
-        last = builder.progress();
+    while (!builder->step()) {
+        EXPECT_EQ(builder->take(), nullptr) << "not before it is whole";
+        EXPECT_GT(builder->progress(), last);
+        last = builder->progress();
         ++steps;
     }
     EXPECT_GE(steps, 8);
-    EXPECT_EQ(builder.progress(), 1.0f);
-    EXPECT_TRUE(builder.step()) << "done stays done";
-    auto scene = builder.take();
+    EXPECT_EQ(builder->progress(), 1.0f);
+    EXPECT_TRUE(builder->step()) << "done stays done";
+    auto scene = builder->take();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->name(), "Sprint Track");
-    EXPECT_EQ(builder.take(), nullptr);
+    EXPECT_EQ(scene->build_index(), 3);
+    EXPECT_EQ(builder->take(), nullptr);
 }
 
-TEST(RaceSceneBuilder, AnUnknownNameOrABrokenFileFailsWithOneLine) {
+TEST(RaceSceneBuild, AnUnknownNameOrABrokenFileFailsWithOneLine) {
     splitrace::testing::HeadlessScene game;
-    EXPECT_THROW(RaceSceneBuilder(game.engine(), "Track5", 2), std::invalid_argument) << "Track5 is the Drift Track";
+    EXPECT_THROW(make_race_scene_build(game.engine(), "Track5", 2), std::invalid_argument) << "Track5 is the Drift Track";
 
     const auto dir = std::filesystem::temp_directory_path() / ("splitrace-tracks-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "track2.json") << "{\"road_width\": 12, \"centre_line\": [[0, 0, 0]";
     set_track_directory(dir);
-    RaceSceneBuilder builder(game.engine(), "Track2P1", 2);
+    const auto builder = make_race_scene_build(game.engine(), "Track2P1", 2);
     try {
-        while (!builder.step()) {
+        while (!builder->step()) {
         }
         ADD_FAILURE() << "built";
     } catch (const TrackError& e) {

@@ -78,7 +78,10 @@ TEST_F(CatalogueFile, BrokenFilesGiveOneLineNamingTheFileAndTheFault) {
         const char* fault;
     };
     const Case cases[] = {
-        {"not JSON", "{\"cars\": [", "not JSON"},
+        {"not JSON", "{\"cars\": [", "not valid JSON: parse error at line 1"},
+        {"a number too large for the parser", cars_json(24, R"({"name": "A", "class": "light", "mass": 1e400})"),
+         "not valid JSON: number overflow"},
+        {"a name with a line break", cars_json(24, R"({"name": "A\nB", "class": "boat"})"), "car 0 (A B) needs a class"},
         {"no car list", R"({"trucks": []})", "needs a \"cars\" list"},
         {"too few cars", cars_json(23), "holds 23 cars, the carousel needs 24"},
         {"a car without a name", cars_json(24, R"({"class": "light"})"), "car 0 has no name"},
