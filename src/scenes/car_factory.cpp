@@ -18,9 +18,16 @@
 #include "vehicles/CarControlller1.h"
 #include "vehicles/CarUserControl.h"
 #include "vehicles/CarWheel.h"
+#include "vehicles/Braking.h"
+#include "vehicles/CarControllerrrr.h"
 #include "vehicles/MotorbikeController.h"
+#include "vehicles/SterringControl.h"
+#include "vehicles/Speedometer.h"
 #include "vehicles/animController.h"
 #include "platform/animator.h"
+#include "platform/material.h"
+#include "platform/mesh.h"
+#include "platform/mesh_renderer.h"
 
 namespace splitrace::scenes {
 
@@ -103,6 +110,7 @@ void add_lean_animation(SceneObject& figure) {
 void add_models(SceneObject& car, const std::array<WheelCollider*, 4>* wheels) {
     SceneObject& body = car.add_child("Body");
     body.set_local_position(chassis_center);
+    if (wheels) add_lean_animation(body);  // a car on wheels squats, dives and leans
     for (std::size_t i = 0; i < wheel_places.size(); ++i) {
         SceneObject& model = car.add_child(std::string(wheel_places[i].name) + " Model");
         model.set_local_position(wheel_places[i].position - Vec3(0.0f, suspension_travel, 0.0f));
@@ -138,6 +146,36 @@ std::array<WheelCollider*, 4> add_chassis(SceneObject& car, const CarSpec& spec)
     return wheels;
 }
 
+// Speed bands of the speed-sensitive steering, km/h: full lock for manoeuvring, a third of it at
+// racing speed, and only a touch on a fast straight, where a flick would spin the car.
+constexpr float slow_steering_below = 100.0f;
+constexpr float fast_steering_from = 200.0f;
+constexpr float wheel_controller_pull = 3.0f;    // m/s² of full-throttle pull on the wheel controller
+constexpr float wheel_controller_drag = 0.06f;   // of the speed lost per second
+
+// The game's own wheel controller: the catalogue's engine at its peak, through first gear, as a
+// fixed torque on the driven wheels; the brake assist reads player 1's stick, so player 2's copy of
+// such a car brakes by driving backwards.
+void add_wheel_controller(SceneObject& car, const CarSpec& spec, Seat seat, const std::array<WheelCollider*, 4>& wheels) {
+    vehicles::CarControllerrrr& c = car.add<vehicles::CarControllerrrr>();
+    c.drivetrain = spec.drive == "front" ? vehicles::Drivetrain::FWD
+                   : spec.drive == "all" ? vehicles::Drivetrain::FourWD
+                                         : vehicles::Drivetrain::RWD;
+    const float driven = c.drivetrain == vehicles::Drivetrain::FourWD ? 4.0f : 2.0f;
+    c.torque = spec.mass * wheel_controller_pull * wheel_radius / driven;
+    // No engine means no top speed: the body's drag gives it one, near 180 km/h.
+    car.get<platform::RigidBody>()->linear_damping = wheel_controller_drag;
+    c.maxSteeringAngle = spec.max_steer_angle;
+    c.frontLeftWheel = wheels[0], c.frontRightWheel = wheels[1], c.rearLeftWheel = wheels[2], c.rearRightWheel = wheels[3];
+    c.frontLeftTransform = car.find("WheelFL Model");
+    c.frontRightTransform = car.find("WheelFR Model");
+    c.rearLeftTransform = car.find("WheelRL Model");
+    c.rearRightTransfrom = car.find("WheelRR Model");
+    if (seat == Seat::Player2) return;
+    vehicles::Braking& brakes = car.add<vehicles::Braking>();
+    brakes.FL = wheels[0], brakes.FR = wheels[1], brakes.BL = wheels[2], brakes.BR = wheels[3];
+}
+
 void add_controller(SceneObject& car, const CarSpec& spec, const std::array<WheelCollider*, 4>& wheels) {
     platform::VehicleController& c = car.add<platform::VehicleController>();
     c.wheels = wheels;
@@ -154,12 +192,23 @@ void add_controller(SceneObject& car, const CarSpec& spec, const std::array<Whee
     c.top_speed = spec.top_speed;
     c.brake_torque = spec.brake_torque;
     c.traction_control = spec.traction_control;
+    vehicles::SterringControl& steering = car.add<vehicles::SterringControl>();
+    steering.LowerSpeedLimit = slow_steering_below;
+    steering.speedLimit = fast_steering_from;
 }
 
+SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button);
+
 SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
+    if (spec.body == "bike") return build_motorbike(car, seat, nitro_button);
     const auto wheels = add_chassis(car, spec);
-    add_controller(car, spec, wheels);
+    // The controls first: a drive that reads its move in its own tick then has it the same step.
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
+    if (spec.controller == "wheels")
+        add_wheel_controller(car, spec, seat, wheels);
+    else
+        add_controller(car, spec, wheels);
+    car.add<vehicles::Speedometer>();
     vehicles::CarControlller& nitro = seat == Seat::Player2 ? car.add<vehicles::CarControlller1>()
                                                             : car.add<vehicles::CarControlller>();
     nitro.NitroSpeed = spec.nitro_speed;
@@ -177,11 +226,46 @@ constexpr float bike_mount = bike_wheel_radius + bike_travel - 9.81f / (ride_fre
 const Vec3 bike_frame_size{0.45f, 0.7f, 1.7f};
 const Vec3 bike_frame_center{0.0f, 0.8f, 0.0f};
 
+// The bike's models, made once and shared by every bike.
+struct BikeLooks {
+    std::shared_ptr<const platform::Mesh> frame, wheel, bars, guard, rider;
+    std::shared_ptr<platform::Material> paint;
+};
+
+const BikeLooks& bike_looks() {
+    static const BikeLooks looks = [] {
+        using platform::MeshBuilder;
+        using platform::Vec4;
+        const Vec4 red{0.85f, 0.1f, 0.1f, 1.0f}, dark{0.12f, 0.12f, 0.14f, 1.0f}, chrome{0.75f, 0.75f, 0.78f, 1.0f};
+        BikeLooks l;
+        l.frame = MeshBuilder()
+                      .box(bike_frame_center + Vec3(0.0f, 0.05f, 0.1f), Vec3(0.35f, 0.35f, 1.0f), red)
+                      .box(bike_frame_center + Vec3(0.0f, 0.25f, -0.35f), Vec3(0.3f, 0.1f, 0.6f), dark)
+                      .build("Motorbike frame");
+        l.wheel = MeshBuilder().cylinder_x(Vec3(0.0f), bike_wheel_radius, 0.12f, 16, dark).build("Motorbike wheel");
+        l.bars = MeshBuilder().box(Vec3(0.0f), Vec3(0.7f, 0.05f, 0.05f), chrome).build("Motorbike handlebars");
+        l.guard = MeshBuilder().box(Vec3(0.0f, 0.0f, -0.2f), Vec3(0.18f, 0.04f, 0.45f), red).build("Motorbike mudguard");
+        l.rider = MeshBuilder()
+                      .box(Vec3(0.0f, 0.25f, 0.0f), Vec3(0.4f, 0.55f, 0.3f), Vec4(0.15f, 0.25f, 0.6f, 1.0f))
+                      .box(Vec3(0.0f, 0.65f, 0.05f), Vec3(0.26f, 0.26f, 0.28f), dark)
+                      .build("Motorbike rider");
+        l.paint = platform::make_material("Motorbike");
+        return l;
+    }();
+    return looks;
+}
+
+void show(SceneObject& o, const std::shared_ptr<const platform::Mesh>& mesh) {
+    o.add<platform::MeshRenderer>(mesh, bike_looks().paint);
+}
+
 SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button) {
+    show(bike.add_child("Frame"), bike_looks().frame);
     platform::RigidBody& body = bike.add<platform::RigidBody>();
     body.mass = bike_mass;
     bike.add<platform::Collider>().set_box(bike_frame_size, bike_frame_center);
 
+    bike.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;  // before the bike reads its move
     vehicles::MotorbikeController& moto = bike.add<vehicles::MotorbikeController>();
     const float wheel_mass = bike_mass / 2.0f;
     for (const bool front : {true, false}) {
@@ -200,6 +284,7 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
         model.set_local_position(w.local_position() - Vec3(0.0f, bike_travel, 0.0f));
         (front ? moto.WColForward : moto.WColBack) = &wheel;
         (front ? moto.wheelF : moto.wheelB) = &model;
+        show(model, bike_looks().wheel);
     }
     moto.p2 = seat == Seat::Player2;
     moto.wheelRadius = bike_wheel_radius;
@@ -216,14 +301,18 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
     moto.ArtificialAcceleration = 900.0f;
     moto.handles = &bike.add_child("Handles");
     moto.handles->set_local_position(Vec3(0.0f, 1.15f, 0.55f));
+    show(*moto.handles, bike_looks().bars);
     moto.RearMudGuard = &bike.add_child("RearMudGuard");
     moto.RearMudGuard->set_local_position(Vec3(0.0f, 0.75f, -0.6f));
+    show(*moto.RearMudGuard, bike_looks().guard);
 
     SceneObject& rider = bike.add_child("Rider");
-    rider.set_local_position(Vec3(0.0f, 1.2f, -0.1f));
+    rider.set_local_position(Vec3(0.0f, 1.0f, -0.1f));
+    show(rider, bike_looks().rider);
     add_lean_animation(rider);
 
-    // The rider's own axes come from the bike; the nitro and fall guard are the cars'.
+    // Driven through its drive like every car; the speed readout, nitro and fall guard are the cars'.
+    bike.add<vehicles::Speedometer>();
     vehicles::CarControlller& nitro = seat == Seat::Player2 ? bike.add<vehicles::CarControlller1>()
                                                             : bike.add<vehicles::CarControlller>();
     nitro.NitroSpeed = 250.0f;
@@ -233,6 +322,11 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
 }
 
 }  // namespace
+
+void set_speed_label(SceneObject& root, platform::TextLabel* label) {
+    if (auto* readout = root.get<vehicles::Speedometer>()) readout->txt = label;
+    for (const auto& child : root.children()) set_speed_label(*child, label);
+}
 
 SceneObject& add_motorbike(SceneObject& parent, std::string name, Seat seat, SceneObject* nitro_button) {
     return build_motorbike(parent.add_child(std::move(name), seat_tag(seat)), seat, nitro_button);

@@ -8,8 +8,11 @@
 //     Body         paint and body model
 //     WheelFL/FR/RL/RR        WheelCollider (the physics wheels)
 //     WheelFL/FR/RL/RR Model  CarWheel: the visible wheels, posed from the physics wheels
-// Player cars also carry CarUserControl and a nitro component (CarControlller, or CarControlller1
-// for player 2); the bot carries CarAIMovement. Main thread only; call while building a scene.
+// Player cars also carry CarUserControl, a Speedometer and a nitro component (CarControlller, or
+// CarControlller1 for player 2); the bot carries CarAIMovement. A catalogue car whose controller is
+// "wheels" carries CarControllerrrr and (but for player 2) Braking instead of the VehicleController
+// and its SterringControl; one whose body is "bike" is a motorbike (add_motorbike). The Body of a
+// car on wheels carries an Animator fed by animController. Main thread only; call while building a scene.
 #pragma once
 
 #include <functional>
@@ -20,6 +23,9 @@
 #include "race/CarSpawner.h"
 #include "vehicles/car_catalogue.h"
 
+namespace splitrace::platform {
+class TextLabel;
+}
 namespace splitrace::vehicles {
 class CarControlller;
 }
@@ -93,6 +99,10 @@ platform::SceneObject& add_motorbike(platform::Scene& scene, std::string name, S
 // The menu carousel's cars: 24 display models (body and wheels, no physics) as children of
 // `holder` in carousel order, all inactive; the carousel activates the one it shows.
 void add_display_cars(platform::SceneObject& holder);
+
+// Points the speed readout of every car at or under `root` (a holder, a pickers' car group) at
+// `label`, the seat's HUD label.
+void set_speed_label(platform::SceneObject& root, platform::TextLabel* label);
 
 // The nitro component of the holder's first active car, or null: what a seat's nitro button presses.
 vehicles::CarControlller* active_nitro(const platform::SceneObject& holder);
