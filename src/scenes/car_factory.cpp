@@ -20,6 +20,8 @@
 #include "vehicles/CarWheel.h"
 #include "vehicles/Braking.h"
 #include "vehicles/CarControllerrrr.h"
+#include "vehicles/CarRGControl.h"
+#include "vehicles/NewCarDrive.h"
 #include "vehicles/MotorbikeController.h"
 #include "vehicles/SterringControl.h"
 #include "vehicles/Speedometer.h"
@@ -321,7 +323,42 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
     return bike;
 }
 
+// An arcade car's body: one box from just over the ground, sliding on it; the drive gives the grip.
+const Vec3 arcade_hull_size{1.7f, 0.8f, 4.0f};
+const Vec3 arcade_hull_center{0.0f, 0.45f, 0.0f};
+constexpr float arcade_pull = 0.4f;      // NewCarDrive speed per kilogram: 4 m/s² of push
+constexpr float arcade_turn = 0.5f;      // turnspeed per kilogram
+constexpr float arcade_hold = 0.5f;      // GravityMultiplier per kilogram: 5 m/s² more weight
+
 }  // namespace
+
+SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat, ArcadeDrive drive, SceneObject* nitro_button) {
+    SceneObject& car = parent.add_child(spec.name, seat_tag(seat));
+    platform::RigidBody& body = car.add<platform::RigidBody>();
+    body.mass = spec.mass;
+    body.center_of_mass = Vec3(0.0f, 0.3f, 0.0f);
+    body.angular_damping = 0.95f;  // a released stick stops the turn within a second
+    platform::Collider& hull = car.add<platform::Collider>();
+    hull.set_box(arcade_hull_size, arcade_hull_center);
+    hull.friction = 0.05f;
+    add_models(car, nullptr);
+    car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
+    if (drive == ArcadeDrive::Body) {
+        vehicles::NewCarDrive& d = car.add<vehicles::NewCarDrive>();
+        d.speed = spec.mass * arcade_pull;
+        d.turnspeed = spec.mass * arcade_turn;
+        d.GravityMultiplier = spec.mass * arcade_hold;
+    } else {
+        car.add<vehicles::CarRGControl>();
+    }
+    car.add<vehicles::Speedometer>();
+    vehicles::CarControlller& nitro = seat == Seat::Player2 ? car.add<vehicles::CarControlller1>()
+                                                            : car.add<vehicles::CarControlller>();
+    nitro.NitroSpeed = spec.nitro_speed;
+    nitro.NitroButton = nitro_button;
+    car.add<race::FallDetector>();
+    return car;
+}
 
 void set_speed_label(SceneObject& root, platform::TextLabel* label) {
     if (auto* readout = root.get<vehicles::Speedometer>()) readout->txt = label;

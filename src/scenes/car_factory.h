@@ -96,6 +96,15 @@ platform::SceneObject& add_motorbike(platform::SceneObject& parent, std::string 
 platform::SceneObject& add_motorbike(platform::Scene& scene, std::string name, Seat seat, platform::Vec3 position,
                                      platform::Quat rotation, platform::SceneObject* nitro_button = nullptr);
 
+// The arcade drives of the free-roam city's toon cars: no wheels, the body pushed, turned and held
+// to the ground (NewCarDrive), or slid from side to side along world x (CarRGControl).
+enum class ArcadeDrive { Body, Sideways };
+
+// A car from `spec` on an arcade drive, as a new child of `parent`, active, tagged and wired like
+// the seat's other cars (the player's controls feed the drive's move, so player 2 drives it too).
+platform::SceneObject& add_arcade_car(platform::SceneObject& parent, const CarSpec& spec, Seat seat, ArcadeDrive drive,
+                                      platform::SceneObject* nitro_button = nullptr);
+
 // The menu carousel's cars: 24 display models (body and wheels, no physics) as children of
 // `holder` in carousel order, all inactive; the carousel activates the one it shows.
 void add_display_cars(platform::SceneObject& holder);

@@ -13,9 +13,12 @@ void CarRGControl::move(float steering, float acceleration, float footbrake, flo
 void CarRGControl::start() { rg = object().get<platform::RigidBody>(); }
 
 void CarRGControl::frame_tick() {
-    if (const auto m = take_move()) {
-        horizon = m->steering;
-        verti = m->acceleration;
+    // Once driven by moves (player 2's controls), it keeps the last one through frames without a
+    // physics step rather than fall back on player 1's axes.
+    if (const auto m = take_move()) last_move_ = m;
+    if (last_move_) {
+        horizon = last_move_->steering;
+        verti = last_move_->acceleration;
     } else {
         horizon = input().axis("Horizontal");
         verti = input().axis("Vertical");

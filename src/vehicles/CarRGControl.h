@@ -23,6 +23,7 @@ private:
     float horizon = 0.0f;
     float verti = 0.0f;  // read every frame, used for nothing else
     platform::RigidBody* rg = nullptr;
+    std::optional<platform::DriveMove> last_move_;
 };
 
 }  // namespace splitrace::vehicles

@@ -15,6 +15,8 @@
 #include "support/headless_scene.h"
 #include "vehicles/Braking.h"
 #include "vehicles/CarControllerrrr.h"
+#include "vehicles/CarRGControl.h"
+#include "vehicles/NewCarDrive.h"
 #include "vehicles/MotorbikeController.h"
 #include "vehicles/SterringControl.h"
 #include "vehicles/Speedometer.h"
@@ -102,6 +104,25 @@ TEST(VehiclesInPlay, TracksRingAmbientSoundsAndResultPanelsGlideIn) {
     EXPECT_NEAR(panel.get<platform::Widget>()->shown_min().y, 0.2f, 0.05f) << "glided into its place";
     panel.set_active(false);
     EXPECT_FLOAT_EQ(panel.get<platform::Widget>()->shown_min().y, 0.2f - 1.0f) << "and back out of sight";
+}
+
+TEST(VehiclesInPlay, TheCitysToonCarsRunOnArcadeDrivesForEitherPlayer) {
+    Race race("FreePlayCity");
+    race.game.log().set_echo(false);
+    for (const char* picker : {"CarSelectP1", "Controllerr"})
+        if (platform::Component* c = race.game.scene().find_component(picker)) c->set_enabled(false);
+    race.game.clock().set_time_scale(1.0f);
+    for (const char* name : {"Car3", "Car3P2"}) EXPECT_NE(race.game.find(name).get<vehicles::NewCarDrive>(), nullptr) << name;
+    for (const char* name : {"Car4", "Car4P2"}) EXPECT_NE(race.game.find(name).get<vehicles::CarRGControl>(), nullptr) << name;
+
+    SceneObject& car = race.game.find("Car3P2");
+    car.set_active(true);
+    const platform::Vec3 start = car.position();
+    race.game.input().hold_axis("Vertical", -1.0f);  // player 1's stick does not drive player 2's car
+    race.game.input().hold_axis("Vertical1", 1.0f);
+    race.game.run_seconds(2.0f);
+    EXPECT_GT(glm::dot(car.position() - start, car.forward()), 3.0f) << "player 2's stick pushes it ahead";
+    EXPECT_GT(car.up().y, 0.9f) << "on its wheels-less belly, upright";
 }
 
 }  // namespace
