@@ -261,19 +261,39 @@ void show(SceneObject& o, const std::shared_ptr<const platform::Mesh>& mesh) {
     o.add<platform::MeshRenderer>(mesh, bike_looks().paint);
 }
 
-SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button) {
+constexpr float bike_axle_z(bool front) { return (front ? 0.5f : -0.5f) * bike_wheel_base; }
+
+// The bike's visible parts, with nothing physical: also the carousel's display bike.
+void add_bike_models(SceneObject& bike) {
     show(bike.add_child("Frame"), bike_looks().frame);
+    for (const bool front : {true, false}) {
+        SceneObject& model = bike.add_child(front ? "WheelF Model" : "WheelB Model");
+        model.set_local_position(Vec3(0.0f, bike_mount - bike_travel, bike_axle_z(front)));
+        show(model, bike_looks().wheel);
+    }
+    SceneObject& handles = bike.add_child("Handles");
+    handles.set_local_position(Vec3(0.0f, 1.15f, 0.55f));
+    show(handles, bike_looks().bars);
+    SceneObject& guard = bike.add_child("RearMudGuard");
+    guard.set_local_position(Vec3(0.0f, 0.75f, -0.6f));
+    show(guard, bike_looks().guard);
+    SceneObject& rider = bike.add_child("Rider");
+    rider.set_local_position(Vec3(0.0f, 1.0f, -0.1f));
+    show(rider, bike_looks().rider);
+}
+
+SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button) {
     platform::RigidBody& body = bike.add<platform::RigidBody>();
     body.mass = bike_mass;
     bike.add<platform::Collider>().set_box(bike_frame_size, bike_frame_center);
+    add_bike_models(bike);
 
     bike.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;  // before the bike reads its move
     vehicles::MotorbikeController& moto = bike.add<vehicles::MotorbikeController>();
     const float wheel_mass = bike_mass / 2.0f;
     for (const bool front : {true, false}) {
-        const std::string name = front ? "WheelF" : "WheelB";
-        SceneObject& w = bike.add_child(name);
-        w.set_local_position(Vec3(0.0f, bike_mount, (front ? 0.5f : -0.5f) * bike_wheel_base));
+        SceneObject& w = bike.add_child(front ? "WheelF" : "WheelB");
+        w.set_local_position(Vec3(0.0f, bike_mount, bike_axle_z(front)));
         WheelCollider& wheel = w.add<WheelCollider>();
         wheel.radius = bike_wheel_radius;
         wheel.mass = 12.0f;
@@ -282,11 +302,8 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
         wheel.damper = 2.0f * ride_damping * wheel_mass * ride_frequency;
         wheel.forward_grip = 1.1f;
         wheel.sideways_grip = 1.1f;
-        SceneObject& model = bike.add_child(name + " Model");
-        model.set_local_position(w.local_position() - Vec3(0.0f, bike_travel, 0.0f));
         (front ? moto.WColForward : moto.WColBack) = &wheel;
-        (front ? moto.wheelF : moto.wheelB) = &model;
-        show(model, bike_looks().wheel);
+        (front ? moto.wheelF : moto.wheelB) = bike.find(front ? "WheelF Model" : "WheelB Model");
     }
     moto.p2 = seat == Seat::Player2;
     moto.wheelRadius = bike_wheel_radius;
@@ -301,17 +318,9 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
     moto.maxBackBrake = 250.0f;
     moto.maxMotorTorque = 220.0f;
     moto.ArtificialAcceleration = 900.0f;
-    moto.handles = &bike.add_child("Handles");
-    moto.handles->set_local_position(Vec3(0.0f, 1.15f, 0.55f));
-    show(*moto.handles, bike_looks().bars);
-    moto.RearMudGuard = &bike.add_child("RearMudGuard");
-    moto.RearMudGuard->set_local_position(Vec3(0.0f, 0.75f, -0.6f));
-    show(*moto.RearMudGuard, bike_looks().guard);
-
-    SceneObject& rider = bike.add_child("Rider");
-    rider.set_local_position(Vec3(0.0f, 1.0f, -0.1f));
-    show(rider, bike_looks().rider);
-    add_lean_animation(rider);
+    moto.handles = bike.find("Handles");
+    moto.RearMudGuard = bike.find("RearMudGuard");
+    add_lean_animation(*bike.find("Rider"));
 
     // Driven through its drive like every car; the speed readout, nitro and fall guard are the cars'.
     bike.add<vehicles::Speedometer>();
@@ -440,7 +449,10 @@ race::CarTemplate parked_car_template(int car_index) {
 void add_display_cars(SceneObject& holder) {
     for (const CarSpec& spec : car_catalogue()) {
         SceneObject& car = holder.add_child(spec.name);
-        add_models(car, nullptr);
+        if (spec.body == "bike")
+            add_bike_models(car);
+        else
+            add_models(car, nullptr);
         car.set_active(false);
     }
 }

@@ -102,6 +102,19 @@ TEST(MotorbikeController, BrakesAndTorquesFollowTheVerticalAxis) {
     }
 }
 
+TEST(MotorbikeController, TheLeanWeightSettlesWithinItsBandAndGivesWayWhileAKeyIsHeld) {
+    for (const bool key_held : {false, true}) {
+        SCOPED_TRACE(key_held ? "a key held" : "no key");
+        BikeRig rig;
+        rig.moto.controlAngle = 25.0f;  // below the band: brought up to 45 first
+        if (key_held) rig.scene.engine().raw_input().press_key(platform::Key::Space);
+        rig.scene.run_frames(1);
+        EXPECT_FLOAT_EQ(rig.moto.controlAngle, key_held ? 44.0f : 46.0f);
+        rig.scene.run_frames(30);
+        EXPECT_FLOAT_EQ(rig.moto.controlAngle, key_held ? 44.0f : 61.0f);
+    }
+}
+
 TEST(MotorbikeController, OnlyItsOwnPlayersAxesRideIt) {
     BikeRig rig(scenes::Seat::Player2);
     ASSERT_TRUE(rig.moto.p2);
