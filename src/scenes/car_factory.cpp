@@ -14,6 +14,7 @@
 #include "race/CarEnablerP2.h"
 #include "race/CarEnablerSinglePlayer.h"
 #include "race/FallDetector.h"
+#include "scenes/car_visuals.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller1.h"
 #include "vehicles/CarUserControl.h"
@@ -109,13 +110,15 @@ void add_lean_animation(SceneObject& figure) {
 }
 
 // The visible body and wheels, with nothing physical.
-void add_models(SceneObject& car, const std::array<WheelCollider*, 4>* wheels) {
+void add_models(SceneObject& car, const CarSpec& spec, const std::array<WheelCollider*, 4>* wheels) {
     SceneObject& body = car.add_child("Body");
     body.set_local_position(chassis_center);
+    dress_body(body, spec);
     if (wheels) add_lean_animation(body);  // a car on wheels squats, dives and leans
     for (std::size_t i = 0; i < wheel_places.size(); ++i) {
         SceneObject& model = car.add_child(std::string(wheel_places[i].name) + " Model");
         model.set_local_position(wheel_places[i].position - Vec3(0.0f, suspension_travel, 0.0f));
+        dress_wheel(model);
         if (wheels) model.add<vehicles::CarWheel>().targetWheel = (*wheels)[i];
     }
 }
@@ -144,7 +147,7 @@ std::array<WheelCollider*, 4> add_chassis(SceneObject& car, const CarSpec& spec)
         wheel.force_app_point_distance = 0.25f;
         wheels[i] = &wheel;
     }
-    add_models(car, &wheels);
+    add_models(car, spec, &wheels);
     return wheels;
 }
 
@@ -350,7 +353,7 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
     platform::Collider& hull = car.add<platform::Collider>();
     hull.set_box(arcade_hull_size, arcade_hull_center);
     hull.friction = 0.05f;
-    add_models(car, nullptr);
+    add_models(car, spec, nullptr);
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
     if (drive == ArcadeDrive::Body) {
         vehicles::NewCarDrive& d = car.add<vehicles::NewCarDrive>();
@@ -429,6 +432,7 @@ SceneObject& add_bot_car(platform::Scene& scene, SceneObject* waypoints, Vec3 po
     ai.maxSpeed = tuning.max_speed;
     ai.maxMotorTorque = tuning.max_motor_torque;
     ai.maxSteerAngle = tuning.max_steer_angle;
+    ai.bendSlowing = tuning.bend_slowing;
     car.add<race::FallDetector>();
     return car;
 }
@@ -452,7 +456,7 @@ void add_display_cars(SceneObject& holder) {
         if (spec.body == "bike")
             add_bike_models(car);
         else
-            add_models(car, nullptr);
+            add_models(car, spec, nullptr);
         car.set_active(false);
     }
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_text.h"
+#include "platform/log.h"
 
 namespace splitrace::scenes {
 
@@ -166,7 +167,7 @@ TrackData parse_track(const std::string& text, const std::string& file) {
     if (std::string why = platform::parse_json(text, doc); !why.empty()) r.fail("", why);
     r.object(doc, "the top level");
     r.only_keys(doc, "", {"title", "laps", "road_width", "barrier_height", "sample_spacing", "centre_line", "gates",
-                          "waypoint_spacing", "ground_margin", "bot_speed_kmh", "grid", "nitro", "hazards", "scenery", "streets"});
+                          "waypoint_spacing", "ground_margin", "bot_speed_kmh", "bot_bend_slowing", "bot_lead", "grid", "nitro", "hazards", "scenery", "streets"});
 
     TrackData t;
     t.file = file;
@@ -186,6 +187,8 @@ TrackData parse_track(const std::string& text, const std::string& file) {
     t.waypoint_spacing = r.number(doc, "", "waypoint_spacing", t.waypoint_spacing, 2.0, 200.0);
     t.ground_margin = r.positive(doc, "", "ground_margin", t.ground_margin, 200.0);
     t.bot_speed_kmh = r.positive(doc, "", "bot_speed_kmh", t.bot_speed_kmh, 400.0);
+    t.bot_bend_slowing = r.number(doc, "", "bot_bend_slowing", t.bot_bend_slowing, 0.0, 10.0);
+    t.bot_lead = r.positive(doc, "", "bot_lead", t.bot_lead, 100.0);
 
     const json& line = r.array(doc, "", "centre_line", true, max_points);
     for (std::size_t i = 0; i < line.size(); ++i) t.centre_line.push_back(r.place(line[i], Reader::index("centre_line", i)));

@@ -143,6 +143,8 @@ TEST(TrackFiles, ABrokenFileIsOneLineNamingTheFileAndTheFault) {
         {"a misspelt key", valid_track("road_widht", "12"), "t.json: road_widht: unknown key"},
         {"no road", valid_track("road_width", "0"), "t.json: road_width: must be above 0"},
         {"no laps", valid_track("laps", "0"), "t.json: laps: expected a whole number from 1 to 99"},
+        {"a bot that speeds up for bends", valid_track("bot_bend_slowing", "-1"), "t.json: bot_bend_slowing: must be from 0 to 10, not -1"},
+        {"a bot aiming at its own feet", valid_track("bot_lead", "0"), "t.json: bot_lead: must be above 0"},
         {"one start slot", valid_track("grid", "[{\"distance\":5}]"), "t.json: grid: needs a start slot for each of two cars"},
         {"a slot off the road", valid_track("grid", "[{\"distance\":5,\"offset\":9},{\"distance\":5}]"), "t.json: grid[0].offset: off the road"},
         {"an unknown hazard", valid_track("hazards", "[{\"kind\":\"lava\",\"at\":0.5}]"), "t.json: hazards[0].kind: unknown kind \"lava\" (one of position, disqualify)"},
