@@ -159,6 +159,7 @@ std::string next_track(std::string_view name) {
     if (!here || here->track == "city") return {};
     const auto& all = race_scenes();
     const auto at = std::find_if(all.begin(), all.end(), [&](const RaceSceneInfo& i) { return &i == here; });
+    if (at == all.end()) return {};  // a bot trial leads to no next track
     for (auto it = std::next(at);; ++it) {
         if (it == all.end()) it = all.begin();
         if (it->two_players == here->two_players && it->track != "city") return it->name;
