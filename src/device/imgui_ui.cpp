@@ -156,8 +156,10 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
         for (const platform::Widget* const_widget : view.widgets) {
             // The widgets are the scene's; a press acts on them after the layout.
             auto* widget = const_cast<platform::Widget*>(const_widget);
-            const Vec2 a = upright.to_pixels({widget->anchor_min.x, widget->anchor_max.y}, frame.screen_size);
-            const Vec2 b = upright.to_pixels({widget->anchor_max.x, widget->anchor_min.y}, frame.screen_size);
+            // Where it is shown: its anchors, moved by its object (a panel gliding into place).
+            const Vec2 lo = widget->shown_min(), hi = widget->shown_max();
+            const Vec2 a = upright.to_pixels({lo.x, hi.y}, frame.screen_size);
+            const Vec2 b = upright.to_pixels({hi.x, lo.y}, frame.screen_size);
             const Box box{im(a), im(b)};
             if (box.width() <= 1.0f || box.height() <= 1.0f) continue;
             const platform::TouchControl* touch = widget->object().get<platform::TouchControl>();

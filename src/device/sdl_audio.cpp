@@ -9,6 +9,7 @@
 #include "device/quiet_stderr.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
+#include "platform/drive.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -101,11 +102,15 @@ void SdlAudio::update(platform::Engine& engine) {
                     ear = object.position();
                     have_ear = true;
                 }
-            if (auto* car = object.get<platform::VehicleController>(); car && car->enabled()) {
+            if (auto* car = object.get<platform::Drive>(); car && car->enabled()) {
+                // The wheeled controller knows its engine's range; other drives get a car's.
+                const auto* wheeled = dynamic_cast<const platform::VehicleController*>(car);
+                const float idle = wheeled ? wheeled->idle_rpm : 900.0f;
+                const float redline = wheeled ? wheeled->redline_rpm : 7000.0f;
                 // A car standing with its engine unturned still idles.
-                const float rpm = std::max(car->engine_rpm(), car->idle_rpm);
+                const float rpm = std::max(car->engine_rpm(), idle);
                 // Louder on the throttle (higher rpm): an idling engine only purrs.
-                const float load = std::clamp((rpm - car->idle_rpm) / std::max(1.0f, car->redline_rpm - car->idle_rpm), 0.0f, 1.0f);
+                const float load = std::clamp((rpm - idle) / std::max(1.0f, redline - idle), 0.0f, 1.0f);
                 mix.engines.push_back({car, engine_pitch(rpm), 0.35f + 0.65f * load});
             }
             if (auto* wheel = object.get<platform::WheelCollider>(); wheel && wheel->enabled())
@@ -126,7 +131,7 @@ void SdlAudio::update(platform::Engine& engine) {
             }
         });
         for (EngineNote& note : mix.engines) {
-            const auto* car = static_cast<const platform::VehicleController*>(note.car);
+            const auto* car = static_cast<const platform::Drive*>(note.car);
             const float distance = have_ear ? glm::length(car->object().position() - ear) : 0.0f;
             note.gain /= 1.0f + distance / 12.0f;
         }

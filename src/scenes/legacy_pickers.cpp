@@ -1,10 +1,14 @@
 #include "scenes/legacy_pickers.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cameras/CameraMotor.h"
 #include "cameras/CameraMotor1.h"
+#include "economy/CarUnlockManager.h"
+#include "economy/ShopManager.h"
+#include "economy/coinlimit.h"
 #include "menus/CarSelectP1.h"
 #include "menus/Controllerr.h"
 #include "platform/button.h"
@@ -30,6 +34,8 @@ struct LegacyCar {
     const char* name;
     int catalogue_index;
     Vec3 paint{-1.0f};  // negative: the catalogue's own paint
+    // The toon cars Car3 and Car4 are arcade toys: no wheels, a drive on the body.
+    std::optional<ArcadeDrive> arcade = std::nullopt;
 };
 
 constexpr Vec3 camaro_yellow{1.0f, 0.92f, 0.02f};
@@ -53,7 +59,7 @@ SceneObject& add_car(SceneObject& group, const LegacyCar& car, Seat seat, SceneO
                      const LegacyPickerSetup& setup, int seat_index, int slot) {
     CarSpec spec = car_spec(car.catalogue_index);
     if (car.paint.x >= 0.0f) spec.paint = car.paint;
-    SceneObject& o = add_player_car(group, spec, seat, nitro);
+    SceneObject& o = car.arcade ? add_arcade_car(group, spec, seat, *car.arcade, nitro) : add_player_car(group, spec, seat, nitro);
     o.set_name(car.name);
     if (setup.place) {
         const auto [position, rotation] = setup.place(seat_index, slot);
@@ -106,7 +112,9 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
         {"Yellow", camaro, camaro_yellow}, {"Red", camaro, camaro_red},      {"Blue", camaro, camaro_blue},
         {"Gray", camaro, camaro_gray},     {"Carbon", camaro, camaro_carbon}, {"Mustang", 2},
         {"Bugatti", 18},                   {"Car1", 0},                       {"Car2", 3},
-        {"Car3", 4},                       {"Car4", 7},                       {"F1", 16},
+        {.name = "Car3", .catalogue_index = 4, .arcade = ArcadeDrive::Body},
+        {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways},
+        {"F1", 16},
     };
     SceneObject* CarSelectP1::*const fields[] = {
         &CarSelectP1::Yellow,  &CarSelectP1::Red,  &CarSelectP1::Blue, &CarSelectP1::Gray,
@@ -281,8 +289,8 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::Mustang, &C::MustangTransform, nullptr, {"Mustang", 2}},
         {&C::Car1, &C::Car1Transform, nullptr, {"Car1", 0}},
         {&C::Car2, &C::Car2Transform, nullptr, {"Car2", 3}},
-        {&C::Car3, &C::Car3Transform, nullptr, {"Car3", 4}},
-        {&C::Car4, &C::Car4Transform, nullptr, {"Car4", 7}},
+        {&C::Car3, &C::Car3Transform, nullptr, {.name = "Car3", .catalogue_index = 4, .arcade = ArcadeDrive::Body}},
+        {&C::Car4, &C::Car4Transform, nullptr, {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways}},
         {&C::P1caryellow, &C::P1transformyellow, &C::P1YellowBrake, {"P1caryellow", camaro, camaro_yellow}, "P1YellowBrake"},
         {&C::P1carred, &C::P1transformred, &C::P1RedBrake, {"P1carred", camaro, camaro_red}, "P1RedBrake"},
         {&C::P1carblue, &C::P1transformblue, &C::P1BlueBrake, {"P1carblue", camaro, camaro_blue}, "P1BlueBrake"},
@@ -303,8 +311,8 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::MustangP2, &C::MustangP2Transform, nullptr, {"MustangP2", 2}},
         {&C::Car1P2, &C::Car1P2Transform, nullptr, {"Car1P2", 0}},
         {&C::Car2P2, &C::Car2P2Transform, nullptr, {"Car2P2", 3}},
-        {&C::Car3P2, &C::Car3P2Transform, nullptr, {"Car3P2", 4}},
-        {&C::Car4P2, &C::Car4P2Transform, nullptr, {"Car4P2", 7}},
+        {&C::Car3P2, &C::Car3P2Transform, nullptr, {.name = "Car3P2", .catalogue_index = 4, .arcade = ArcadeDrive::Body}},
+        {&C::Car4P2, &C::Car4P2Transform, nullptr, {.name = "Car4P2", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways}},
         {&C::P2caryellow, &C::P2transformyellow, &C::P2YellowBrake, {"P2caryellow", camaro, camaro_yellow}, "P2YellowBrake"},
         {&C::P2carred, &C::P2transformred, &C::P2RedBrake, {"P2carred", camaro, camaro_red}, "P2RedBrake"},
         {&C::P2carblue, &C::P2transformblue, &C::P2BlueBrake, {"P2carblue", camaro, camaro_blue}, "P2BlueBrake"},
@@ -378,10 +386,84 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     return groups;
 }
 
+// --- the older shop, over the picking overlay
+
+// Its panel covers the whole screen and takes every press meant for the overlay beneath while it is
+// open; `opener` is the overlay's button that opens it. The picker buttons of its four cars, for
+// either player, stay locked until CarUnlockManager sees the sale.
+void add_older_shop(platform::Scene& scene, platform::Button& opener, bool two_players) {
+    // The guard on the balance ticks first, and whether the shop is open or not.
+    scene.add_object("CoinLimit").add<economy::coinlimit>();
+    SceneObject& panel = scene.add_object("OldShopPanel");
+    auto& cover = panel.add<platform::Widget>();
+    cover.set_rect({0.0f, 0.0f}, {1.0f, 1.0f});
+    cover.blocks_presses = true;
+    auto& shop = panel.add<economy::ShopManager>();
+    add_label(panel, "OldShopTitle", "Older cars shop", {0.1f, 0.86f}, {0.9f, 0.94f});
+    shop.CoinsText = &add_label(panel, "OldShopCoinsText", "0 Coins", {0.1f, 0.78f}, {0.9f, 0.84f});
+    using S = economy::ShopManager;
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* operation;
+        platform::Button* S::*button;
+        SceneObject* S::*offer;
+    } offers[] = {
+        {"Car1", "Car 1", "Car1Click", &S::Car1, &S::Car1Ob},
+        {"Car2", "Car 2", "Car2Click", &S::Car2, &S::Car2Ob},
+        {"Bugatti", "Bugatti", "BugattiClick", &S::Bugatti, &S::BugattiOb},
+        {"F1", "F1", "F1Click", &S::F1, &S::F1Ob},
+    };
+    for (std::size_t i = 0; i < std::size(offers); ++i) {
+        const float top = 0.7f - 0.14f * static_cast<float>(i), bottom = top - 0.11f;
+        // The buy button lies inside its offer, so hiding a sold car's offer withdraws its button.
+        SceneObject& offer = panel.add_child(std::string(offers[i].name) + "Ob");
+        add_label(offer, std::string(offers[i].name) + "OfferText",
+                  std::string(offers[i].caption) + ": " + std::to_string(S::prices[i]) + " coins", {0.1f, bottom}, {0.6f, top});
+        auto& buy = add_button(offer, std::string("Old") + offers[i].name + "BuyButton", "Buy", {0.62f, bottom}, {0.9f, top});
+        platform::bind_button(buy, shop, offers[i].operation);
+        shop.*offers[i].button = &buy;
+        shop.*offers[i].offer = &offer;
+    }
+    auto& back = add_button(panel, "OldShopBackButton", "Back", {0.05f, 0.02f}, {0.35f, 0.1f});
+    back.set_on_click([&panel] { panel.set_active(false); });
+    opener.set_on_click([&panel] { panel.set_active(true); });
+    panel.set_active(false);
+
+    auto& unlock = scene.add_object("CarUnlockManager").add<economy::CarUnlockManager>();
+    const auto button = [&scene](const char* name) {
+        SceneObject* o = scene.find(name);
+        return o ? o->get<platform::Button>() : nullptr;
+    };
+    if (two_players) {
+        unlock.Car1 = button("P1Car1Button");
+        unlock.Car1P2 = button("P2Car1Button");
+        unlock.Car2 = button("P1Car2Button");
+        unlock.Car2P2 = button("P2Car2Button");
+        unlock.Bugatti = button("P1BugattiButton");
+        unlock.BugattiP2 = button("P2BugattiButton");
+        unlock.F1 = button("P1F1Button");
+        unlock.F1P2 = button("P2F1Button");
+    } else {
+        unlock.Car1 = button("Car1Button");
+        unlock.Car2 = button("Car2Button");
+        unlock.Bugatti = button("BugattiButton");
+        unlock.F1 = button("F1Button");
+    }
+}
+
 }  // namespace
 
 LegacyPickerCars add_legacy_pickers(platform::Scene& scene, const LegacyPickerSetup& setup) {
-    return setup.two_players ? add_two_players(scene, setup) : add_one_player(scene, setup);
+    const LegacyPickerCars cars = setup.two_players ? add_two_players(scene, setup) : add_one_player(scene, setup);
+    // The overlay's way into the older shop: on the car families' page for one player, between the
+    // two halves for two.
+    SceneObject& overlay = *scene.find(setup.two_players ? "skinselectpanel" : "SkinSelectionPanel");
+    platform::Button& opener = setup.two_players
+                                   ? add_button(overlay, "OldShopButton", "Older cars shop", {0.35f, 0.47f}, {0.65f, 0.53f})
+                                   : add_button(*scene.find("WhichCar"), "OldShopButton", "Older cars shop", {0.05f, 0.28f}, {0.45f, 0.37f});
+    add_older_shop(scene, opener, setup.two_players);
+    return cars;
 }
 
 }  // namespace splitrace::scenes
