@@ -8,6 +8,7 @@
 
 #include "platform/ad_service.h"
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/engine.h"
 #include "platform/graphics_quality.h"
 #include "platform/scene.h"
@@ -16,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "platform/widget.h"
 #include "vehicles/autopilot.h"
 
 namespace splitrace::app {
@@ -83,6 +85,33 @@ std::string check_map(const json& v, const char* what, const std::function<std::
     for (const auto& [key, value] : v.items()) {
         if (std::string why = check_value(value); !why.empty()) return key + ": " + why;
     }
+    return {};
+}
+
+// A finger id as a touch step names it: a whole number, written as an object key.
+std::optional<int> finger_id(const std::string& key) {
+    if (key.empty() || key.size() > 9) return std::nullopt;
+    std::size_t used = 0;
+    int id = 0;
+    try {
+        id = std::stoi(key, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != key.size() || id == platform::RawInput::mouse_finger) return std::nullopt;
+    return id;
+}
+
+std::string check_touches(const json& v) {
+    if (std::string why = check_map(v, "fingers", [](const json& x) -> std::string {
+            if (x.is_null() || (x.is_string() && !x.get<std::string>().empty())) return {};
+            if (x.is_array() && x.size() == 2 && is_finite_number(x[0]) && is_finite_number(x[1])) return {};
+            return "a finger goes on a widget's object by name, on [x, y] pixels, or lifts with null, not " + x.dump();
+        });
+        !why.empty())
+        return why;
+    for (const auto& [key, x] : v.items())
+        if (!finger_id(key)) return "\"" + key + "\" is not a finger: fingers are whole numbers other than -1";
     return {};
 }
 
@@ -509,6 +538,53 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              bool pressed = false;
              r.engine_.run_between_frames([&] { pressed = button->press(); });
              if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
+             return {};
+         }},
+        {"release", {},
+         [](const json& v) -> std::string {
+             if (v.is_string() && !v.get<std::string>().empty()) return {};
+             return "expected the name of a button's object, found " + v.dump();
+         },
+         true,
+         [](R& r, const S& step, Scene* in) -> Outcome {
+             const std::string object_name = step.value.get<std::string>();
+             platform::SceneObject* object = in->find(object_name);
+             auto* button = object ? object->get<platform::Button>() : nullptr;
+             if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
+             bool released = false;
+             r.engine_.run_between_frames([&] { released = button->release(); });
+             if (!released) return {false, "expected \"" + object_name + "\" held, found it not held"};
+             return {};
+         }},
+        {"touch", {}, check_touches, true,
+         [](R& r, const S& step, Scene* in) -> Outcome {
+             // Fingers as a device's event pump would bring them: they act in the next frame.
+             platform::RawInput& raw = r.engine_.raw_input();
+             const platform::Vec2 screen = platform::screen(r.engine_).size();
+             for (const auto& [key, where] : step.value.items()) {
+                 const int finger = *finger_id(key);
+                 if (where.is_null()) {
+                     const platform::Finger* down = raw.finger(finger);
+                     if (!down) return {false, "expected finger " + key + " down, found it up"};
+                     raw.touch_up(finger, down->position);
+                     continue;
+                 }
+                 platform::Vec2 at;
+                 if (where.is_array()) {
+                     at = platform::Vec2(where[0].get<float>(), where[1].get<float>());
+                 } else {
+                     const std::string name = where.get<std::string>();
+                     platform::SceneObject* object = in->find(name);
+                     const platform::Widget* widget = object ? object->get<platform::Widget>() : nullptr;
+                     if (!widget) return {false, "expected a widget on \"" + name + "\", found none"};
+                     if (!object->active_in_hierarchy()) return {false, "expected \"" + name + "\" shown, found it inactive"};
+                     // The middle of the widget as its player sees it, through its canvas's turn.
+                     at = platform::canvas_transform_of(*widget).to_pixels((widget->anchor_min + widget->anchor_max) * 0.5f,
+                                                                           screen);
+                 }
+                 if (raw.finger(finger)) raw.touch_move(finger, at);
+                 else raw.touch_down(finger, at);
+             }
              return {};
          }},
         {"call",

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_text.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 
 namespace splitrace::platform {

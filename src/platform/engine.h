@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -76,9 +78,13 @@ public:
     void run_between_frames(const std::function<void()>& work);
     bool in_frame() const { return in_frame_; }
 
-    // Whole-run services: added once, found by type.
+    // Whole-run services: added once, found by type. A second of the same type is a wiring mistake
+    // (the two would both take part in every frame while only the first is found): it throws
+    // std::logic_error and the first stays.
     template <class T>
     T& add_service(std::unique_ptr<T> service) {
+        if (services_.contains(std::type_index(typeid(T))))
+            throw std::logic_error(std::string("the engine already has a service of type ") + typeid(T).name());
         T& ref = *service;
         services_.emplace(std::type_index(typeid(T)), service.get());
         if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(service.get());

@@ -1,6 +1,7 @@
 // The base of UI widgets: plain data components that game code drives and the windowed build draws.
-// A widget covers a rectangle of its canvas given in normalised coordinates (0,0 bottom left to
-// (1,1) top right); it is drawn while its object is active in the hierarchy.
+// A widget covers a rectangle of its canvas given in canvas coordinates ((0,0) bottom left to (1,1)
+// top right as the canvas's player sees it; canvas.h); it is drawn while its object is active in the
+// hierarchy.
 #pragma once
 
 #include "platform/component.h"

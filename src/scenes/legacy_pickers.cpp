@@ -9,6 +9,7 @@
 #include "menus/Controllerr.h"
 #include "platform/button.h"
 #include "platform/camera.h"
+#include "platform/canvas.h"
 #include "platform/text_label.h"
 #include "scenes/car_factory.h"
 #include "scenes/ui_builders.h"
@@ -219,14 +220,14 @@ struct PlayerPages {
     SceneObject* toon;
 };
 
-// One player's pages in their half of the screen; `p` is "P1" or "P2", `suffix` "" or "P2" as the
+// One player's pages on their half's canvas; `p` is "P1" or "P2", `suffix` "" or "P2" as the
 // picker's operation names put it.
-PlayerPages add_player_pages(SceneObject& overlay, Controllerr& picker, const std::string& p, Area area) {
+PlayerPages add_player_pages(SceneObject& half, Controllerr& picker, const std::string& p, Area area) {
     const bool second = p == "P2";
     const std::string op = second ? "P2" : "";  // Car1P2Selected, F1P2Selected, ...
     const std::string lower = second ? "P2" : "P1";
     PlayerPages pages{};
-    pages.buttons = &add_page(overlay, p + "But", true);
+    pages.buttons = &add_page(half, p + "But", true);
     pages.families = &add_page(*pages.buttons, second ? "WhichCarPanelP2" : "WhichCarPanel", true);
     add_label(*pages.families, p + "WhichCarTitle", std::string(second ? "Player 2" : "Player 1") + ": choose a car",
               area.at({0.1f, 0.88f}), area.at({0.9f, 0.96f}));
@@ -346,10 +347,19 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     picker.cm1 = setup.cameras.player2 ? setup.cameras.player2->get<CameraMotor1>() : nullptr;
     picker.RewardedAdButton = setup.rewarded_ad_button;
 
-    // Player 1 sits across the phone: their pages take the far (top) half.
-    const Area top{{0.0f, 0.5f}, {1.0f, 1.0f}}, bottom{{0.0f, 0.0f}, {1.0f, 0.5f}};
-    const PlayerPages one = add_player_pages(overlay, picker, "P1", top);
-    const PlayerPages two = add_player_pages(overlay, picker, "P2", bottom);
+    // Player 1 sits across the phone: their pages take the far (top) half, turned to face them. Each
+    // half is its player's canvas, laid out in its own coordinates.
+    const auto half = [&overlay](std::string name, platform::Vec2 min, platform::Vec2 max, platform::CanvasRotation turn)
+        -> SceneObject& {
+        SceneObject& o = overlay.add_child(std::move(name));
+        o.add<platform::Canvas>().set_viewport(min, max).set_rotation(turn);
+        return o;
+    };
+    SceneObject& top_half = half("P1Half", {0.0f, 0.5f}, {1.0f, 1.0f}, platform::CanvasRotation::UpsideDown);
+    SceneObject& bottom_half = half("P2Half", {0.0f, 0.0f}, {1.0f, 0.5f}, platform::CanvasRotation::Upright);
+    const Area whole{};
+    const PlayerPages one = add_player_pages(top_half, picker, "P1", whole);
+    const PlayerPages two = add_player_pages(bottom_half, picker, "P2", whole);
     picker.P1But = one.buttons;
     picker.WhichCarPanel = one.families;
     picker.CamaroPanel = one.camaros;
@@ -360,8 +370,8 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     picker.CamaroPanelP2 = two.camaros;
     picker.BugattiAndMustangPanelP2 = two.fast;
     picker.ToonShaderCarsPanelP2 = two.toon;
-    picker.P1ReadyText = &add_label(overlay, "P1ReadyText", "Player 1 ready", top.at({0.2f, 0.45f}), top.at({0.8f, 0.55f})).object();
-    picker.P2ReadyText = &add_label(overlay, "P2ReadyText", "Player 2 ready", bottom.at({0.2f, 0.45f}), bottom.at({0.8f, 0.55f})).object();
+    picker.P1ReadyText = &add_label(top_half, "P1ReadyText", "Player 1 ready", {0.2f, 0.45f}, {0.8f, 0.55f}).object();
+    picker.P2ReadyText = &add_label(bottom_half, "P2ReadyText", "Player 2 ready", {0.2f, 0.45f}, {0.8f, 0.55f}).object();
     picker.P1ReadyText->set_active(false);
     picker.P2ReadyText->set_active(false);
     picker.skinselectpanel = &overlay;

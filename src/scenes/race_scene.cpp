@@ -7,15 +7,20 @@
 
 #include "ads/VideoAd.h"
 #include "menus/ScreenSetting.h"
+#include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
+#include "platform/camera.h"
+#include "platform/canvas.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 #include "platform/scene_build.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "platform/touch_control.h"
 #include "platform/widget.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
@@ -31,10 +36,12 @@
 #include "race/PosUp.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
+#include "scenes/palette.h"
 #include "scenes/race_cameras.h"
 #include "scenes/track_data.h"
 #include "scenes/track_meshes.h"
 #include "scenes/track_path.h"
+#include "scenes/track_visuals.h"
 #include "scenes/ui_builders.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller.h"
@@ -92,15 +99,10 @@ constexpr float waypoint_lift = 0.5f;    // metres above the road
 // moves on from each waypoint as it passes that point, even a few metres off its line.
 constexpr float bot_aim_distance = vehicles::CarAIMovement::reach_distance - 5.0f;
 
-// A rectangle inside `outer`, given in `outer`'s own 0..1 coordinates.
-struct Area {
-    Vec2 min{0.0f}, max{1.0f};
-    Vec2 at(Vec2 local) const { return min + (max - min) * local; }
-};
-
 // What one seat's half (or the whole screen) holds, for wiring once everything exists.
 struct SeatUi {
     SceneObject* root = nullptr;
+    platform::Canvas* canvas = nullptr;  // the seat's half, or the whole screen for one player
     SceneObject* controls = nullptr;  // hidden when this player finishes first
     SceneObject* vertical = nullptr;
     SceneObject* horizontal = nullptr;
@@ -158,11 +160,13 @@ struct RaceBuild {
     race::FinishLine* finish = nullptr;
     ads::VideoAd* video_ad = nullptr;
     platform::AudioSource* music = nullptr;
+    menus::musiccontroller* music_setting = nullptr;
     SceneObject* p1won = nullptr;
     SceneObject* p2won = nullptr;
     SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
     SceneObject* p2_out = nullptr;
     SeatUi seats[2];
+    platform::Canvas* screen_canvas = nullptr;
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
 
@@ -204,25 +208,42 @@ struct RaceBuild {
         return o;
     }
 
+    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
+        o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
+    }
+
     void build_road() {
         SceneObject& root = scene->add_object("Track");
         // The road, the streets and the ground all count as "track" for the flip guard.
-        static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
-        if (!track->streets.empty()) static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+        SceneObject& road = static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
+        show(road, road_surface_mesh(*path, track->road_width), Surface::Asphalt);
+        show(road, road_markings_mesh(*path, track->road_width), Surface::Marking);
+        if (!track->streets.empty()) {
+            SceneObject& streets = static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+            show(streets, street_surface_mesh(track->streets), Surface::Asphalt);
+        }
         if (track->barrier_height > 0.0f) {
             SceneObject& walls = root.add_child("Barriers");
             int n = 0;
-            for (const BarrierBlock& b : make_barrier_blocks(*path, track->road_width, track->barrier_height)) {
+            const auto blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            for (const BarrierBlock& b : blocks) {
                 SceneObject& block = walls.add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
                 block.add<platform::Collider>().set_box(b.size).friction = 0.3f;  // cars slide along it
             }
+            // One mesh for the whole wall: hundreds of blocks, one draw.
+            show(walls, barrier_mesh(blocks), Surface::Barrier);
         }
     }
 
     void build_ground() {
         SceneObject& root = *scene->find("Track");
-        static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
+        SceneObject& ground = static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
+        show(ground, ground_surface_mesh(*track, *path), Surface::Grass);
+        show(root.add_child("Hills"), hills_mesh(*track, *path), Surface::Hill);
+        SceneObject& sky = scene->add_object("Sky");
+        sky.add<platform::MeshRenderer>(sky_mesh(), material(Surface::Sky)).follows_camera = true;
+        sky.get<platform::MeshRenderer>()->casts_shadow = false;
     }
 
     void build_scenery() {
@@ -235,6 +256,8 @@ struct RaceBuild {
             o.set_pose(Vec3(item.position.x, ground + item.position.y + item.size.y / 2, item.position.z),
                        platform::euler_degrees(0.0f, item.heading, 0.0f));
             o.add<platform::Collider>().set_box(item.size);
+            static constexpr Surface looks[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
+            show(o, scenery_mesh(item), looks[int(item.kind)]);
         }
     }
 
@@ -269,8 +292,10 @@ struct RaceBuild {
             SceneObject& gate = add_volume(gates, "Checkpoint" + std::to_string(g + 1), "", path->at_fraction(track->gates[g]),
                                            gate_size, gate_centre);
             gate.add<race::Checkpoints>().CheckPointNumber = g + 1;
+            show(gate, gate_mesh(track->road_width, false), Surface::Gate);
         }
         lap_gate = &add_volume(gates, "FinishLine", "", path->at_distance(0.0f), gate_size, gate_centre);
+        show(*lap_gate, gate_mesh(track->road_width, true), Surface::FinishGate);
         lap_gate->add<race::Checkpoints>().CheckPointNumber = race::Checkpoints::lap_gate;
 
         // Two loops that start ahead of the grid. The driving line lies on the road, for drivers
@@ -303,6 +328,7 @@ struct RaceBuild {
             SceneObject& p = pickups.add_child("Nitro " + std::to_string(i), "Nitro");
             p.set_pose(s.beside(m.offset, 1.0f), s.heading());
             p.add<platform::Collider>().set_box(Vec3(3.0f, 2.0f, 3.0f)).set_trigger(true);
+            show(p, nitro_mesh(), Surface::Nitro);
         }
     }
 
@@ -316,17 +342,32 @@ struct RaceBuild {
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
-        auto& m = scene->add_object("Music").add<platform::AudioSource>();
+        SceneObject& music_object = scene->add_object("Music");
+        auto& m = music_object.add<platform::AudioSource>();
         m.clip = "race_music";
         m.loop = true;
         music = &m;
+        // The player's music setting, as in the menu: both options toggles show and store it.
+        music_setting = &music_object.add<menus::musiccontroller>();
+        music_setting->source = music;
     }
 
-    void build_seat_ui(SceneObject& canvas, int seat, Area area) {
+    // The on-screen driving controls of a seat: what a thumb holds feeds that seat's axis, and the
+    // nitro and pause buttons are pressed by fingers, both players' at once.
+    void add_touch_control(SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect,
+                           std::string axis, float value) {
+        add_button(parent, std::move(name), std::move(text), rect.first, rect.second)
+            .object()
+            .add<platform::TouchControl>(std::move(axis), value);
+    }
+
+    // `half` is the seat's canvas: a half of the screen for two players, else null and the seat
+    // lays out on the race's full-screen canvas. Rectangles are in the canvas's own coordinates.
+    void build_seat_ui(SceneObject& canvas, int seat, const platform::CanvasTransform* half) {
         SeatUi& ui = seats[seat];
         const std::string p = seat == 0 ? "P1" : "P2";
         const std::string player = seat == 0 ? "Player1" : "Player2";
-        auto r = [&](float x0, float y0, float x1, float y1) { return std::pair(area.at({x0, y0}), area.at({x1, y1})); };
+        auto r = [](float x0, float y0, float x1, float y1) { return std::pair(Vec2(x0, y0), Vec2(x1, y1)); };
         auto widget = [&](SceneObject& parent, std::string name, std::pair<Vec2, Vec2> rect) -> SceneObject& {
             return add_widget(parent, std::move(name), rect.first, rect.second).object();
         };
@@ -338,18 +379,34 @@ struct RaceBuild {
         };
 
         ui.root = &widget(canvas, player + "UI", r(0, 0, 1, 1));
+        if (half) {
+            ui.canvas = &ui.root->add<platform::Canvas>();
+            ui.canvas->set_viewport(half->viewport_min, half->viewport_max).set_rotation(half->rotation);
+        } else {
+            ui.canvas = screen_canvas;
+        }
         // The controls' parent is what a finished player loses; the countdown only toggles the two
         // driving controls inside it, so a finished player's controls stay hidden.
         ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
         ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
         ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
-        ui.nitro = &button(*ui.controls, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        // The nitro button belongs to the driving controls the countdown hands over, so no boost
+        // jumps the start.
+        ui.nitro = &button(*ui.vertical, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        const std::string suffix = seat == 0 ? "" : "1";  // player 2's axes: "Horizontal1", "Vertical1"
+        add_touch_control(*ui.horizontal, p + "SteerLeft", "<", r(0.02f, 0.02f, 0.18f, 0.3f), "Horizontal" + suffix, -1.0f);
+        add_touch_control(*ui.horizontal, p + "SteerRight", ">", r(0.19f, 0.02f, 0.35f, 0.3f), "Horizontal" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Throttle", "GO", r(0.75f, 0.19f, 0.98f, 0.35f), "Vertical" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Brake", "BRAKE", r(0.75f, 0.02f, 0.98f, 0.17f), "Vertical" + suffix, -1.0f);
         // Hidden until the countdown hands them over, so they never show in the scene's first frame.
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
         ui.laps = label(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), r(0.02f, 0.9f, 0.3f, 0.98f));
         ui.position = label(*ui.root, p + "PositionLabel", "", r(0.35f, 0.9f, 0.65f, 0.98f));
         ui.pause = button(*ui.root, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
+        ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
+        auto& nitro_button = *ui.nitro->get<platform::Button>();
+        ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
 
         ui.pause_panel = &widget(*ui.root, player + "PausePanel", r(0.25f, 0.2f, 0.75f, 0.8f));
         label(*ui.pause_panel, p + "PauseTitle", "Paused", r(0.3f, 0.7f, 0.7f, 0.78f));
@@ -362,7 +419,7 @@ struct RaceBuild {
         ui.options_panel = &widget(*ui.root, player + "OptionsPanel", r(0.25f, 0.2f, 0.75f, 0.8f));
         label(*ui.options_panel, p + "OptionsTitle", "Options", r(0.3f, 0.7f, 0.7f, 0.78f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
-        music_toggle.set_rect(area.at({0.3f, 0.5f}), area.at({0.7f, 0.58f}));
+        music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
         ui.options_back = button(*ui.options_panel, p + "OptionsBackButton", "Back", r(0.3f, 0.28f, 0.7f, 0.36f));
         ui.options_panel->set_active(false);
@@ -390,12 +447,16 @@ struct RaceBuild {
 
     void build_ui() {
         SceneObject& canvas = scene->add_object("RaceUI");
+        screen_canvas = &canvas.add<platform::Canvas>();
         if (two_players()) {
-            // Player 1 sits across the phone: their half is the top one, drawn rolled by the camera.
-            build_seat_ui(canvas, 0, Area{{0.0f, 0.5f}, {1.0f, 1.0f}});
-            build_seat_ui(canvas, 1, Area{{0.0f, 0.0f}, {1.0f, 0.5f}});
+            // Player 1 sits across the phone: their half is the top one, turned upside down, as
+            // their camera rolls its picture.
+            const platform::CanvasTransform top{{0.0f, 0.5f}, {1.0f, 1.0f}, platform::CanvasRotation::UpsideDown};
+            const platform::CanvasTransform bottom{{0.0f, 0.0f}, {1.0f, 0.5f}, platform::CanvasRotation::Upright};
+            build_seat_ui(canvas, 0, &top);
+            build_seat_ui(canvas, 1, &bottom);
         } else {
-            build_seat_ui(canvas, 0, Area{});
+            build_seat_ui(canvas, 0, nullptr);
         }
 
         SceneObject& count = add_widget(canvas, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
@@ -500,16 +561,24 @@ struct RaceBuild {
         options.PausePanel = ui.pause_panel;
         platform::bind_button(*ui.options, options, "OpenOptionsPanel");
         platform::bind_button(*ui.options_back, options, "BackToPauseMenu");
-        // The options panel's one setting: the race music, for this race.
-        ui.music->is_on = true;
-        platform::AudioSource* source = music;
-        ui.music->on_value_changed = [source](bool on) { source->mute = !on; };
-        // The nitro button fires the boost of whichever of the holder's cars is the chosen one.
+        // The options panel's one setting: the player's music setting, stored for every scene.
+        (seat == 0 ? music_setting->togP1 : music_setting->togP2) = ui.music;
+        menus::musiccontroller* setting = music_setting;
+        ui.music->on_value_changed = [setting](bool on) { setting->DisablMusic(on); };
+        // The nitro button boosts whichever of the holder's cars is the chosen one while it is held,
+        // so a player can ration the budget.
         if (SceneObject* holder = holders[seat]) {
-            ui.nitro->get<platform::Button>()->set_on_click([holder] {
+            auto& nitro_button = *ui.nitro->get<platform::Button>();
+            nitro_button.set_on_click([holder] {
                 if (auto* nitro = active_nitro(*holder)) nitro->NitroPressed();
             });
+            nitro_button.set_on_release([holder] {
+                if (auto* nitro = active_nitro(*holder)) nitro->NitroReleased();
+            });
         }
+        // The seat's camera draws into the seat's canvas.
+        if (SceneObject* camera = seat == 0 ? cameras.player1 : cameras.player2)
+            if (auto* c = camera->get<platform::Camera>()) c->set_canvas(*ui.canvas);
     }
 
     void wire() {

@@ -151,6 +151,30 @@ TEST_F(ProgramTest, FreshStartsFromAnEmptyStoreAndOtherwiseTheStoreIsKept) {
     EXPECT_EQ(fresh.status, 0) << fresh.out;
 }
 
+TEST_F(ProgramTest, TheMusicSwitchedOffInARaceStaysOffAfterARestartOfTheGame) {
+    const Run race = run_script(R"({"steps": [
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "1"}},
+        {"call": "TrackSelectorP1.Track3"},
+        {"until": {"scene": "Track3P1"}, "timeout": 10},
+        {"press": "P1PauseButton"}, {"press": "P1OptionsButton"}, {"press": "P1MusicToggle"},
+        {"frames": 1},
+        {"expect": {"fields": {"Music:AudioSource.mute": true}}}
+    ]})", {"--fresh"});
+    ASSERT_EQ(race.status, 0) << race.out;
+    const Run again = run_script(R"({"steps": [
+        {"until": {"scene": 1}, "timeout": 5},
+        {"frames": 1},
+        {"expect": {"keys": {"Music": "Muted"}, "fields": {"MenuMusic:AudioSource.mute": true, "MusicToggle:Toggle.isOn": false}}},
+        {"keys": {"PlayerCount": "1"}},
+        {"call": "TrackSelectorP1.Track1"},
+        {"until": {"scene": "Track1P1"}, "timeout": 10},
+        {"frames": 1},
+        {"expect": {"fields": {"Music:AudioSource.mute": true, "P1MusicToggle:Toggle.isOn": false}}}
+    ]})");
+    EXPECT_EQ(again.status, 0) << again.out;
+}
+
 TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
     struct Case {
         const char* script;
@@ -166,6 +190,10 @@ TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
         {R"({"steps": [{"ads": {"fill": 1}}]})", ": step 1 (ads): bad value for ad network setting \"fill\": 1"},
         {R"({"steps": [{"axes": {"Vertical": 2}}]})", ": step 1 (axes): Vertical: an axis takes a number from -1 to 1, not 2"},
         {R"({"steps": [{"keys": {"Coins": 1.5}}]})", ": step 1 (keys): Coins: a key takes a whole number or a string, not 1.5"},
+        {R"({"steps": [{"touch": {"x": "P1Throttle"}}]})", ": step 1 (touch): \"x\" is not a finger: fingers are whole numbers other than -1"},
+        {R"({"steps": [{"touch": {"-1": [1, 2]}}]})", ": step 1 (touch): \"-1\" is not a finger: fingers are whole numbers other than -1"},
+        {R"({"steps": [{"touch": {"1": [1]}}]})",
+         ": step 1 (touch): 1: a finger goes on a widget's object by name, on [x, y] pixels, or lifts with null, not [1]"},
         {R"({"steps": [])", ": not JSON: "},
         {R"({"stages": []})", ": unknown key \"stages\""},
     };

@@ -10,6 +10,7 @@
 #include "cameras/CameraMotor.h"
 #include "platform/camera.h"
 #include "platform/button.h"
+#include "platform/touch_control.h"
 #include "platform/clock.h"
 #include "platform/collider.h"
 #include "platform/physics_world.h"
@@ -24,6 +25,7 @@
 #include "scenes/race_scene.h"
 #include "scenes/scene_registry.h"
 #include "scenes/track_data.h"
+#include "vehicles/CarControlller.h"
 #include "state/progress_keys.h"
 #include "support/headless_scene.h"
 
@@ -80,6 +82,13 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         EXPECT_GE(race.find("Waypoints").child_count(), 40u);
 
         EXPECT_EQ(race.find("Road").tag(), "track");
+        // Every button does something; the pre-start advert offer waits for the rewarded placements.
+        race.scene().for_each_object([](SceneObject& o) {
+            if (o.name() == "RewardedAdButton") return;
+            // Steering, throttle and brake are held, not pressed: their axis is their wiring.
+            if (auto* held = o.get<platform::TouchControl>(); held && !held->axis.empty()) return;
+            for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
+        });
         if (city_scene(name)) continue;
         SceneObject& holder = race.find("CarHolder");
         EXPECT_EQ(holder.child_count(), 24u);
@@ -258,6 +267,42 @@ TEST(RaceScenes, PauseAndOptionsButtonsWorkForEachSeat) {
     EXPECT_TRUE(press("P1ResumeButton"));
     EXPECT_EQ(race.game.clock().time_scale(), 1.0f) << "either resume unfreezes both";
     EXPECT_TRUE(race.find("Player2PausePanel").active_self());
+}
+
+TEST(RaceScenes, NitroWaitsForTheStartAndBoostsOnlyWhileHeld) {
+    RaceGame race("Track1P1");
+    race.game.run_frames(1);
+    SceneObject& car = race.find("CarHolder").child(0);
+    auto& nitro = *car.get<vehicles::CarControlller>();
+    auto& button = *race.find("P1NitroButton").get<platform::Button>();
+    const Vec3 grid = car.position();
+
+    // Pressed all through the countdown: the button is not there to press, the car stays put.
+    for (int frame = 0; frame < 145; ++frame) {
+        EXPECT_FALSE(button.press()) << "frame " << frame;
+        race.game.run_frames(1);
+    }
+    EXPECT_FALSE(race.find("Player1Vertical").active_self()) << "still counting";
+    EXPECT_FLOAT_EQ(nitro.NitroValue, 5.0f);
+    EXPECT_LT(glm::length(car.position() - grid), 0.2f);
+
+    race.game.run_seconds(0.5f);
+    ASSERT_TRUE(race.find("P1NitroButton").active_in_hierarchy()) << "handed over with the controls";
+    // A tap spends one step; a hold of one second spends one second.
+    ASSERT_TRUE(button.press());
+    race.game.run_frames(1);
+    EXPECT_TRUE(button.release()) << "the press hid the button; lifting the finger still counts";
+    race.game.run_frames(5);
+    EXPECT_NEAR(nitro.NitroValue, 5.0f - 0.02f, 1e-4f);
+    EXPECT_FALSE(nitro.isNitro);
+
+    nitro.NitroButton->set_active(true);  // as a pickup shows it again
+    ASSERT_TRUE(button.press());
+    race.game.run_seconds(1.0f);
+    button.release();
+    race.game.run_frames(5);
+    EXPECT_NEAR(nitro.NitroValue, 5.0f - 1.02f, 1e-3f);
+    EXPECT_FALSE(button.release()) << "nothing held";
 }
 
 TEST(RaceScenes, TheCountdownHoldsBothPlayersControls) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <unistd.h>
 
 #include "vehicles/car_catalogue.h"
 
@@ -61,8 +62,10 @@ protected:
         return "";
     }
     void TearDown() override { std::filesystem::remove(file); }
+    // A file of this test's own: CTest runs the cases side by side, each in its own process.
     std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("cars-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+                                 ("cars-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
 };
 
 std::string cars_json(int count, const std::string& first = R"({"name": "A", "class": "light"})") {
