@@ -11,6 +11,8 @@
 #include "platform/canvas.h"
 #include "platform/engine.h"
 #include "platform/graphics_quality.h"
+#include "platform/json_text.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
@@ -123,6 +125,19 @@ std::string check_field_map(const json& v) {
     if (std::string why = check_map(v, "fields", check_field_value); !why.empty()) return why;
     for (const auto& [name, x] : v.items())
         if (!parse_ref(name)) return "\"" + name + "\" is not \"Class.field\" or \"Object:Class.field\"";
+    return {};
+}
+
+// Numbers a script may write into a field. A float field took 1e300 as infinity, and a lap count of
+// INT_MAX overflowed at the next lap; a million is far past any tuning value or count a test needs,
+// and far below where the game's own arithmetic on a field could overflow.
+constexpr double settable_limit = 1e6;
+
+std::string check_set_map(const json& v) {
+    if (std::string why = check_field_map(v); !why.empty()) return why;
+    for (const auto& [name, x] : v.items())
+        if (x.is_number() && !(std::abs(x.get<double>()) <= settable_limit))
+            return name + ": a script sets numbers from -1000000 to 1000000, not " + x.dump();
     return {};
 }
 
@@ -267,18 +282,15 @@ LoadedScript load_script(const std::filesystem::path& file) {
     LoadedScript loaded;
     loaded.script.file = file;
     const auto fault = [&](const std::string& what) {
-        loaded.error = "script " + file.string() + ": " + what;
+        // Names of keys and steps come from the file and may hold a line break; the error stays one line.
+        loaded.error = platform::one_line("script " + file.string() + ": " + what);
         loaded.script.steps.clear();
         return loaded;
     };
     std::ifstream in(file);
     if (!in) return fault("cannot be read");
     json root;
-    try {
-        root = json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        return fault(std::string("not JSON: ") + e.what());
-    }
+    if (std::string why = platform::parse_json(in, root); !why.empty()) return fault(why);
     if (!root.is_object()) return fault("expected an object {\"steps\": [...]}");
     for (const auto& [key, value] : root.items())
         if (key != "steps" && key != "comment") return fault("unknown key \"" + key + "\"");
@@ -330,6 +342,9 @@ int ScriptRunner::run(const Script& script, const std::function<bool()>& stop) {
     int number = 0;
     for (const ScriptStep& step : script.steps) {
         ++number;
+        // Between steps as well as after frames: a long run of steps that play no frame (thousands of
+        // key writes) must still end soon after the signal.
+        if (!stopped_ && stop_ && stop_()) stopped_ = true;
         Outcome outcome;
         if (stopped_) {
             outcome = {false, "the run was interrupted"};
@@ -535,6 +550,8 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
              if (!object->active_in_hierarchy()) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
              if (!button->pressable) return {false, "expected \"" + object_name + "\" pressable, found it not pressable"};
+             if (const platform::Widget* cover = button->covered_by())
+                 return {false, "expected \"" + object_name + "\" uncovered, found it under \"" + cover->object().path() + "\""};
              bool pressed = false;
              r.engine_.run_between_frames([&] { pressed = button->press(); });
              if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
@@ -616,7 +633,7 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              r.engine_.run_between_frames([&] { op->call(*c, arg); });
              return {};
          }},
-        {"set", {}, check_field_map, true,
+        {"set", {}, check_set_map, true,
          [](R&, const S& step, Scene* in) -> Outcome {
              Scene& scene = *in;
              for (const auto& [text, value] : step.value.items()) {
@@ -641,7 +658,7 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
     using R = ScriptRunner;
     using Scene = platform::Scene;
     using Wrong = std::vector<std::string>;
-    // active, pressable and label name objects by name or path.
+    // active, pressable, covered and label name objects by name or path.
     static constexpr auto each_object = [](Scene& scene, std::string_view key, const json& v, Wrong& wrong,
                                            auto&& compare) {
         for (const auto& [object_name, x] : v.items()) {
@@ -738,6 +755,18 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
                  if (!button) return "no button";
                  if (button->pressable == x.get<bool>()) return std::nullopt;
                  return button->pressable ? "true" : "false";
+             });
+         }},
+        // Whether a shown blocking panel (a lock, a sold mark) lies over the button and takes its presses.
+        {"covered", check_flags, true,
+         [](const R&, Scene* in, std::string_view key, const json& v, Wrong& wrong) {
+             Scene& scene = *in;
+             each_object(scene, key, v, wrong, [](platform::SceneObject& object, const json& x) -> std::optional<std::string> {
+                 auto* button = object.get<platform::Button>();
+                 if (!button) return "no button";
+                 const platform::Widget* cover = button->covered_by();
+                 if ((cover != nullptr) == x.get<bool>()) return std::nullopt;
+                 return cover ? "true (under \"" + cover->object().path() + "\")" : "false";
              });
          }},
         {"log", [](const json& v) -> std::string { return v.is_string() ? "" : "expected a log line, found " + v.dump(); }, false,

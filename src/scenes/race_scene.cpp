@@ -5,7 +5,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ads/GetNitroAd.h"
 #include "ads/VideoAd.h"
+#include "ads/VideoAdBackMenu.h"
 #include "menus/ScreenSetting.h"
 #include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
@@ -17,23 +19,28 @@
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 #include "platform/scene_build.h"
+#include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
 #include "platform/touch_control.h"
 #include "platform/widget.h"
+#include "race/CarSpawner.h"
+#include "race/Catch.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
 #include "race/DisablePlane.h"
 #include "race/DisqualifationScript.h"
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
+#include "race/FlipChecker.h"
 #include "race/LapChecker.h"
 #include "race/OpenOptions.h"
 #include "race/OpenOptionsP2.h"
 #include "race/Pause.h"
 #include "race/PosDown.h"
 #include "race/PosUp.h"
+#include "race/PositionCheck.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
 #include "scenes/palette.h"
@@ -43,6 +50,7 @@
 #include "scenes/track_path.h"
 #include "scenes/track_visuals.h"
 #include "scenes/ui_builders.h"
+#include "state/NextTrack.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller.h"
 
@@ -140,6 +148,17 @@ const std::vector<std::string>& bot_trial_scene_names() {
         return n;
     }();
     return names;
+}
+
+std::string next_track(std::string_view name) {
+    const RaceSceneInfo* here = find_race_scene(name);
+    if (!here || here->track == "city") return {};
+    const auto& all = race_scenes();
+    const auto at = std::find_if(all.begin(), all.end(), [&](const RaceSceneInfo& i) { return &i == here; });
+    for (auto it = std::next(at);; ++it) {
+        if (it == all.end()) it = all.begin();
+        if (it->two_players == here->two_players && it->track != "city") return it->name;
+    }
 }
 
 namespace {
@@ -436,6 +455,7 @@ struct RaceBuild {
             // it loaded late, and leave at once when it is used up or never came.
             platform::bind_button(restart, *video_ad, "ShowTheAdRestart");
             platform::bind_button(menu, *video_ad, "ShowTheAdBackToMenu");
+            add_next_track_button(panel, prefix);
         } else {
             auto& leave = panel.add<race::FinishPanel>();
             platform::bind_button(restart, leave, "RestartTheScene");
@@ -443,6 +463,22 @@ struct RaceBuild {
         }
         panel.set_active(false);
         return panel;
+    }
+
+    // A finished race offers the next track of the same kind, round to the first after the last.
+    // NextTrack leaves the time scale alone and a result stands at 0, so the press thaws the game
+    // first: the next race must not open frozen.
+    void add_next_track_button(SceneObject& panel, const std::string& prefix) {
+        const std::string next = next_track(info.name);
+        if (next.empty()) return;
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.22f}, {0.65f, 0.32f});
+        SceneObject& holder = panel.add_child(prefix + "NextTrack");
+        auto& loader = holder.add<state::NextTrack>();
+        platform::Engine* game = &engine;
+        button.set_on_click([game, &loader, next] {
+            game->clock().set_time_scale(1.0f);
+            loader.LoadScene(next);
+        });
     }
 
     void build_ui() {
@@ -465,6 +501,13 @@ struct RaceBuild {
         add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
         // Offered before the start only; the countdown withdraws it.
         countdown->RewardedAdButton = &add_button(canvas, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f}).object();
+        // The advert brings back both nitro buttons, once per race.
+        auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
+        nitro_ad.adButtonObject = countdown->RewardedAdButton;
+        nitro_ad.adButton = countdown->RewardedAdButton->get<platform::Button>();
+        nitro_ad.Player1NitroButton = seats[0].nitro;
+        nitro_ad.Player2NitroButton = two_players() ? seats[1].nitro : nullptr;
+        platform::bind_button(*nitro_ad.adButton, nitro_ad, "ShowAd");
 
         const bool two = two_players();
         p1won = &build_result_panel(canvas, "P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
@@ -473,27 +516,46 @@ struct RaceBuild {
         p2_out = &build_result_panel(canvas, "P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
     }
 
+    // A position check: one volume whose PositionCheck hands each player's label to the PosUp or
+    // PosDown of their true place as their car comes through; the writer speaks as the car leaves.
+    void add_position_check(SceneObject& parent, std::string name, float distance) {
+        const Vec3 size(track->road_width + 2.0f, gate_height, gate_depth);
+        const Vec3 centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
+        SceneObject& check = add_volume(parent, std::move(name), "", path->at_distance(distance), size, centre);
+        check.add<race::PositionCheck>();
+        for (const SeatUi& seat : seats) {
+            if (!seat.position) continue;
+            SceneObject* display = &seat.position->object();
+            const bool p1 = &seat == &seats[0];
+            auto& up = check.add<race::PosUp>();
+            auto& down = check.add<race::PosDown>();
+            (p1 ? up.P1PosDisplay : up.P2PosDisplay) = display;
+            (p1 ? down.P1PosDisplay : down.P2PosDisplay) = display;
+        }
+    }
+
     void build_hazards() {
         SceneObject& root = scene->add_object("Hazards");
-        SceneObject* p1_display = seats[0].position ? &seats[0].position->object() : nullptr;
-        SceneObject* p2_display = seats[1].position ? &seats[1].position->object() : nullptr;
+        // Just past every gate, so each player's place shows as soon as they are through it.
+        SceneObject& positions = scene->add_object("PositionChecks");
+        constexpr float past_gate = 4.0f;  // metres: clear of the gate's own volume
+        add_position_check(positions, "PositionCheck Lap", past_gate);
+        for (int g = 0; g < 4; ++g)
+            add_position_check(positions, "PositionCheck " + std::to_string(g + 1),
+                               track->gates[g] * path->length() + past_gate);
+        // How a lap is counted, shown until the first car is through gate 1.
+        SceneObject& hint = add_label(*scene->find("RaceUI"), "GateHint", "Drive through gates 1, 2, 3 and 4, then the line",
+                                      {0.2f, 0.72f}, {0.8f, 0.78f}).object();
+        add_volume(root, "GateHintOff", "", path->at_fraction(track->gates[0]), Vec3(track->road_width + 2.0f, gate_height, gate_depth),
+                   Vec3(0.0f, gate_height / 2 - 1.0f, 0.0f))
+            .add<race::DisablePlane>()
+            .plane = &hint;
         int n = 0;
         for (const Hazard& h : track->hazards) {
             const std::string id = std::to_string(n++);
             const float d = h.place.at * path->length();
             if (h.kind == HazardKind::Position) {
-                // Leaving "2nd place" then "1st place"; the first car through then knocks the
-                // "1st place" volume away, so everyone behind it keeps "2nd place". Twelve metres
-                // on, so that car has left the volume whole before it goes.
-                SceneObject& check = root.add_child("PositionCheck " + id);
-                const Vec3 size(track->road_width + 2.0f, gate_height, gate_depth);
-                const Vec3 centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
-                auto& down = add_volume(check, "PosDown", "", path->at_distance(d), size, centre).add<race::PosDown>();
-                auto& up = add_volume(check, "PosUp", "", path->at_distance(d + 3.0f), size, centre).add<race::PosUp>();
-                down.P1PosDisplay = up.P1PosDisplay = p1_display;
-                down.P2PosDisplay = up.P2PosDisplay = p2_display;
-                add_volume(check, "PosUpOff", "", path->at_distance(d + 15.0f), size, centre).add<race::DisablePlane>().plane =
-                    &up.object();
+                add_position_check(root, "PositionCheck " + id, d);
             } else {
                 const TrackSample s = path->at_distance(d);
                 auto& out = add_volume(root, "Disqualify " + id, "", s, h.size, Vec3(0.0f))
@@ -600,6 +662,50 @@ struct RaceBuild {
         }
         finish->p1won = p1won;
         finish->p2won = p2won;
+        if (picks_on_arrival()) build_city();
+    }
+
+    // What only the free-roam city holds: traffic a spawner drops in a side street, each car with a
+    // roof guard that sets it back on its wheels when it lands on its back (the drivers' cars have
+    // their fall guard instead), a getaway car to catch in the one-player city, and menu buttons
+    // that show the advert a city visit never gets from a race end.
+    void build_city() {
+        SceneObject& city = scene->add_object("City");
+        auto& spawner = city.add_child("CarSpawner").add<race::CarSpawner>();
+        spawner.object().set_pose(Vec3(0.0f, 1.5f, 0.0f), platform::euler_degrees(0.0f, 0.0f, 0.0f));
+        for (int car : {2, 9, 16}) {
+            spawner.Cars.push_back([parked = parked_car_template(car)](platform::Scene& s, Vec3 at, platform::Quat turn) -> SceneObject& {
+                SceneObject& copy = parked(s, at, turn);
+                SceneObject& roof = copy.add_child("FlipChecker");
+                // Astride the cabin roof: it touches the road only when the car lies on its back.
+                roof.add<platform::Collider>().set_box(Vec3(1.4f, 0.3f, 2.0f), Vec3(0.0f, 1.6f, -0.2f)).set_trigger(true);
+                roof.add<race::FlipChecker>().Car = &copy;
+                return copy;
+            });
+        }
+
+        auto& back = city.add_child("VideoAdBackMenu").add<ads::VideoAdBackMenu>();
+        for (const SeatUi& ui : seats)
+            if (ui.menu) platform::bind_button(*ui.menu, back, "BackToMenuShowAd", platform::SceneCatalogue::loading_scene);
+
+        if (two_players()) return;
+        // The chase: run into the getaway car parked at a crossing across town.
+        SceneObject& canvas = *scene->find("RaceUI");
+        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
+        SceneObject& win = add_widget(canvas, "CatchWinPanel", {0.2f, 0.2f}, {0.8f, 0.8f}).object();
+        add_label(win, "CatchWinTitle", "Caught it!", {0.3f, 0.6f}, {0.7f, 0.7f});
+        auto& leave = win.add<race::FinishPanel>();
+        platform::bind_button(add_button(win, "CatchWinRestartButton", "Again", {0.25f, 0.35f}, {0.45f, 0.45f}), leave,
+                              "RestartTheScene");
+        platform::bind_button(add_button(win, "CatchWinMenuButton", "Menu", {0.55f, 0.35f}, {0.75f, 0.45f}), leave,
+                              "BackTomenu");
+        win.set_active(false);
+        SceneObject& getaway = city.add_child("GetawayCar");
+        getaway.set_pose(Vec3(90.0f, 0.0f, 45.0f), platform::euler_degrees(0.0f, 90.0f, 0.0f));
+        getaway.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.7f, 0.0f));
+        auto& chase = getaway.add<race::Catch>();
+        chase.Win = &win;
+        chase.CatchTimerText = &timer;
     }
 };
 
