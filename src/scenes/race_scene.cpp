@@ -153,16 +153,13 @@ const std::vector<std::string>& bot_trial_scene_names() {
 std::string next_track(std::string_view name) {
     const RaceSceneInfo* here = find_race_scene(name);
     if (!here || here->track == "city") return {};
-    // A bot trial leads on to the next trial, a catalogue race to the next race.
-    for (const auto* list : {&race_scenes(), &trial_scenes()}) {
-        const auto at = std::find_if(list->begin(), list->end(), [&](const RaceSceneInfo& i) { return &i == here; });
-        if (at == list->end()) continue;
-        for (auto it = std::next(at);; ++it) {
-            if (it == list->end()) it = list->begin();
-            if (it->two_players == here->two_players && it->track != "city") return it->name;
-        }
+    const auto& all = race_scenes();
+    const auto at = std::find_if(all.begin(), all.end(), [&](const RaceSceneInfo& i) { return &i == here; });
+    if (at == all.end()) return {};  // a bot trial leads to no next track
+    for (auto it = std::next(at);; ++it) {
+        if (it == all.end()) it = all.begin();
+        if (it->two_players == here->two_players && it->track != "city") return it->name;
     }
-    return {};
 }
 
 namespace {
