@@ -100,7 +100,7 @@ TEST(RaceScreen, EveryVisibleObjectCarriesAMeshCarsShapedByClassInTheirPaint) {
             for (const char* wheel : {"WheelFL Model", "WheelFR Model", "WheelRL Model", "WheelRR Model"})
                 EXPECT_TRUE(has_mesh(*car.find(wheel))) << car.name() << " " << wheel;
         });
-        EXPECT_GE(cars, city ? 20 : 25);
+        EXPECT_GE(cars, city ? 20 : 24);  // the holder's motorbike has a frame, not a car body
     }
     // The pickers' five camaros are one catalogue car painted five ways: each drawn in its own paint.
     {
