@@ -105,8 +105,8 @@ void CarAIMovement::Drive() {
     for (platform::WheelCollider* wheel : {wheelFL, wheelFR, wheelBL, wheelBR}) {
         if (!wheel) continue;
         wheel->motor_torque = torque;
-        // A bot that never slows for bends, or one parked with no torque, leaves its brakes alone.
-        if (bendSlowing > 0.0f && maxMotorTorque > 0.0f) wheel->brake_torque = brake;
+        // A bot that never slows for bends never touches its brakes.
+        if (bendSlowing > 0.0f) wheel->brake_torque = brake;
     }
 }
 
