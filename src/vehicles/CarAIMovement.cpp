@@ -146,6 +146,8 @@ void CarAIMovement::set_back_on_wheels() {
     }
 }
 
+float CarAIMovement::engine_rpm() const { return wheelFL ? wheelFL->rpm() : 0.0f; }
+
 void CarAIMovement::CheckWaypointDistance() {
     const platform::Vec3 target = nodes[static_cast<std::size_t>(currentNode)]->position();
     if (glm::distance(object().position(), target) >= reach_distance) return;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/drive.h"
 
 namespace splitrace::platform {
 class WheelCollider;
@@ -17,7 +17,7 @@ class WheelCollider;
 
 namespace splitrace::vehicles {
 
-class CarAIMovement : public platform::Component {
+class CarAIMovement : public platform::Drive {
 public:
     static constexpr float reach_distance = 50.0f;  // metres to a waypoint that count as reaching it
 
@@ -49,6 +49,13 @@ public:
     // The speed cap for the bend ahead, in the unit of `currentSpeed`.
     float bend_cap() const;
     bool backing_out() const { return backingFor > 0.0f; }
+
+    // The bot drives itself: it takes no moves, and reports like any other car.
+    void move(float, float, float, float) override {}
+    float engine_rpm() const override;  // the front-left wheel's: the bot has no engine model
+    int current_gear() const override { return 1; }
+    float full_lock() const override { return maxSteerAngle; }
+    float rear_slide() const override { return most_sideways_slip({wheelBL, wheelBR}); }
 
     const platform::TypeInfo& type_info() const override;
 

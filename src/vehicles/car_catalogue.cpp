@@ -87,6 +87,15 @@ CarSpec read_car(const std::filesystem::path& file, const json& car, std::size_t
         if (!ok) fail(file, at + ": \"drive\" must be front, rear or all");
         spec.drive = drive->get<std::string>();
     }
+    const auto choice = [&](const char* key, std::string& out, const char* a, const char* b) {
+        const auto it = car.find(key);
+        if (it == car.end()) return;
+        if (!it->is_string() || (*it != a && *it != b))
+            fail(file, at + ": \"" + key + "\" must be " + a + " or " + b);
+        out = it->get<std::string>();
+    };
+    choice("body", spec.body, "car", "bike");
+    choice("controller", spec.controller, "vehicle", "wheels");
     return spec;
 }
 
