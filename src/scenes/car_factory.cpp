@@ -310,13 +310,16 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
     }
     moto.p2 = seat == Seat::Player2;
     moto.wheelRadius = bike_wheel_radius;
-    moto.comy = 0.55f;
+    // Low, with the rider crouched: the tyres' side forces then roll the bike less, and it stays
+    // balanced through the test loop's hairpin whether or not a key is held (which lowers the
+    // lean weight).
+    moto.comy = 0.45f;
     moto.com = Vec3(0.0f, moto.comy, 0.0f);
     body.center_of_mass = moto.com;
     // A soft front brake: the autopilot and a player brake hard leaned over into a hairpin, and a
     // strong one sends the bike below lowSpeed mid-lean, where the balance overshoots.
     moto.maxForwardBrake = 60.0f;
-    moto.controlOmega = 45.0f;  // more weight on the lean rate damps the swing out of a bend
+    moto.controlOmega = 60.0f;  // more weight on the lean rate damps the swing out of a bend
     moto.lowSpeed = 10.0f;
     moto.maxBackBrake = 250.0f;
     moto.maxMotorTorque = 220.0f;
