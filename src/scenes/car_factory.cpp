@@ -304,7 +304,12 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
         wheel.spring = wheel_mass * ride_frequency * ride_frequency;
         wheel.damper = 2.0f * ride_damping * wheel_mass * ride_frequency;
         wheel.forward_grip = 1.1f;
-        wheel.sideways_grip = 1.1f;
+        // Motorbike tyres hold more across than a car's, and a front that washes out past its peak
+        // drops the bike: the balance steers into the lean to stand it up, which only works while
+        // more steering still gives more side force. With the cars' 1.1 and break-away the bike
+        // fell in bends the autopilot and players take at racing lean.
+        wheel.sideways_grip = 1.5f;
+        wheel.slide_grip = 1.0f;
         (front ? moto.WColForward : moto.WColBack) = &wheel;
         (front ? moto.wheelF : moto.wheelB) = bike.find(front ? "WheelF Model" : "WheelB Model");
     }
