@@ -304,19 +304,27 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
         wheel.spring = wheel_mass * ride_frequency * ride_frequency;
         wheel.damper = 2.0f * ride_damping * wheel_mass * ride_frequency;
         wheel.forward_grip = 1.1f;
-        wheel.sideways_grip = 1.1f;
+        // Motorbike tyres hold more across than a car's, and a front that washes out past its peak
+        // drops the bike: the balance steers into the lean to stand it up, which only works while
+        // more steering still gives more side force. With the cars' 1.1 and break-away the bike
+        // fell in bends the autopilot and players take at racing lean.
+        wheel.sideways_grip = 1.5f;
+        wheel.slide_grip = 1.0f;
         (front ? moto.WColForward : moto.WColBack) = &wheel;
         (front ? moto.wheelF : moto.wheelB) = bike.find(front ? "WheelF Model" : "WheelB Model");
     }
     moto.p2 = seat == Seat::Player2;
     moto.wheelRadius = bike_wheel_radius;
-    moto.comy = 0.55f;
+    // Low, with the rider crouched: the tyres' side forces then roll the bike less, and it stays
+    // balanced through the test loop's hairpin whether or not a key is held (which lowers the
+    // lean weight).
+    moto.comy = 0.45f;
     moto.com = Vec3(0.0f, moto.comy, 0.0f);
     body.center_of_mass = moto.com;
     // A soft front brake: the autopilot and a player brake hard leaned over into a hairpin, and a
     // strong one sends the bike below lowSpeed mid-lean, where the balance overshoots.
     moto.maxForwardBrake = 60.0f;
-    moto.controlOmega = 45.0f;  // more weight on the lean rate damps the swing out of a bend
+    moto.controlOmega = 60.0f;  // more weight on the lean rate damps the swing out of a bend
     moto.lowSpeed = 10.0f;
     moto.maxBackBrake = 250.0f;
     moto.maxMotorTorque = 220.0f;

@@ -1,16 +1,19 @@
 // Where the drives and the presentation meet a player: which of the 24 cars carries which drive,
-// each seat's speed label, the ambient sounds on a track and the result panel's glide.
+// each seat's speed label, the ambient sounds on a track, the result panel's glide, and the
+// motorbike staying up through the bends of real tracks.
 #include <gtest/gtest.h>
 
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/clock.h"
 #include "platform/drive.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/vehicle_controller.h"
 #include "scenes/car_factory.h"
+#include "race/LapChecker.h"
 #include "scenes/race_scene.h"
 #include "support/headless_scene.h"
 #include "vehicles/Braking.h"
@@ -22,6 +25,7 @@
 #include "vehicles/Speedometer.h"
 #include "vehicles/ZididozSoundController.h"
 #include "vehicles/animController.h"
+#include "vehicles/autopilot.h"
 #include "vehicles/car_catalogue.h"
 
 namespace splitrace::scenes {
@@ -123,6 +127,25 @@ TEST(VehiclesInPlay, TheCitysToonCarsRunOnArcadeDrivesForEitherPlayer) {
     race.game.run_seconds(2.0f);
     EXPECT_GT(glm::dot(car.position() - start, car.forward()), 3.0f) << "player 2's stick pushes it ahead";
     EXPECT_GT(car.up().y, 0.9f) << "on its wheels-less belly, upright";
+}
+
+TEST(VehiclesInPlay, TheMotorbikeRidesTwoLapsOfTwistyTracksWithoutFalling) {
+    // The tracks whose bends threw the bike most often, ridden by the autopilot as a player would.
+    for (const char* track : {"Drift Track", "Track4"}) {
+        SCOPED_TRACE(track);
+        Race race(track);
+        race.game.log().set_echo(false);
+        race.game.store().set_int("SelectedCar", 23);
+        race.game.store().set_int("SelectedCarP2", 1);
+        int falls = 0;
+        const int sink = race.game.log().add_sink([&](std::string_view line) { falls += line == "Crashed & Reseted"; });
+        race.game.engine().add_service(std::make_unique<vehicles::Autopilot>(race.game.engine())).set_seats({"player1"});
+        const auto& laps = *race.game.find("LapChecker").get<race::LapChecker>();
+        for (int frame = 0; frame < 12000 && laps.laps < 3; ++frame) race.game.run_frames(1);
+        race.game.log().remove_sink(sink);
+        EXPECT_GE(laps.laps, 3) << "two laps within four minutes";
+        EXPECT_EQ(falls, 0);
+    }
 }
 
 }  // namespace

@@ -180,21 +180,27 @@ TEST(MotorbikeController, AStoppieMovesTheWeightForwardWhileBrakingUpToItsLimit)
 }
 
 TEST(MotorbikeController, CompletesLapsOfTheTestLoopUnderTheAutopilotWithoutFalling) {
-    testing::HeadlessScene scene;
-    scene.log().set_echo(false);
-    const scenes::TestLoop loop = scenes::add_test_loop(scene.scene());
-    scene.engine().add_service(std::make_unique<vehicles::Autopilot>(scene.engine())).set_seats({"player1"});
-    platform::SceneObject& bike =
-        scenes::add_motorbike(scene.scene(), "Bike", scenes::Seat::SinglePlayer, loop.start_position, loop.start_rotation);
-    const race::LapChecker& laps = *loop.lap_checker->get<race::LapChecker>();
-    float worst = 0.0f;
-    for (int frame = 0; frame < 15000 && laps.laps < 4; ++frame) {
-        scene.run_frames(1);
-        worst = std::max(worst, std::abs(bike.get<MotorbikeController>()->roll()));
+    // A rider on a keyboard or a touch screen holds a key or a finger down, which lowers the lean
+    // weight: the bike must get round either way.
+    for (const bool key_held : {false, true}) {
+        SCOPED_TRACE(key_held ? "a key held" : "no key");
+        testing::HeadlessScene scene;
+        scene.log().set_echo(false);
+        const scenes::TestLoop loop = scenes::add_test_loop(scene.scene());
+        scene.engine().add_service(std::make_unique<vehicles::Autopilot>(scene.engine())).set_seats({"player1"});
+        platform::SceneObject& bike = scenes::add_motorbike(scene.scene(), "Bike", scenes::Seat::SinglePlayer,
+                                                            loop.start_position, loop.start_rotation);
+        if (key_held) scene.engine().raw_input().press_key(platform::Key::W);
+        const race::LapChecker& laps = *loop.lap_checker->get<race::LapChecker>();
+        float worst = 0.0f;
+        for (int frame = 0; frame < 15000 && laps.laps < 4; ++frame) {
+            scene.run_frames(1);
+            worst = std::max(worst, std::abs(bike.get<MotorbikeController>()->roll()));
+        }
+        EXPECT_GE(laps.laps, 4) << "three laps through every gate";
+        EXPECT_EQ(crashes(scene), 0);
+        EXPECT_LT(worst, 40.0f);
     }
-    EXPECT_GE(laps.laps, 4) << "three laps through every gate";
-    EXPECT_EQ(crashes(scene), 0);
-    EXPECT_LT(worst, 40.0f);
 }
 
 }  // namespace
