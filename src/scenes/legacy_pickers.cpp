@@ -5,6 +5,9 @@
 
 #include "cameras/CameraMotor.h"
 #include "cameras/CameraMotor1.h"
+#include "economy/CarUnlockManager.h"
+#include "economy/ShopManager.h"
+#include "economy/coinlimit.h"
 #include "menus/CarSelectP1.h"
 #include "menus/Controllerr.h"
 #include "platform/button.h"
@@ -378,10 +381,84 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     return groups;
 }
 
+// --- the older shop, over the picking overlay
+
+// Its panel covers the whole screen and takes every press meant for the overlay beneath while it is
+// open; `opener` is the overlay's button that opens it. The picker buttons of its four cars, for
+// either player, stay locked until CarUnlockManager sees the sale.
+void add_older_shop(platform::Scene& scene, platform::Button& opener, bool two_players) {
+    // The guard on the balance ticks first, and whether the shop is open or not.
+    scene.add_object("CoinLimit").add<economy::coinlimit>();
+    SceneObject& panel = scene.add_object("OldShopPanel");
+    auto& cover = panel.add<platform::Widget>();
+    cover.set_rect({0.0f, 0.0f}, {1.0f, 1.0f});
+    cover.blocks_presses = true;
+    auto& shop = panel.add<economy::ShopManager>();
+    add_label(panel, "OldShopTitle", "Older cars shop", {0.1f, 0.86f}, {0.9f, 0.94f});
+    shop.CoinsText = &add_label(panel, "OldShopCoinsText", "0 Coins", {0.1f, 0.78f}, {0.9f, 0.84f});
+    using S = economy::ShopManager;
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* operation;
+        platform::Button* S::*button;
+        SceneObject* S::*offer;
+    } offers[] = {
+        {"Car1", "Car 1", "Car1Click", &S::Car1, &S::Car1Ob},
+        {"Car2", "Car 2", "Car2Click", &S::Car2, &S::Car2Ob},
+        {"Bugatti", "Bugatti", "BugattiClick", &S::Bugatti, &S::BugattiOb},
+        {"F1", "F1", "F1Click", &S::F1, &S::F1Ob},
+    };
+    for (std::size_t i = 0; i < std::size(offers); ++i) {
+        const float top = 0.7f - 0.14f * static_cast<float>(i), bottom = top - 0.11f;
+        // The buy button lies inside its offer, so hiding a sold car's offer withdraws its button.
+        SceneObject& offer = panel.add_child(std::string(offers[i].name) + "Ob");
+        add_label(offer, std::string(offers[i].name) + "OfferText",
+                  std::string(offers[i].caption) + ": " + std::to_string(S::prices[i]) + " coins", {0.1f, bottom}, {0.6f, top});
+        auto& buy = add_button(offer, std::string("Old") + offers[i].name + "BuyButton", "Buy", {0.62f, bottom}, {0.9f, top});
+        platform::bind_button(buy, shop, offers[i].operation);
+        shop.*offers[i].button = &buy;
+        shop.*offers[i].offer = &offer;
+    }
+    auto& back = add_button(panel, "OldShopBackButton", "Back", {0.05f, 0.02f}, {0.35f, 0.1f});
+    back.set_on_click([&panel] { panel.set_active(false); });
+    opener.set_on_click([&panel] { panel.set_active(true); });
+    panel.set_active(false);
+
+    auto& unlock = scene.add_object("CarUnlockManager").add<economy::CarUnlockManager>();
+    const auto button = [&scene](const char* name) {
+        SceneObject* o = scene.find(name);
+        return o ? o->get<platform::Button>() : nullptr;
+    };
+    if (two_players) {
+        unlock.Car1 = button("P1Car1Button");
+        unlock.Car1P2 = button("P2Car1Button");
+        unlock.Car2 = button("P1Car2Button");
+        unlock.Car2P2 = button("P2Car2Button");
+        unlock.Bugatti = button("P1BugattiButton");
+        unlock.BugattiP2 = button("P2BugattiButton");
+        unlock.F1 = button("P1F1Button");
+        unlock.F1P2 = button("P2F1Button");
+    } else {
+        unlock.Car1 = button("Car1Button");
+        unlock.Car2 = button("Car2Button");
+        unlock.Bugatti = button("BugattiButton");
+        unlock.F1 = button("F1Button");
+    }
+}
+
 }  // namespace
 
 LegacyPickerCars add_legacy_pickers(platform::Scene& scene, const LegacyPickerSetup& setup) {
-    return setup.two_players ? add_two_players(scene, setup) : add_one_player(scene, setup);
+    const LegacyPickerCars cars = setup.two_players ? add_two_players(scene, setup) : add_one_player(scene, setup);
+    // The overlay's way into the older shop: on the car families' page for one player, between the
+    // two halves for two.
+    SceneObject& overlay = *scene.find(setup.two_players ? "skinselectpanel" : "SkinSelectionPanel");
+    platform::Button& opener = setup.two_players
+                                   ? add_button(overlay, "OldShopButton", "Older cars shop", {0.35f, 0.47f}, {0.65f, 0.53f})
+                                   : add_button(*scene.find("WhichCar"), "OldShopButton", "Older cars shop", {0.05f, 0.28f}, {0.45f, 0.37f});
+    add_older_shop(scene, opener, setup.two_players);
+    return cars;
 }
 
 }  // namespace splitrace::scenes

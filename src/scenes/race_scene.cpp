@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ads/GetNitroAd.h"
 #include "ads/VideoAd.h"
 #include "ads/VideoAdBackMenu.h"
 #include "menus/ScreenSetting.h"
@@ -79,9 +80,22 @@ const std::vector<RaceSceneInfo>& race_scenes() {
     return scenes;
 }
 
+// A one-player race, the bot against an idle player, on each layout the catalogue races with two
+// players only: there the bot can be tried out. No picker opens them.
+const std::vector<RaceSceneInfo>& trial_scenes() {
+    static const std::vector<RaceSceneInfo> scenes = [] {
+        std::vector<RaceSceneInfo> trials;
+        for (const RaceSceneInfo& info : race_scenes())
+            if (info.two_players && info.track != "city") trials.push_back({info.name + std::string(bot_trial_suffix), info.track, false});
+        return trials;
+    }();
+    return scenes;
+}
+
 const RaceSceneInfo* find_race_scene(std::string_view name) {
-    for (const RaceSceneInfo& info : race_scenes())
-        if (info.name == name) return &info;
+    for (const auto* list : {&race_scenes(), &trial_scenes()})
+        for (const RaceSceneInfo& info : *list)
+            if (info.name == name) return &info;
     return nullptr;
 }
 
@@ -126,6 +140,15 @@ const std::vector<std::string>& race_scene_names() {
 }
 
 bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
+
+const std::vector<std::string>& bot_trial_scene_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const RaceSceneInfo& info : trial_scenes()) n.push_back(info.name);
+        return n;
+    }();
+    return names;
+}
 
 std::string next_track(std::string_view name) {
     const RaceSceneInfo* here = find_race_scene(name);
@@ -478,6 +501,13 @@ struct RaceBuild {
         add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
         // Offered before the start only; the countdown withdraws it.
         countdown->RewardedAdButton = &add_button(canvas, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f}).object();
+        // The advert brings back both nitro buttons, once per race.
+        auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
+        nitro_ad.adButtonObject = countdown->RewardedAdButton;
+        nitro_ad.adButton = countdown->RewardedAdButton->get<platform::Button>();
+        nitro_ad.Player1NitroButton = seats[0].nitro;
+        nitro_ad.Player2NitroButton = two_players() ? seats[1].nitro : nullptr;
+        platform::bind_button(*nitro_ad.adButton, nitro_ad, "ShowAd");
 
         const bool two = two_players();
         p1won = &build_result_panel(canvas, "P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);

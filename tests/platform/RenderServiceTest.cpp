@@ -155,5 +155,34 @@ TEST(RenderService, BodiesAreDrawnBlendedBetweenStepsAndTheGameNeverSeesIt) {
     EXPECT_LT(glm::length(drawn.drawn_at() - drawn.block.position()), 0.2f);
 }
 
+TEST(RenderService, ACameraMovedByStepsIsBlendedOneMovedEachFrameIsDrawnWhereItStands) {
+    struct Dolly : Component {
+        bool by_steps = true;
+        void physics_tick() override {
+            if (by_steps) object().set_position(object().position() + Vec3(0.1f, 0, 0));
+        }
+        void frame_tick() override {
+            if (!by_steps) object().set_position(object().position() + Vec3(0.1f, 0, 0));
+        }
+    };
+    testing::HeadlessScene game;
+    RenderService& service = render_service(game.engine());
+    SceneObject& camera = game.add_object("Camera");
+    camera.add<Camera>();
+    Dolly& dolly = camera.add<Dolly>();
+    game.run_frames(2, 0.01f);
+    std::vector<float> eye;
+    for (int i = 0; i < 6; ++i) {
+        game.run_frames(1, 0.01f);
+        eye.push_back(service.last_frame().cameras.at(0).eye.x);
+    }
+    for (std::size_t i = 1; i < eye.size(); ++i) EXPECT_NEAR(eye[i] - eye[i - 1], 0.05f, 1e-4f) << "frame " << i;
+
+    dolly.by_steps = false;
+    game.run_frames(3, 0.01f);
+    EXPECT_EQ(service.last_frame().cameras.at(0).eye, camera.position());
+    EXPECT_EQ(service.last_frame().cameras.at(0).view, camera.get<Camera>()->view_matrix());
+}
+
 }  // namespace
 }  // namespace splitrace::platform

@@ -89,7 +89,7 @@ TEST(MainMenuPanels, EachCarouselShowsOneCarAtATime) {
 }
 
 // Every key of the catalogue, with a value an earlier build could have left: the hand-over, the
-// progress, the settings and the older shop's own-name flags.
+// progress, the settings, the older shop's own-name flags and the shops' extra keys.
 TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("splitrace-earlier-store-" + std::to_string(getpid()));
@@ -116,6 +116,11 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
         s.set_string("bugatti", "bugatti");
         s.set_string("f1", "f1");
         s.set_int("CarBought", 3);
+        // Each shop's purchase of a car whose key held the other shop's mark.
+        s.set_string("ShopCar1", "");
+        s.set_string("ShopCar2", "true");
+        s.set_string("LegacyCar1", "");
+        s.set_string("LegacyCar2", "car2");
     }
     platform::OpenedStore reopened = platform::open_settings_store(dir);
     ASSERT_TRUE(reopened.store) << reopened.message;
@@ -134,6 +139,8 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
     EXPECT_EQ(s.get_string("bugatti"), "bugatti");
     EXPECT_EQ(s.get_string("f1"), "f1");
     EXPECT_EQ(s.get_int("CarBought"), 3);
+    EXPECT_EQ(s.get_string("ShopCar2"), "true");
+    EXPECT_EQ(s.get_string("LegacyCar2"), "car2");
     for (const state::KeyInfo& key : state::all_keys) EXPECT_TRUE(s.has_key(key.name)) << key.name;
 
     // And the menu acts on them: muted, level 4 with the effects on, ...

@@ -106,8 +106,11 @@ TEST(RaceScreen, EveryVisibleObjectCarriesAMeshCarsShapedByClassInTheirPaint) {
     const auto& cars = car_catalogue();
     for (const CarSpec& car : cars) {
         EXPECT_EQ(paint_material(car)->main_color(), platform::Vec4(car.paint, 1.0f)) << car.name;
-        for (const CarSpec& other : cars)
-            if (other.car_class != car.car_class) EXPECT_NE(car_shell_mesh(car.car_class), car_shell_mesh(other.car_class));
+        for (const CarSpec& other : cars) {
+            if (other.car_class != car.car_class) {
+                EXPECT_NE(car_shell_mesh(car.car_class), car_shell_mesh(other.car_class));
+            }
+        }
     }
 }
 
