@@ -134,7 +134,8 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
             if (part == Part::Canvas) canvas = static_cast<const Canvas*>(component);
             if (!component->enabled() || part != Part::Body || !interpolate) continue;
             const Pose drawn = blended(*component, frame.alpha);
-            own_correction = pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
+            own_correction =
+                pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
             correction = &own_correction;
         }
         for (const auto& c : o.components()) {
@@ -165,7 +166,8 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
     };
     for (const auto& root : scene.roots()) walk(walk, *root, nullptr, nullptr);
 
-    std::stable_sort(g.cameras.begin(), g.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(g.cameras.begin(), g.cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (const Camera* camera : g.cameras) {
         CameraView view;
         view.camera = camera;
