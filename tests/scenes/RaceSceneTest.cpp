@@ -85,9 +85,8 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         EXPECT_GE(race.find("Waypoints").child_count(), 40u);
 
         EXPECT_EQ(race.find("Road").tag(), "track");
-        // Every button does something; the pre-start advert offer waits for the rewarded placements.
+        // Every button does something.
         race.scene().for_each_object([](SceneObject& o) {
-            if (o.name() == "RewardedAdButton") return;
             // Steering, throttle and brake are held, not pressed: their axis is their wiring.
             if (auto* held = o.get<platform::TouchControl>(); held && !held->axis.empty()) return;
             for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
