@@ -73,6 +73,9 @@ std::string remove_store(const std::filesystem::path& data_dir) {
 
 int main(int argc, char** argv) {
     using namespace splitrace;
+    // First of all: a signal that comes while the game is still starting up (opening the store,
+    // building the catalogue) must end it cleanly too, not kill it before it has a handler.
+    catch_signals();
     const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "splitrace: " << parsed.error << "\n" << app::usage();
@@ -168,7 +171,6 @@ int main(int argc, char** argv) {
             window->push_touch(finger, phase, at);
         });
     }
-    catch_signals();
     scenes::boot_game(engine);
 
     const auto wall_start = std::chrono::steady_clock::now();

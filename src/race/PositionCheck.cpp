@@ -39,35 +39,23 @@ void PositionCheck::trigger_exit(platform::Collider& other) {
     if (to_far != car->came_from_far) car->passes += passed ? 1 : -1;
     if (car->tag == "bot") return;
     if (!passed) {
-        silence(car->tag);
+        set_writers(car->tag, false, false);
         return;
     }
     bool first = true;
     for (const Racer& r : racers_)
         if (&r != car && r.passes >= car->passes) first = false;
-    speak_for(car->tag, first);
+    set_writers(car->tag, first, !first);
 }
 
-namespace {
-
-bool serves(std::string_view player, const platform::SceneObject* p1, const platform::SceneObject* p2) {
-    return player == "player1" ? p1 != nullptr : p2 != nullptr;
-}
-
-}  // namespace
-
-void PositionCheck::speak_for(std::string_view player, bool first) {
+void PositionCheck::set_writers(std::string_view player, bool up_on, bool down_on) {
+    const auto serves = [player](const platform::SceneObject* p1, const platform::SceneObject* p2) {
+        return player == "player1" ? p1 != nullptr : p2 != nullptr;
+    };
     for (PosUp* up : object().get_all<PosUp>())
-        if (serves(player, up->P1PosDisplay, up->P2PosDisplay)) up->set_enabled(first);
+        if (serves(up->P1PosDisplay, up->P2PosDisplay)) up->set_enabled(up_on);
     for (PosDown* down : object().get_all<PosDown>())
-        if (serves(player, down->P1PosDisplay, down->P2PosDisplay)) down->set_enabled(!first);
-}
-
-void PositionCheck::silence(std::string_view player) {
-    for (PosUp* up : object().get_all<PosUp>())
-        if (serves(player, up->P1PosDisplay, up->P2PosDisplay)) up->set_enabled(false);
-    for (PosDown* down : object().get_all<PosDown>())
-        if (serves(player, down->P1PosDisplay, down->P2PosDisplay)) down->set_enabled(false);
+        if (serves(down->P1PosDisplay, down->P2PosDisplay)) down->set_enabled(down_on);
 }
 
 const platform::TypeInfo& PositionCheck::type_info() const {

@@ -1,15 +1,14 @@
 // A position check across the track. The labels are written by the PosUp ("1st place") and PosDown
-// ("2nd place") components on the same volume as a car leaves it; this check decides, as each car
-// comes in, which of them speaks for that car's player: it counts every racer's passes ("player1",
-// "player2" and the bot) and switches on the writer of that player's true place, switching the
-// other off. A car is first when every other racer has passed this check fewer times: by laps, then
-// gates, then the order through it. A pass counts as the car leaves by the far side; a car that
-// backs out through the near side takes one back, so a spin and a reverse earn no place, and only a
-// pass writes the label. A PosUp or PosDown volume on its own cannot do this: its effect
-// does not depend on who passed before.
+// ("2nd place") components on the same volume as a car leaves it; this check decides which of them
+// speaks for that car's player. It counts every racer's passes ("player1", "player2" and the bot)
+// and, as a player's car leaves by the far side, switches on the writer of that player's true place
+// and off the other. A car is first when every other racer has passed this check fewer times: by
+// laps, then gates, then the order through it. A car that backs out through the near side takes a
+// pass back and, like one that turns round inside, writes nothing. (PosUp and PosDown volumes alone
+// cannot do this: nothing they do depends on who passed before.)
 //
-// Each writer on the volume serves the player whose display it holds (P1PosDisplay or P2PosDisplay),
-// so the scene lays one PosUp and one PosDown per player.
+// Each writer serves the player whose display it holds (P1PosDisplay or P2PosDisplay), so the scene
+// lays one PosUp and one PosDown per player on the volume, after this component.
 #pragma once
 
 #include <array>
@@ -39,9 +38,8 @@ private:
     };
     Racer* racer(std::string_view tag);
     bool far_side(const platform::Collider& other) const;
-    // Switches on the writer of that player's place and off the other; or both off.
-    void speak_for(std::string_view player, bool first);
-    void silence(std::string_view player);
+    // Switches that player's "1st place" and "2nd place" writers on or off.
+    void set_writers(std::string_view player, bool up_on, bool down_on);
 
     std::array<Racer, 3> racers_{{{"player1"}, {"player2"}, {"bot"}}};
 };

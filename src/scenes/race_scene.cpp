@@ -156,11 +156,11 @@ const std::vector<std::string>& bot_trial_scene_names() {
 }
 
 std::string next_track(std::string_view name) {
-    const RaceSceneInfo* here = find_race_scene(name);
-    if (!here || here->track == "city") return {};
     const auto& all = race_scenes();
-    const auto at = std::find_if(all.begin(), all.end(), [&](const RaceSceneInfo& i) { return &i == here; });
-    if (at == all.end()) return {};  // a bot trial leads to no next track
+    const auto at = std::find_if(all.begin(), all.end(), [&](const RaceSceneInfo& i) { return i.name == name; });
+    // Scenes outside the pickers' list (the bot trials) have no next either.
+    if (at == all.end() || at->track == "city") return {};
+    const RaceSceneInfo* here = &*at;
     for (auto it = std::next(at);; ++it) {
         if (it == all.end()) it = all.begin();
         if (it->two_players == here->two_players && it->track != "city") return it->name;

@@ -25,7 +25,7 @@ namespace splitrace::scenes {
 const std::vector<std::string>& race_scene_names();
 bool is_race_scene(std::string_view name);
 // The race a finished race's "Next track" opens: the next one of the same player count in catalogue
-// order, round to the first; empty for the free-roam city, which has no next.
+// order, round to the first; empty for the free-roam city and for scenes no picker opens.
 std::string next_track(std::string_view name);
 
 // Scenes for trying the bot out where the catalogue races two players only: a one-player race on

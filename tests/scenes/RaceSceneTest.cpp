@@ -85,9 +85,8 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         EXPECT_GE(race.find("Waypoints").child_count(), 40u);
 
         EXPECT_EQ(race.find("Road").tag(), "track");
-        // Every button does something; the pre-start advert offer waits for the rewarded placements.
+        // Every button does something.
         race.scene().for_each_object([](SceneObject& o) {
-            if (o.name() == "RewardedAdButton") return;
             // Steering, throttle and brake are held, not pressed: their axis is their wiring.
             if (auto* held = o.get<platform::TouchControl>(); held && !held->axis.empty()) return;
             for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
@@ -299,6 +298,7 @@ TEST(RaceScenes, AFinishedRaceOffersTheNextTrackOfItsKindAndStartsItRunning) {
     const std::pair<const char*, const char*> cases[] = {
         {"Track1P1", "Track2P1"}, {"Track4P1", "Track1P1"}, {"Track4", "Drift Track"},
         {"Sprint Track", "Track7"}, {"Track10", "Track1"}, {"FreePlayCity", ""}, {"FreePlayCity 1", ""},
+        {"Track7 bot trial", ""}, {"Nowhere", ""},
         {"Track1 bot trial", ""}, {"Track10 bot trial", ""},
     };
     for (const auto& [from, to] : cases) EXPECT_EQ(next_track(from), to) << from;
