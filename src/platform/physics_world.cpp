@@ -65,22 +65,55 @@ struct BodyEntry {
     unsigned long seen_version = ~0ul;
 };
 
-struct PhysicsWorld::Impl {
-    explicit Impl(Scene& s)
-        : scene(s), dispatcher(&configuration),
+// Bullet's side of a world, made when the first collider or body joins: the loading and menu
+// scenes hold none and never pay for it.
+struct BulletWorld {
+    explicit BulletWorld(int pool_size)
+        : configuration(construction_info(pool_size)), dispatcher(&configuration),
           world(&dispatcher, &broadphase, &solver, &configuration) {
-        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         // Static colliders and gates sleep and get a fresh box only when moved: a track holds
         // hundreds of them, and refreshing all of them every step costs more than the cars.
         world.setForceUpdateAllAabbs(false);
     }
 
-    Scene& scene;
+    // Bullet's default pools hold 4096 contact manifolds and pair algorithms, about 4.4 MB written
+    // through at once; a scene needs a few per body. Past its pool Bullet takes from the heap.
+    static btDefaultCollisionConstructionInfo construction_info(int pool_size) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = pool_size;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = pool_size;
+        return info;
+    }
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Scene& s) : scene(s) {}
+
+    Scene& scene;
+    btVector3 gravity{0.0f, -9.81f, 0.0f};
+    std::unique_ptr<BulletWorld> bullet;
+
+    btDiscreteDynamicsWorld& world() {
+        if (!bullet) {
+            bullet = std::make_unique<BulletWorld>(pool_size());
+            bullet->world.setGravity(gravity);
+        }
+        return bullet->world;
+    }
+    // Room for the pairs that touch at once, a few per body of the scene, switched-off cars
+    // included: a two-car race holds at most 9 manifolds and 15 pair algorithms at a time, 24 cars
+    // together 29 and 56.
+    int pool_size() const {
+        std::size_t bodies = 0;
+        scene.for_each_object([&bodies](SceneObject& o) { bodies += o.get<RigidBody>() != nullptr; });
+        return static_cast<int>(std::clamp<std::size_t>(4 * bodies, 64, 4096));
+    }
 
     std::vector<Collider*> colliders;  // joined, in the order they joined
     std::vector<RigidBody*> bodies;
@@ -110,8 +143,9 @@ struct PhysicsWorld::Impl {
     std::vector<ContactPair> contact_pairs;
 
     ~Impl() {
-        for (auto& e : standalone) world.removeCollisionObject(e->object.get());
-        for (auto& e : body_entries) world.removeRigidBody(e->native.get());
+        if (!bullet) return;
+        for (auto& e : standalone) bullet->world.removeCollisionObject(e->object.get());
+        for (auto& e : body_entries) bullet->world.removeRigidBody(e->native.get());
     }
 
     // --- ownership of colliders
@@ -195,9 +229,9 @@ struct PhysicsWorld::Impl {
         if (kind == Kind::Trigger) {
             // A gate on its own sees only bodies, or every gate would pair with the road each step.
             const int mask = e->carried ? collision_group::Dynamic | collision_group::Static : collision_group::Dynamic;
-            world.addCollisionObject(e->object.get(), collision_group::Trigger, mask);
+            world().addCollisionObject(e->object.get(), collision_group::Trigger, mask);
         } else {
-            world.addCollisionObject(e->object.get(), collision_group::Static,
+            world().addCollisionObject(e->object.get(), collision_group::Static,
                                      collision_group::Dynamic | collision_group::Trigger);
         }
         c.native_ = e->object.get();
@@ -208,7 +242,7 @@ struct PhysicsWorld::Impl {
     void remove_standalone(Collider& c) {
         auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == &c; });
         if (it == standalone.end()) return;
-        world.removeCollisionObject((*it)->object.get());
+        world().removeCollisionObject((*it)->object.get());
         standalone.erase(it);
         c.native_ = nullptr;
     }
@@ -226,7 +260,7 @@ struct PhysicsWorld::Impl {
         if (BodyEntry* old = entry_of(body)) {
             velocity = from_bt(old->native->getLinearVelocity());
             angular = from_bt(old->native->getAngularVelocity());
-            world.removeRigidBody(old->native.get());
+            world().removeRigidBody(old->native.get());
             std::erase_if(body_entries, [&](const auto& e) { return e.get() == old; });
         }
         auto e = std::make_unique<BodyEntry>();
@@ -275,7 +309,7 @@ struct PhysicsWorld::Impl {
         // Fast cars must not tunnel through thin barriers or gates between steps.
         rb.setCcdMotionThreshold(0.5f);
         rb.setCcdSweptSphereRadius(0.2f);
-        world.addRigidBody(&rb, collision_group::Dynamic,
+        world().addRigidBody(&rb, collision_group::Dynamic,
                            collision_group::Static | collision_group::Dynamic | collision_group::Trigger);
         if (!body.use_gravity) {
             rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -299,7 +333,7 @@ struct PhysicsWorld::Impl {
         if (!e) return;
         body.pending_velocity_ = from_bt(e->native->getLinearVelocity());
         body.pending_angular_velocity_ = from_bt(e->native->getAngularVelocity());
-        world.removeRigidBody(e->native.get());
+        world().removeRigidBody(e->native.get());
         for (Collider* c : e->members) {
             c->native_ = nullptr;
             c->attached_body_ = nullptr;
@@ -321,14 +355,14 @@ struct PhysicsWorld::Impl {
                     if (b == owner) members.push_back(c);
                 if (auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
                     it != standalone.end()) {
-                    world.removeCollisionObject((*it)->object.get());
+                    world().removeCollisionObject((*it)->object.get());
                     standalone.erase(it);
                 }
             } else {
                 auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
                 // A trigger whose body came or went changes what it sees: add it again.
                 if (it != standalone.end() && trigger && (*it)->carried != (owning_body(*c) != nullptr)) {
-                    world.removeCollisionObject((*it)->object.get());
+                    world().removeCollisionObject((*it)->object.get());
                     standalone.erase(it);
                     it = standalone.end();
                 }
@@ -353,14 +387,14 @@ struct PhysicsWorld::Impl {
             t.setOrigin(t * to_bt(e->body->center_of_mass * world_scale(o)));
             e->native->setWorldTransform(t);
             e->native->setInterpolationWorldTransform(t);
-            world.updateSingleAabb(e->native.get());
+            world().updateSingleAabb(e->native.get());
         }
         for (auto& e : standalone) {
             const unsigned long version = e->collider->object().pose_version();
             if (version == e->seen_version) continue;
             e->seen_version = version;
             e->object->setWorldTransform(collider_transform(*e->collider));
-            world.updateSingleAabb(e->object.get());
+            world().updateSingleAabb(e->object.get());
         }
     }
 
@@ -427,6 +461,7 @@ void PhysicsWorld::Impl::gather_and_deliver() {
     std::vector<ContactPair> now_contacts;
     std::vector<NewContact> fresh;
 
+    btCollisionDispatcher& dispatcher = bullet->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -521,8 +556,11 @@ void PhysicsWorld::Impl::gather_and_deliver() {
 PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::set_gravity(Vec3 gravity) { impl_->world.setGravity(to_bt(gravity)); }
-Vec3 PhysicsWorld::gravity() const { return from_bt(impl_->world.getGravity()); }
+void PhysicsWorld::set_gravity(Vec3 gravity) {
+    impl_->gravity = to_bt(gravity);
+    if (impl_->bullet) impl_->bullet->world.setGravity(impl_->gravity);
+}
+Vec3 PhysicsWorld::gravity() const { return from_bt(impl_->gravity); }
 
 void PhysicsWorld::sync() {
     const bool topology = impl_->topology_dirty || !impl_->rebuild_requests.empty();
@@ -540,8 +578,10 @@ void PhysicsWorld::remove_stepper(PhysicsStepper& stepper) { std::erase(impl_->s
 void PhysicsWorld::step(float seconds) {
     sync();
     for (PhysicsStepper* stepper : impl_->steppers) stepper->pre_step(seconds);
-    impl_->world.stepSimulation(seconds, 0, seconds);
-    impl_->world.clearForces();
+    // Nothing has ever joined: there is nothing to step.
+    if (!impl_->bullet) return;
+    impl_->bullet->world.stepSimulation(seconds, 0, seconds);
+    impl_->bullet->world.clearForces();
     impl_->pull_poses();
     impl_->gather_and_deliver();
 }
@@ -565,7 +605,8 @@ std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const
     Callback callback(to_bt(from), to_bt(to), ignore ? ignore->native() : nullptr);
     callback.m_collisionFilterGroup = collision_group::Dynamic;
     callback.m_collisionFilterMask = mask;
-    impl_->world.rayTest(to_bt(from), to_bt(to), callback);
+    if (!impl_->bullet) return std::nullopt;
+    impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
     if (!callback.hasHit()) return std::nullopt;
     RayHit hit;
     hit.point = from_bt(callback.m_hitPointWorld);
