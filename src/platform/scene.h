@@ -104,6 +104,7 @@ private:
     std::array<std::vector<Component*>, 3> ticking_;
     unsigned long ticking_changes_ = 0;
     unsigned long next_order_ = 0;
+    std::vector<SceneObject*> stale_walk_;  // kept for SceneObject::touch_pose, so a move allocates nothing
     std::vector<SceneObject*> destroy_queue_;
     std::vector<RunningRoutine> routines_;
     bool running_ = false;

@@ -145,11 +145,30 @@ Mat4 SceneObject::world_matrix() const {
 }
 
 Vec3 SceneObject::position() const {
-    return parent_ ? parent_->transform_point(local_position_) : local_position_;
+    refresh_world();
+    return world_position_;
 }
 
 Quat SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+    refresh_world();
+    return world_rotation_;
+}
+
+// The same arithmetic as walking the chain on every call, so a cached pose is bit for bit the one
+// worked out afresh.
+void SceneObject::refresh_world() const {
+    if (!world_stale_) return;
+    if (parent_) {
+        parent_->refresh_world();
+        world_position_ = parent_->transform_point(local_position_);
+        world_rotation_ = parent_->world_rotation_ * local_rotation_;
+        world_version_ = std::max(parent_->world_version_, pose_version_);
+    } else {
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+        world_version_ = pose_version_;
+    }
+    world_stale_ = false;
 }
 
 void SceneObject::set_position(Vec3 position) {
@@ -181,12 +200,23 @@ Vec3 SceneObject::inverse_transform_point(Vec3 world) const {
 
 // Each change stamps the object with the scene's next pose number, so the largest stamp along the
 // parent chain grows whenever anything that moves this object moves.
-void SceneObject::touch_pose() { pose_version_ = ++scene_->pose_clock_; }
+void SceneObject::touch_pose() {
+    pose_version_ = ++scene_->pose_clock_;
+    if (world_stale_) return;
+    std::vector<SceneObject*>& stack = scene_->stale_walk_;
+    stack.assign(1, this);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->world_stale_ = true;
+        for (const auto& child : o->children_)
+            if (!child->world_stale_) stack.push_back(child.get());
+    }
+}
 
 unsigned long SceneObject::pose_version() const {
-    unsigned long version = 0;
-    for (const SceneObject* o = this; o; o = o->parent_) version = std::max(version, o->pose_version_);
-    return version;
+    refresh_world();
+    return world_version_;
 }
 
 }  // namespace splitrace::platform

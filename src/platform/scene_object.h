@@ -59,6 +59,7 @@ public:
     Vec3 local_euler_angles() const { return to_euler_degrees(local_rotation_); }
     void set_local_euler_angles(Vec3 degrees) { set_local_rotation(euler_degrees(degrees)); }
 
+    // World pose, kept from the last call until this object or a parent moves.
     Vec3 position() const;
     Quat rotation() const;
     void set_position(Vec3 position);
@@ -126,6 +127,7 @@ private:
     void attach(std::unique_ptr<Component> component);
     void refresh_active_in_hierarchy(bool parent_active);
     void touch_pose();
+    void refresh_world() const;
     void destroy_now();
 
     Scene* scene_;
@@ -141,6 +143,12 @@ private:
     Quat local_rotation_ = identity_rotation();
     Vec3 local_scale_{1.0f};
     unsigned long pose_version_ = 0;
+    // The world pose as position() and rotation() work it out, and the largest pose version up the
+    // chain. A stale object's children are all stale too, so marking stops at one already marked.
+    mutable Vec3 world_position_{0.0f};
+    mutable Quat world_rotation_ = identity_rotation();
+    mutable unsigned long world_version_ = 0;
+    mutable bool world_stale_ = true;
 };
 
 template <class C>
