@@ -1,13 +1,10 @@
 #include "ads/VideoAd.h"
 
-#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/scene_catalogue.h"
-#include "platform/scene_loader.h"
 #include "platform/settings_store.h"
 #include "state/progress_keys.h"
+#include "state/scene_flow.h"
 
 namespace splitrace::ads {
 
@@ -51,15 +48,9 @@ void VideoAd::late_frame_tick() {
     }
 }
 
-void VideoAd::back_to_menu() {
-    clock().set_time_scale(1.0f);
-    if (auto* loader = engine().service<platform::SceneLoader>()) loader->open(platform::SceneCatalogue::loading_scene);
-}
+void VideoAd::back_to_menu() { state::leave_to_menu(engine()); }
 
-void VideoAd::restart() {
-    clock().set_time_scale(1.0f);
-    if (auto* loader = engine().service<platform::SceneLoader>()) loader->open(scene().build_index());
-}
+void VideoAd::restart() { state::restart_scene(engine()); }
 
 const platform::TypeInfo& VideoAd::type_info() const {
     static const platform::TypeInfo info = platform::describe<VideoAd>("VideoAd")

@@ -86,108 +86,26 @@ std::string check_map(const json& v, const char* what, const std::function<std::
     return {};
 }
 
-std::string check_expectation(const json& e) {
-    if (!e.is_object() || e.empty()) return "expected an object of expectations, found " + e.dump();
-    for (const auto& [key, v] : e.items()) {
-        std::string why;
-        if (key == "scene") {
-            if (!v.is_string() && !(is_int32(v) && v.get<int>() >= 0)) why = "expected a scene name or build index, found " + v.dump();
-        } else if (key == "time_scale") {
-            if (!is_finite_number(v)) why = "expected a number, found " + v.dump();
-        } else if (key == "keys") {
-            why = check_map(v, "store keys", [](const json& x) {
-                return is_int32(x) || x.is_string() ? std::string() : "expected a whole number or a string, found " + x.dump();
-            });
-        } else if (key == "fields") {
-            why = check_map(v, "fields", check_field_value);
-            if (why.empty())
-                for (const auto& [name, x] : v.items())
-                    if (!parse_ref(name)) why = "\"" + name + "\" is not \"Class.field\" or \"Object:Class.field\"";
-        } else if (key == "label") {
-            why = check_map(v, "labels", [](const json& x) {
-                return x.is_string() ? std::string() : "expected the label's text, found " + x.dump();
-            });
-        } else if (key == "active" || key == "pressable") {
-            why = check_map(v, "objects", [](const json& x) {
-                return x.is_boolean() ? std::string() : "expected true or false, found " + x.dump();
-            });
-        } else if (key == "log") {
-            if (!v.is_string()) why = "expected a log line, found " + v.dump();
-        } else if (key == "orientation") {
-            if (!v.is_string() || !platform::orientation_from_name(v.get<std::string>()))
-                why = "expected \"portrait\" or \"landscape-left\", found " + v.dump();
-        } else if (key == "quality") {
-            if (!is_int32(v)) why = "expected a graphics quality level, found " + v.dump();
-        } else {
-            why = "unknown expectation \"" + key + "\"";
-        }
-        if (!why.empty()) return key + ": " + why;
-    }
+std::string check_store_key_value(const json& x) {
+    return is_int32(x) || x.is_string() ? std::string() : "expected a whole number or a string, found " + x.dump();
+}
+
+std::string check_field_map(const json& v) {
+    if (std::string why = check_map(v, "fields", check_field_value); !why.empty()) return why;
+    for (const auto& [name, x] : v.items())
+        if (!parse_ref(name)) return "\"" + name + "\" is not \"Class.field\" or \"Object:Class.field\"";
     return {};
 }
 
-std::string check_step(ScriptStep& step, const json& raw) {
-    const json& v = step.value;
-    const std::string& name = step.name;
-    for (const auto& [key, option] : raw.items()) {
-        if (key == name || key == "comment") continue;
-        if (key == "arg" && name == "call") {
-            if (!option.is_string() && !is_int32(option)) return "\"arg\" is a string or a whole number, not " + option.dump();
-            step.arg = option;
-        } else if (key == "timeout" && name == "until") {
-            if (!is_finite_number(option) || option.get<double>() <= 0.0)
-                return "\"timeout\" is a number of seconds above 0, not " + option.dump();
-            step.timeout = option.get<double>();
-        } else {
-            return "unknown option \"" + key + "\"";
-        }
-    }
-    if (name == "keys") {
-        return check_map(v, "store keys", [](const json& x) {
-            return is_int32(x) || x.is_string() ? std::string() : "a key takes a whole number or a string, not " + x.dump();
-        });
-    }
-    if (name == "scene") {
-        if (v.is_string() || (is_int32(v) && v.get<int>() >= 0)) return {};
-        return "expected a scene name or build index, found " + v.dump();
-    }
-    if (name == "call") return check_ref(v);
-    if (name == "set") {
-        if (std::string why = check_map(v, "fields", check_field_value); !why.empty()) return why;
-        for (const auto& [field, x] : v.items())
-            if (!parse_ref(field)) return "\"" + field + "\" is not \"Class.field\" or \"Object:Class.field\"";
-        return {};
-    }
-    if (name == "press") {
-        if (v.is_string() && !v.get<std::string>().empty()) return {};
-        return "expected the name of a button's object, found " + v.dump();
-    }
-    if (name == "axes") {
-        return check_map(v, "axes", [](const json& x) {
-            return is_finite_number(x) && std::abs(x.get<double>()) <= 1.0 ? std::string()
-                                                                           : "an axis takes a number from -1 to 1, not " + x.dump();
-        });
-    }
-    if (name == "autopilot") {
-        if (!v.is_array()) return "expected a list of seats, found " + v.dump();
-        for (const json& seat : v)
-            if (seat != "player1" && seat != "player2") return "a seat is \"player1\" or \"player2\", not " + seat.dump();
-        return {};
-    }
-    if (name == "ads") {
-        platform::AdNetworkSettings scratch;
-        return platform::apply_ad_settings(scratch, v);
-    }
-    if (name == "run") {
-        if (is_finite_number(v) && v.get<double>() >= 0.0) return {};
-        return "expected seconds from 0 up, found " + v.dump();
-    }
-    if (name == "frames") {
-        if (is_int32(v) && v.get<int>() >= 0) return {};
-        return "expected a whole number of frames from 0 up, found " + v.dump();
-    }
-    if (name == "expect" || name == "until") return check_expectation(v);
-    return "unknown step \"" + name + "\"";
+std::string check_flags(const json& v) {
+    return check_map(v, "objects", [](const json& x) {
+        return x.is_boolean() ? std::string() : "expected true or false, found " + x.dump();
+    });
+}
+
+std::string check_scene_target(const json& v) {
+    if (v.is_string() || (is_int32(v) && v.get<int>() >= 0)) return {};
+    return "expected a scene name or build index, found " + v.dump();
 }
 
 // --- reading the game
@@ -255,6 +173,67 @@ std::string describe_scene(const platform::Scene* scene) {
 
 }  // namespace
 
+// A step: the name its key has in a script, the options that may stand beside that key, how its
+// value is checked before the script runs, and what it does. Steps marked as needing a scene fail
+// when none is open.
+struct StepOption {
+    std::string_view name;
+    // Checks the option's value and keeps it in the step; a fault, empty when good.
+    std::string (*take)(ScriptStep& step, const json& value);
+};
+
+struct StepKind {
+    std::string_view name;
+    std::vector<StepOption> options;
+    std::string (*check)(const json& value);
+    bool needs_scene;
+    StepOutcome (*run)(ScriptRunner& runner, const ScriptStep& step, platform::Scene* scene);
+};
+
+// What an expectation names: how its value is checked before the script runs, and how it is
+// compared with the game, adding one line per difference to `wrong`.
+struct ExpectationKind {
+    std::string_view name;
+    std::string (*check)(const json& value);
+    bool needs_scene;
+    void (*compare)(const ScriptRunner& runner, platform::Scene* scene, std::string_view key, const json& value,
+                    std::vector<std::string>& wrong);
+};
+
+namespace {
+
+std::string check_expectation(const json& e) {
+    if (!e.is_object() || e.empty()) return "expected an object of expectations, found " + e.dump();
+    for (const auto& [key, v] : e.items()) {
+        const ExpectationKind* kind = ScriptRunner::find_expectation(key);
+        const std::string why = kind ? kind->check(v) : "unknown expectation \"" + key + "\"";
+        if (!why.empty()) return key + ": " + why;
+    }
+    return {};
+}
+
+std::string check_step(ScriptStep& step, const json& raw) {
+    for (const auto& [key, option] : raw.items()) {
+        if (key == step.name || key == "comment") continue;
+        const StepOption* known = nullptr;
+        if (step.kind)
+            for (const StepOption& o : step.kind->options)
+                if (o.name == key) known = &o;
+        if (!known) return "unknown option \"" + key + "\"";
+        if (std::string why = known->take(step, option); !why.empty()) return why;
+    }
+    if (!step.kind) return "unknown step \"" + step.name + "\"";
+    return step.kind->check(step.value);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
+
+}  // namespace
+
 LoadedScript load_script(const std::filesystem::path& file) {
     LoadedScript loaded;
     loaded.script.file = file;
@@ -282,6 +261,7 @@ LoadedScript load_script(const std::filesystem::path& file) {
         if (!raw.is_object() || raw.empty()) return fault(where + ": expected an object naming the step, found " + raw.dump());
         ScriptStep step;
         step.name = raw.begin().key();
+        step.kind = ScriptRunner::find_step(step.name);
         step.value = raw.begin().value();
         step.text = raw.dump();
         if (std::string why = check_step(step, raw); !why.empty()) return fault(where + " (" + step.name + "): " + why);
@@ -326,8 +306,12 @@ int ScriptRunner::run(const Script& script, const std::function<bool()>& stop) {
             outcome = {false, "the run was interrupted"};
         } else if (engine_.quit_requested()) {
             outcome = {false, "the game has quit (status " + std::to_string(engine_.exit_code()) + ")"};
+        } else if (!step.kind) {
+            outcome = {false, "unknown step"};  // load_script lets none through
+        } else if (platform::Scene* scene = engine_.scene(); step.kind->needs_scene && !scene) {
+            outcome = {false, "no scene is open"};
         } else {
-            outcome = run_step(step);
+            outcome = step.kind->run(*this, step, scene);
         }
         out_ << "[" << number << "] " << step.text << ": " << (outcome.ok ? "ok" : "FAILED");
         if (!outcome.detail.empty()) out_ << (outcome.ok ? " " : ": ") << outcome.detail;
@@ -359,8 +343,7 @@ ScriptRunner::Outcome ScriptRunner::until(const ScriptStep& step) {
         std::vector<std::string> wrong = mismatches(step.value);
         const std::string elapsed = frames_text(i) + " (" + seconds_text(i * static_cast<double>(frame_time_)) + ")";
         if (wrong.empty()) return {true, "after " + elapsed};
-        std::string found;
-        for (const std::string& w : wrong) found += (found.empty() ? "" : "; ") + w;
+        const std::string found = joined(wrong);
         if (i >= limit) return {false, "timed out after " + elapsed + ": " + found};
         if (!frame()) {
             wrong = mismatches(step.value);
@@ -371,200 +354,355 @@ ScriptRunner::Outcome ScriptRunner::until(const ScriptStep& step) {
     }
 }
 
-ScriptRunner::Outcome ScriptRunner::run_step(const ScriptStep& step) {
-    const json& v = step.value;
-    const std::string& name = step.name;
-    platform::Scene* scene = engine_.scene();
-
-    if (name == "keys") {
-        for (const auto& [key, value] : v.items()) {
-            if (value.is_string())
-                engine_.store().set_string(key, value.get<std::string>());
-            else
-                engine_.store().set_int(key, value.get<int>());
-        }
-        return {};
-    }
-    if (name == "scene") {
-        auto* loader = engine_.service<platform::SceneLoader>();
-        if (!loader) return {false, "the game has no scene loader"};
-        const bool opened = v.is_string() ? loader->open(v.get<std::string>()) : loader->open(v.get<int>());
-        if (!opened) return {true, "(the game could not open it; see the log)"};
-        return {};
-    }
-    if (name == "expect") {
-        std::vector<std::string> wrong = mismatches(v);
-        if (wrong.empty()) return {};
-        std::string found;
-        for (const std::string& w : wrong) found += (found.empty() ? "" : "; ") + w;
-        return {false, found};
-    }
-    if (name == "until") return until(step);
-    if (name == "run") return run_frames(frames_for(v.get<double>()));
-    if (name == "frames") return run_frames(v.get<int>());
-    if (name == "axes") {
-        for (const auto& [axis, value] : v.items()) engine_.input().hold_axis(axis, value.get<float>());
-        return {};
-    }
-    if (name == "ads") {
-        auto* ads = engine_.service<platform::AdService>();
-        if (!ads) return {false, "the game has no ad service"};
-        platform::AdNetworkSettings settings = ads->network();
-        platform::apply_ad_settings(settings, v);
-        ads->set_network(std::move(settings));
-        return {};
-    }
-    if (name == "autopilot") {
-        auto* pilot = engine_.service<vehicles::Autopilot>();
-        if (!pilot) {
-            pilot = &engine_.add_service(std::make_unique<vehicles::Autopilot>(engine_));
-        }
-        std::vector<std::string> seats;
-        for (const json& seat : v) seats.push_back(seat.get<std::string>());
-        pilot->set_seats(std::move(seats));
-        return {};
-    }
-
-    if (!scene) return {false, "no scene is open"};
-    if (name == "press") {
-        const std::string object_name = v.get<std::string>();
-        platform::SceneObject* object = scene->find(object_name);
-        if (!object) return {false, "expected a button \"" + object_name + "\", found no such object in scene \"" + scene->name() + "\""};
-        auto* button = object->get<platform::Button>();
-        // A toggle is pressed as a tap flips it.
-        if (auto* toggle = button ? nullptr : object->get<platform::Toggle>()) {
-            bool pressed = false;
-            engine_.run_between_frames([&] { pressed = toggle->press(); });
-            if (!pressed) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
-            return {};
-        }
-        if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
-        if (!object->active_in_hierarchy()) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
-        if (!button->pressable) return {false, "expected \"" + object_name + "\" pressable, found it not pressable"};
-        bool pressed = false;
-        engine_.run_between_frames([&] { pressed = button->press(); });
-        if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
-        return {};
-    }
-    if (name == "call") {
-        const MemberRef ref = *parse_ref(v.get<std::string>());
-        std::string why;
-        platform::Component* c = find_component(*scene, ref, why);
-        if (!c) return {false, why};
-        const platform::ArgKind kind = step.arg.is_string() ? platform::ArgKind::String
-                                       : step.arg.is_null() ? platform::ArgKind::None
-                                                            : platform::ArgKind::Int;
-        const platform::OperationInfo* op = c->type_info().find_operation(ref.member, kind);
-        if (!op) return {false, ref.class_name + " has no operation " + ref.member};
-        if (op->arg != kind) {
-            return {false, ref.class_name + "." + ref.member + " takes " + std::string(platform::kind_name(op->arg)) +
-                               " argument, found " + (step.arg.is_null() ? "none" : step.arg.dump())};
-        }
-        platform::OperationArg arg;
-        if (kind == platform::ArgKind::String) arg = step.arg.get<std::string>();
-        if (kind == platform::ArgKind::Int) arg = step.arg.get<int>();
-        engine_.run_between_frames([&] { op->call(*c, arg); });
-        return {};
-    }
-    if (name == "set") {
-        for (const auto& [text, value] : v.items()) {
-            const MemberRef ref = *parse_ref(text);
-            std::string why;
-            platform::Component* c = find_component(*scene, ref, why);
-            if (!c) return {false, why};
-            const platform::FieldInfo* field = c->type_info().find_field(ref.member);
-            if (!field) return {false, ref.class_name + " has no field " + ref.member};
-            std::optional<platform::FieldValue> converted = to_field_value(value, field->kind, *scene, why);
-            if (!converted) return {false, text + ": " + why};
-            if (!field->set(*c, *converted)) return {false, text + ": cannot hold " + value.dump()};
-        }
-        return {};
-    }
-    return {false, "unknown step"};  // load_script lets none through
-}
-
 std::vector<std::string> ScriptRunner::mismatches(const json& e) const {
     std::vector<std::string> wrong;
     platform::Scene* scene = engine_.scene();
-    const auto no_scene = [&] { wrong.push_back("no scene is open"); };
     for (const auto& [key, v] : e.items()) {
-        if (key == "scene") {
-            const bool same = scene && (v.is_string() ? scene->name() == v.get<std::string>() : scene->build_index() == v.get<int>());
-            if (!same) wrong.push_back("scene expected " + v.dump() + ", found " + describe_scene(scene));
-        } else if (key == "time_scale") {
-            const double found = engine_.clock().time_scale();
-            if (std::abs(found - v.get<double>()) > float_tolerance)
-                wrong.push_back("time_scale expected " + v.dump() + ", found " + platform::describe_value(static_cast<float>(found)));
-        } else if (key == "keys") {
-            for (const auto& [k, x] : v.items()) {
-                if (x.is_string()) {
-                    const std::string found = engine_.store().get_string(k);
-                    if (found != x.get<std::string>()) wrong.push_back("keys." + k + " expected " + x.dump() + ", found " + json(found).dump());
-                } else {
-                    const int found = engine_.store().get_int(k);
-                    if (found != x.get<int>()) wrong.push_back("keys." + k + " expected " + x.dump() + ", found " + std::to_string(found));
-                }
-            }
-        } else if (key == "log") {
-            if (!log_lines_.contains(v.get<std::string>())) wrong.push_back("log expected the line " + v.dump() + ", found no such line");
-        } else if (key == "orientation") {
-            const std::string found(platform::orientation_name(platform::screen(engine_).orientation()));
-            if (found != v.get<std::string>()) wrong.push_back("orientation expected " + v.dump() + ", found " + json(found).dump());
-        } else if (key == "quality") {
-            const int found = platform::graphics_quality(engine_).level();
-            if (found != v.get<int>()) wrong.push_back("quality expected " + v.dump() + ", found " + std::to_string(found));
-        } else if (!scene) {
-            no_scene();
-        } else if (key == "fields") {
-            for (const auto& [text, x] : v.items()) {
-                const MemberRef ref = *parse_ref(text);
-                std::string why;
-                platform::Component* c = find_component(*scene, ref, why);
-                const platform::FieldInfo* field = c ? c->type_info().find_field(ref.member) : nullptr;
-                // Every component can be read for its enabled flag, as the inspector shows it.
-                if (c && !field && ref.member == "enabled") {
-                    if (!x.is_boolean() || c->enabled() != x.get<bool>())
-                        wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + (c->enabled() ? "true" : "false"));
-                    continue;
-                }
-                if (c && !field) why = ref.class_name + " has no field " + ref.member;
-                if (!field) {
-                    wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + why);
-                    continue;
-                }
-                const platform::FieldValue found = field->get(*c);
-                if (!same_value(found, x)) wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + platform::describe_value(found));
-            }
-        } else {
-            for (const auto& [object_name, x] : v.items()) {
-                platform::SceneObject* object = scene->find(object_name);
-                const std::string what = key + "." + object_name + " expected " + x.dump() + ", found ";
-                if (!object) {
-                    wrong.push_back(what + "no such object in scene \"" + scene->name() + "\"");
-                    continue;
-                }
-                if (key == "active") {
-                    if (object->active_in_hierarchy() != x.get<bool>())
-                        wrong.push_back(what + (object->active_in_hierarchy() ? "true" : "false"));
-                } else if (key == "pressable") {
-                    auto* button = object->get<platform::Button>();
-                    if (!button)
-                        wrong.push_back(what + "no button");
-                    else if (button->pressable != x.get<bool>())
-                        wrong.push_back(what + (button->pressable ? "true" : "false"));
-                } else if (key == "label") {
-                    std::optional<std::string> text;
-                    if (auto* label = object->get<platform::TextLabel>()) text = label->text;
-                    else if (auto* button = object->get<platform::Button>()) text = button->text;
-                    if (!text)
-                        wrong.push_back(what + "no label");
-                    else if (*text != x.get<std::string>())
-                        wrong.push_back(what + json(*text).dump());
-                }
-            }
+        const ExpectationKind* kind = find_expectation(key);  // load_script checked every name
+        if (kind->needs_scene && !scene) {
+            wrong.push_back("no scene is open");
+            continue;
         }
+        kind->compare(*this, scene, key, v, wrong);
     }
     return wrong;
+}
+
+const StepKind* ScriptRunner::find_step(std::string_view name) {
+    for (const StepKind& kind : step_table())
+        if (kind.name == name) return &kind;
+    return nullptr;
+}
+
+const ExpectationKind* ScriptRunner::find_expectation(std::string_view name) {
+    for (const ExpectationKind& kind : expectation_table())
+        if (kind.name == name) return &kind;
+    return nullptr;
+}
+
+// The steps. To add one, add its entry here: its name, its options, the check of its value (the
+// script is refused before anything runs when it fails) and what it does; the README's table of
+// steps says what it is for.
+const std::vector<StepKind>& ScriptRunner::step_table() {
+    using R = ScriptRunner;
+    using S = ScriptStep;
+    using Scene = platform::Scene;
+    static const std::vector<StepKind> table = {
+        {"keys", {},
+         [](const json& v) {
+             return check_map(v, "store keys", [](const json& x) {
+                 return is_int32(x) || x.is_string() ? std::string() : "a key takes a whole number or a string, not " + x.dump();
+             });
+         },
+         false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             for (const auto& [key, value] : step.value.items()) {
+                 if (value.is_string())
+                     r.engine_.store().set_string(key, value.get<std::string>());
+                 else
+                     r.engine_.store().set_int(key, value.get<int>());
+             }
+             return {};
+         }},
+        {"scene", {}, check_scene_target, false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             const json& v = step.value;
+             auto* loader = r.engine_.service<platform::SceneLoader>();
+             if (!loader) return {false, "the game has no scene loader"};
+             const bool opened = v.is_string() ? loader->open(v.get<std::string>()) : loader->open(v.get<int>());
+             if (!opened) return {true, "(the game could not open it; see the log)"};
+             return {};
+         }},
+        {"expect", {}, check_expectation, false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             const std::vector<std::string> wrong = r.mismatches(step.value);
+             if (wrong.empty()) return {};
+             return {false, joined(wrong)};
+         }},
+        {"until",
+         {{"timeout",
+           [](S& step, const json& option) -> std::string {
+               if (!is_finite_number(option) || option.get<double>() <= 0.0)
+                   return "\"timeout\" is a number of seconds above 0, not " + option.dump();
+               step.timeout = option.get<double>();
+               return {};
+           }}},
+         check_expectation, false, [](R& r, const S& step, Scene*) { return r.until(step); }},
+        {"run", {},
+         [](const json& v) -> std::string {
+             if (is_finite_number(v) && v.get<double>() >= 0.0) return {};
+             return "expected seconds from 0 up, found " + v.dump();
+         },
+         false, [](R& r, const S& step, Scene*) { return r.run_frames(r.frames_for(step.value.get<double>())); }},
+        {"frames", {},
+         [](const json& v) -> std::string {
+             if (is_int32(v) && v.get<int>() >= 0) return {};
+             return "expected a whole number of frames from 0 up, found " + v.dump();
+         },
+         false, [](R& r, const S& step, Scene*) { return r.run_frames(step.value.get<int>()); }},
+        {"axes", {},
+         [](const json& v) {
+             return check_map(v, "axes", [](const json& x) {
+                 return is_finite_number(x) && std::abs(x.get<double>()) <= 1.0
+                            ? std::string()
+                            : "an axis takes a number from -1 to 1, not " + x.dump();
+             });
+         },
+         false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             for (const auto& [axis, value] : step.value.items()) r.engine_.input().hold_axis(axis, value.get<float>());
+             return {};
+         }},
+        {"ads", {},
+         [](const json& v) {
+             platform::AdNetworkSettings scratch;
+             return platform::apply_ad_settings(scratch, v);
+         },
+         false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             auto* ads = r.engine_.service<platform::AdService>();
+             if (!ads) return {false, "the game has no ad service"};
+             platform::AdNetworkSettings settings = ads->network();
+             platform::apply_ad_settings(settings, step.value);
+             ads->set_network(std::move(settings));
+             return {};
+         }},
+        {"autopilot", {},
+         [](const json& v) -> std::string {
+             if (!v.is_array()) return "expected a list of seats, found " + v.dump();
+             for (const json& seat : v)
+                 if (seat != "player1" && seat != "player2") return "a seat is \"player1\" or \"player2\", not " + seat.dump();
+             return {};
+         },
+         false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             auto* pilot = r.engine_.service<vehicles::Autopilot>();
+             if (!pilot) pilot = &r.engine_.add_service(std::make_unique<vehicles::Autopilot>(r.engine_));
+             std::vector<std::string> seats;
+             for (const json& seat : step.value) seats.push_back(seat.get<std::string>());
+             pilot->set_seats(std::move(seats));
+             return {};
+         }},
+        {"press", {},
+         [](const json& v) -> std::string {
+             if (v.is_string() && !v.get<std::string>().empty()) return {};
+             return "expected the name of a button's object, found " + v.dump();
+         },
+         true,
+         [](R& r, const S& step, Scene* in) -> Outcome {
+             Scene& scene = *in;
+             const std::string object_name = step.value.get<std::string>();
+             platform::SceneObject* object = scene.find(object_name);
+             if (!object)
+                 return {false, "expected a button \"" + object_name + "\", found no such object in scene \"" + scene.name() + "\""};
+             auto* button = object->get<platform::Button>();
+             // A toggle is pressed as a tap flips it.
+             if (auto* toggle = button ? nullptr : object->get<platform::Toggle>()) {
+                 bool pressed = false;
+                 r.engine_.run_between_frames([&] { pressed = toggle->press(); });
+                 if (!pressed) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
+                 return {};
+             }
+             if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
+             if (!object->active_in_hierarchy()) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
+             if (!button->pressable) return {false, "expected \"" + object_name + "\" pressable, found it not pressable"};
+             bool pressed = false;
+             r.engine_.run_between_frames([&] { pressed = button->press(); });
+             if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
+             return {};
+         }},
+        {"release", {},
+         [](const json& v) -> std::string {
+             if (v.is_string() && !v.get<std::string>().empty()) return {};
+             return "expected the name of a button's object, found " + v.dump();
+         },
+         true,
+         [](R& r, const S& step, Scene* in) -> Outcome {
+             const std::string object_name = step.value.get<std::string>();
+             platform::SceneObject* object = in->find(object_name);
+             auto* button = object ? object->get<platform::Button>() : nullptr;
+             if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
+             bool released = false;
+             r.engine_.run_between_frames([&] { released = button->release(); });
+             if (!released) return {false, "expected \"" + object_name + "\" held, found it not held"};
+             return {};
+         }},
+        {"call",
+         {{"arg",
+           [](S& step, const json& option) -> std::string {
+               if (!option.is_string() && !is_int32(option)) return "\"arg\" is a string or a whole number, not " + option.dump();
+               step.arg = option;
+               return {};
+           }}},
+         check_ref, true,
+         [](R& r, const S& step, Scene* in) -> Outcome {
+             Scene& scene = *in;
+             const MemberRef ref = *parse_ref(step.value.get<std::string>());
+             std::string why;
+             platform::Component* c = find_component(scene, ref, why);
+             if (!c) return {false, why};
+             const platform::ArgKind kind = step.arg.is_string() ? platform::ArgKind::String
+                                            : step.arg.is_null() ? platform::ArgKind::None
+                                                                 : platform::ArgKind::Int;
+             const platform::OperationInfo* op = c->type_info().find_operation(ref.member, kind);
+             if (!op) return {false, ref.class_name + " has no operation " + ref.member};
+             if (op->arg != kind) {
+                 return {false, ref.class_name + "." + ref.member + " takes " + std::string(platform::kind_name(op->arg)) +
+                                    " argument, found " + (step.arg.is_null() ? "none" : step.arg.dump())};
+             }
+             platform::OperationArg arg;
+             if (kind == platform::ArgKind::String) arg = step.arg.get<std::string>();
+             if (kind == platform::ArgKind::Int) arg = step.arg.get<int>();
+             r.engine_.run_between_frames([&] { op->call(*c, arg); });
+             return {};
+         }},
+        {"set", {}, check_field_map, true,
+         [](R&, const S& step, Scene* in) -> Outcome {
+             Scene& scene = *in;
+             for (const auto& [text, value] : step.value.items()) {
+                 const MemberRef ref = *parse_ref(text);
+                 std::string why;
+                 platform::Component* c = find_component(scene, ref, why);
+                 if (!c) return {false, why};
+                 const platform::FieldInfo* field = c->type_info().find_field(ref.member);
+                 if (!field) return {false, ref.class_name + " has no field " + ref.member};
+                 std::optional<platform::FieldValue> converted = to_field_value(value, field->kind, scene, why);
+                 if (!converted) return {false, text + ": " + why};
+                 if (!field->set(*c, *converted)) return {false, text + ": cannot hold " + value.dump()};
+             }
+             return {};
+         }},
+    };
+    return table;
+}
+
+// The expectations of "expect" and "until". To add one, add its entry here.
+const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
+    using R = ScriptRunner;
+    using Scene = platform::Scene;
+    using Wrong = std::vector<std::string>;
+    // active, pressable and label name objects by name or path.
+    static constexpr auto each_object = [](Scene& scene, std::string_view key, const json& v, Wrong& wrong,
+                                           auto&& compare) {
+        for (const auto& [object_name, x] : v.items()) {
+            platform::SceneObject* object = scene.find(object_name);
+            const std::string what = std::string(key) + "." + object_name + " expected " + x.dump() + ", found ";
+            if (!object) {
+                wrong.push_back(what + "no such object in scene \"" + scene.name() + "\"");
+                continue;
+            }
+            if (std::optional<std::string> found = compare(*object, x)) wrong.push_back(what + *found);
+        }
+    };
+    static const std::vector<ExpectationKind> table = {
+        {"scene", check_scene_target, false,
+         [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
+             const platform::Scene* scene = r.engine_.scene();
+             const bool same = scene && (v.is_string() ? scene->name() == v.get<std::string>() : scene->build_index() == v.get<int>());
+             if (!same) wrong.push_back("scene expected " + v.dump() + ", found " + describe_scene(scene));
+         }},
+        {"time_scale",
+         [](const json& v) -> std::string { return is_finite_number(v) ? "" : "expected a number, found " + v.dump(); },
+         false,
+         [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
+             const double found = r.engine_.clock().time_scale();
+             if (std::abs(found - v.get<double>()) > float_tolerance)
+                 wrong.push_back("time_scale expected " + v.dump() + ", found " + platform::describe_value(static_cast<float>(found)));
+         }},
+        {"keys", [](const json& v) { return check_map(v, "store keys", check_store_key_value); }, false,
+         [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
+             for (const auto& [k, x] : v.items()) {
+                 if (x.is_string()) {
+                     const std::string found = r.engine_.store().get_string(k);
+                     if (found != x.get<std::string>()) wrong.push_back("keys." + k + " expected " + x.dump() + ", found " + json(found).dump());
+                 } else {
+                     const int found = r.engine_.store().get_int(k);
+                     if (found != x.get<int>()) wrong.push_back("keys." + k + " expected " + x.dump() + ", found " + std::to_string(found));
+                 }
+             }
+         }},
+        {"fields", check_field_map, true,
+         [](const R&, Scene* in, std::string_view, const json& v, Wrong& wrong) {
+             Scene& scene = *in;
+             for (const auto& [text, x] : v.items()) {
+                 const MemberRef ref = *parse_ref(text);
+                 std::string why;
+                 platform::Component* c = find_component(scene, ref, why);
+                 const platform::FieldInfo* field = c ? c->type_info().find_field(ref.member) : nullptr;
+                 // Every component can be read for its enabled flag, as the inspector shows it.
+                 if (c && !field && ref.member == "enabled") {
+                     if (!x.is_boolean() || c->enabled() != x.get<bool>())
+                         wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + (c->enabled() ? "true" : "false"));
+                     continue;
+                 }
+                 if (c && !field) why = ref.class_name + " has no field " + ref.member;
+                 if (!field) {
+                     wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + why);
+                     continue;
+                 }
+                 const platform::FieldValue found = field->get(*c);
+                 if (!same_value(found, x)) wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + platform::describe_value(found));
+             }
+         }},
+        {"label",
+         [](const json& v) {
+             return check_map(v, "labels", [](const json& x) {
+                 return x.is_string() ? std::string() : "expected the label's text, found " + x.dump();
+             });
+         },
+         true,
+         [](const R&, Scene* in, std::string_view key, const json& v, Wrong& wrong) {
+             Scene& scene = *in;
+             each_object(scene, key, v, wrong, [](platform::SceneObject& object, const json& x) -> std::optional<std::string> {
+                 std::optional<std::string> text;
+                 if (auto* label = object.get<platform::TextLabel>()) text = label->text;
+                 else if (auto* button = object.get<platform::Button>()) text = button->text;
+                 if (!text) return "no label";
+                 if (*text != x.get<std::string>()) return json(*text).dump();
+                 return std::nullopt;
+             });
+         }},
+        {"active", check_flags, true,
+         [](const R&, Scene* in, std::string_view key, const json& v, Wrong& wrong) {
+             Scene& scene = *in;
+             each_object(scene, key, v, wrong, [](platform::SceneObject& object, const json& x) -> std::optional<std::string> {
+                 if (object.active_in_hierarchy() == x.get<bool>()) return std::nullopt;
+                 return object.active_in_hierarchy() ? "true" : "false";
+             });
+         }},
+        {"pressable", check_flags, true,
+         [](const R&, Scene* in, std::string_view key, const json& v, Wrong& wrong) {
+             Scene& scene = *in;
+             each_object(scene, key, v, wrong, [](platform::SceneObject& object, const json& x) -> std::optional<std::string> {
+                 auto* button = object.get<platform::Button>();
+                 if (!button) return "no button";
+                 if (button->pressable == x.get<bool>()) return std::nullopt;
+                 return button->pressable ? "true" : "false";
+             });
+         }},
+        {"log", [](const json& v) -> std::string { return v.is_string() ? "" : "expected a log line, found " + v.dump(); }, false,
+         [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
+             if (!r.log_lines_.contains(v.get<std::string>())) wrong.push_back("log expected the line " + v.dump() + ", found no such line");
+         }},
+        {"orientation",
+         [](const json& v) -> std::string {
+             if (v.is_string() && platform::orientation_from_name(v.get<std::string>())) return {};
+             return "expected \"portrait\" or \"landscape-left\", found " + v.dump();
+         },
+         false,
+         [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
+             const std::string found(platform::orientation_name(platform::screen(r.engine_).orientation()));
+             if (found != v.get<std::string>()) wrong.push_back("orientation expected " + v.dump() + ", found " + json(found).dump());
+         }},
+        {"quality",
+         [](const json& v) -> std::string { return is_int32(v) ? "" : "expected a graphics quality level, found " + v.dump(); },
+         false,
+         [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
+             const int found = platform::graphics_quality(r.engine_).level();
+             if (found != v.get<int>()) wrong.push_back("quality expected " + v.dump() + ", found " + std::to_string(found));
+         }},
+    };
+    return table;
 }
 
 }  // namespace splitrace::app

@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -21,8 +22,15 @@ class Engine;
 
 namespace splitrace::app {
 
+// One entry of the table of steps in script_runner.cpp: its name, its options, how its value is
+// checked before the script runs and how it runs. A new step is one entry there.
+struct StepKind;
+// The same for what an "expect" or "until" step checks ("scene", "fields", ...).
+struct ExpectationKind;
+
 struct ScriptStep {
     std::string name;              // "keys", "until", ...: the step's first key
+    const StepKind* kind = nullptr;
     nlohmann::ordered_json value;  // what the first key holds
     nlohmann::ordered_json arg;    // the "arg" option of a call, null when absent
     double timeout = 60.0;         // the "timeout" option of an until, s of frames
@@ -41,6 +49,11 @@ struct LoadedScript {
 
 LoadedScript load_script(const std::filesystem::path& file);
 
+struct StepOutcome {
+    bool ok = true;
+    std::string detail;
+};
+
 class ScriptRunner {
 public:
     // `out` receives the step lines; nothing else is written to it.
@@ -56,13 +69,17 @@ public:
     long frames_run() const { return frames_; }
     bool stopped() const { return stopped_; }
 
-private:
-    struct Outcome {
-        bool ok = true;
-        std::string detail;
-    };
+    // The table's entry for a step's name; null for a name no step has.
+    static const StepKind* find_step(std::string_view name);
+    static const ExpectationKind* find_expectation(std::string_view name);
 
-    Outcome run_step(const ScriptStep& step);
+private:
+    using Outcome = StepOutcome;
+
+    // The tables of steps and of expectations; their entries run with the runner's access.
+    static const std::vector<StepKind>& step_table();
+    static const std::vector<ExpectationKind>& expectation_table();
+
     Outcome until(const ScriptStep& step);
     Outcome run_frames(long count);
     // One frame; false when the game has quit or the run was stopped.

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_text.h"
 #include "platform/scene.h"
 
 namespace splitrace::platform {
@@ -231,7 +232,10 @@ void AdService::component_destroyed(Engine&, const Component& component) {
 std::string apply_ad_settings(AdNetworkSettings& settings, const nlohmann::ordered_json& values) {
     if (!values.is_object()) return "expected an object of ad network settings";
     AdNetworkSettings s = settings;
-    for (const auto& [key, value] : values.items()) {
+    for (const auto& item : values.items()) {
+        // Plain references, not a structured binding: clang 14 does not let a lambda capture a binding.
+        const std::string& key = item.key();
+        const nlohmann::ordered_json& value = item.value();
         const auto number = [&](double& field) {
             if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0.0) return false;
             field = value.get<double>();
@@ -269,17 +273,14 @@ std::string apply_ad_settings(AdNetworkSettings& settings, const nlohmann::order
 LoadedAdConfig read_ad_config(const std::filesystem::path& file) {
     LoadedAdConfig loaded;
     const auto fault = [&](const std::string& what) {
-        loaded.error = "ads configuration " + file.string() + ": " + what;
+        // Keys come from the file and may hold a line break; the message stays one line.
+        loaded.error = one_line("ads configuration " + file.string() + ": " + what);
         return loaded;
     };
     std::ifstream in(file);
     if (!in) return fault("cannot be read");
     nlohmann::ordered_json json;
-    try {
-        json = nlohmann::ordered_json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        return fault(e.what());
-    }
+    if (std::string why = parse_json(in, json); !why.empty()) return fault(why);
     if (!json.is_object()) return fault("expected a JSON object");
     AdConfig config;
     for (const auto& [key, value] : json.items()) {

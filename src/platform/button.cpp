@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/log.h"
 #include "platform/scene_object.h"
 
 namespace splitrace::platform {
@@ -10,7 +11,19 @@ bool Button::can_press() const { return pressable && is_active_and_enabled(); }
 
 bool Button::press() {
     if (!can_press()) return false;
-    if (on_click_) on_click_();
+    if (!on_click_) {
+        log().write("button " + object().path() + " has no handler: the press does nothing");
+        return false;
+    }
+    held_ = true;
+    on_click_();
+    return true;
+}
+
+bool Button::release() {
+    if (!held_) return false;
+    held_ = false;
+    if (on_release_) on_release_();
     return true;
 }
 

@@ -6,17 +6,14 @@
 
 namespace splitrace::platform {
 
-Vec4 Camera::pixel_rect(Vec2 screen_size) const {
-    const Vec2 lo = glm::clamp(viewport_min, Vec2(0.0f), Vec2(1.0f)) * screen_size;
-    const Vec2 hi = glm::clamp(viewport_max, Vec2(0.0f), Vec2(1.0f)) * screen_size;
-    const Vec2 size = glm::max(hi - lo, Vec2(0.0f));
-    return Vec4(lo.x, lo.y, size.x, size.y);
+CanvasTransform Camera::canvas_transform() const {
+    if (canvas_) return canvas_->transform();
+    return CanvasTransform{viewport_min, viewport_max, CanvasRotation::Upright};
 }
 
-float Camera::aspect(Vec2 screen_size) const {
-    const Vec4 rect = pixel_rect(screen_size);
-    return rect.z > 0.0f && rect.w > 0.0f ? rect.z / rect.w : 1.0f;
-}
+Vec4 Camera::pixel_rect(Vec2 screen_size) const { return canvas_transform().pixel_rect(screen_size); }
+
+float Camera::aspect(Vec2 screen_size) const { return canvas_transform().aspect(screen_size); }
 
 Mat4 Camera::view_matrix() const {
     const Mat4 pose = glm::translate(Mat4(1.0f), object().position()) * glm::mat4_cast(object().rotation());

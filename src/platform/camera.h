@@ -3,6 +3,7 @@
 // the windowed build draws every enabled camera on an active object, lowest `depth` first.
 #pragma once
 
+#include "platform/canvas.h"
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -31,6 +32,17 @@ public:
         viewport_max = max;
         return *this;
     }
+    // Draws into this canvas: its viewport becomes the camera's, and its widgets and touches share
+    // the camera's half of the screen. The canvas must live as long as the camera (same scene).
+    Camera& set_canvas(const Canvas& canvas) {
+        canvas_ = &canvas;
+        viewport_min = canvas.viewport_min;
+        viewport_max = canvas.viewport_max;
+        return *this;
+    }
+    const Canvas* canvas() const { return canvas_; }
+    // The canvas's transform, or the camera's own viewport upright.
+    CanvasTransform canvas_transform() const;
 
     // The viewport on a screen of `screen_size` pixels, clipped to it: x and y of the bottom-left
     // corner, width, height, in pixels.
@@ -44,6 +56,9 @@ public:
     Mat4 projection_matrix(float aspect) const;
 
     const TypeInfo& type_info() const override;
+
+private:
+    const Canvas* canvas_ = nullptr;
 };
 
 }  // namespace splitrace::platform

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace splitrace::platform {
@@ -23,6 +24,14 @@ int Clock::begin_frame(float seconds) {
         if (accumulator_ < 0.0) accumulator_ = 0.0;
     }
     return steps;
+}
+
+}  // namespace splitrace::platform
+
+namespace splitrace::platform {
+
+float Clock::step_fraction() const {
+    return std::clamp(static_cast<float>(accumulator_ / physics_step), 0.0f, 0.99999f);
 }
 
 }  // namespace splitrace::platform

@@ -52,6 +52,7 @@ void Engine::run_between_frames(const std::function<void()>& work) {
 
 void Engine::run_frame(float seconds) {
     in_frame_ = true;
+    for (EngineService* s : frame_services_) s->pump_events(*this);
     const int steps = clock_.begin_frame(seconds);
     raw_input_.begin_frame();
     input_.update();
@@ -59,7 +60,10 @@ void Engine::run_frame(float seconds) {
     if (Scene* scene = scene_.get()) {
         scene->sync_lifecycle();
         // A scene opened mid-frame replaces this one at the end; the rest of the frame still runs.
-        for (int i = 0; i < steps; ++i) scene->run_physics_step();
+        for (int i = 0; i < steps; ++i) {
+            scene->run_physics_step();
+            for (EngineService* s : frame_services_) s->after_physics_step(*this, *scene);
+        }
         for (EngineService* s : frame_services_) s->before_frame_ticks(*this);
         scene->run_frame_ticks();
         scene->run_late_ticks();

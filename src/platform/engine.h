@@ -2,14 +2,18 @@
 // settings store, and services added by the game such as the scene catalogue or the ad service)
 // and the frame loop over the active scene. One engine per process, or per test. Main thread only.
 //
-// One frame: input; the physics steps that the scaled time calls for; services' before-frame-ticks
-// work (the ad service's event queue); frame ticks; late frame ticks; waiting routines; rendering;
-// destruction of destroyed objects; then a scene opened during the frame replaces the active one.
+// One frame: services pump their events (the window's keys, fingers and pads); input; the physics
+// steps that the scaled time calls for; services' before-frame-ticks work (the ad service's event
+// queue); frame ticks; late frame ticks; waiting routines; rendering; destruction of destroyed
+// objects; then a scene opened during the frame replaces the active one. An event pumped in a frame
+// therefore acts in that same frame.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -31,7 +35,11 @@ class Scene;
 class EngineService {
 public:
     virtual ~EngineService() = default;
+    // First thing in a frame, before the input step: feed raw input from the device's events.
+    virtual void pump_events(Engine&) {}
     virtual void begin_frame(Engine&) {}
+    // After each physics step of the frame (the world stepped and its events delivered).
+    virtual void after_physics_step(Engine&, Scene&) {}
     virtual void before_frame_ticks(Engine&) {}
     virtual void render(Engine&, Scene&) {}
     virtual void end_frame(Engine&) {}
@@ -70,9 +78,13 @@ public:
     void run_between_frames(const std::function<void()>& work);
     bool in_frame() const { return in_frame_; }
 
-    // Whole-run services: added once, found by type.
+    // Whole-run services: added once, found by type. A second of the same type is a wiring mistake
+    // (the two would both take part in every frame while only the first is found): it throws
+    // std::logic_error and the first stays.
     template <class T>
     T& add_service(std::unique_ptr<T> service) {
+        if (services_.contains(std::type_index(typeid(T))))
+            throw std::logic_error(std::string("the engine already has a service of type ") + typeid(T).name());
         T& ref = *service;
         services_.emplace(std::type_index(typeid(T)), service.get());
         if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(service.get());

@@ -1,5 +1,8 @@
 #include "platform/raw_input.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace splitrace::platform {
 
 namespace {
@@ -37,26 +40,74 @@ void RawInput::release_key(Key key) {
 }
 
 void RawInput::press_button(PointerButton button) {
-    if (valid(button)) buttons_[index(button)] = true;
+    if (!valid(button)) return;
+    if (button == PointerButton::Left && !buttons_[index(button)]) record(mouse_finger, TouchPhase::Down, position_);
+    buttons_[index(button)] = true;
 }
 
 void RawInput::release_button(PointerButton button) {
-    if (valid(button)) buttons_[index(button)] = false;
+    if (!valid(button)) return;
+    if (button == PointerButton::Left && buttons_[index(button)]) record(mouse_finger, TouchPhase::Up, position_);
+    buttons_[index(button)] = false;
 }
 
 void RawInput::move_pointer_to(Vec2 position) {
     pending_delta_ += position - position_;
     position_ = position;
+    if (button_held(PointerButton::Left)) record(mouse_finger, TouchPhase::Move, position_);
 }
 
 void RawInput::move_pointer_by(Vec2 delta) {
     pending_delta_ += delta;
     position_ += delta;
+    if (button_held(PointerButton::Left)) record(mouse_finger, TouchPhase::Move, position_);
+}
+
+void RawInput::touch_down(int finger, Vec2 position) {
+    if (finger != mouse_finger) record(finger, TouchPhase::Down, position);
+}
+
+void RawInput::touch_move(int finger, Vec2 position) {
+    if (finger != mouse_finger) record(finger, TouchPhase::Move, position);
+}
+
+void RawInput::touch_up(int finger, Vec2 position) {
+    if (finger != mouse_finger) record(finger, TouchPhase::Up, position);
+}
+
+void RawInput::record(int finger, TouchPhase phase, Vec2 position) {
+    // A position that is not a number would reach every hit test; such an event is dropped.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) return;
+    auto it = std::find_if(fingers_.begin(), fingers_.end(), [finger](const Finger& f) { return f.id == finger; });
+    if (phase == TouchPhase::Down && it != fingers_.end()) phase = TouchPhase::Move;
+    switch (phase) {
+        case TouchPhase::Down:
+            fingers_.push_back(Finger{finger, position, position});
+            break;
+        case TouchPhase::Move:
+            if (it == fingers_.end()) return;
+            it->position = position;
+            break;
+        case TouchPhase::Up:
+            if (it == fingers_.end()) return;
+            fingers_.erase(it);
+            break;
+    }
+    pending_events_.push_back(TouchEvent{finger, phase, position});
+}
+
+const Finger* RawInput::finger(int id) const {
+    for (const Finger& f : fingers_)
+        if (f.id == id) return &f;
+    return nullptr;
 }
 
 void RawInput::release_all() {
     keys_.fill(false);
     buttons_.fill(false);
+    // Copied: each lift removes its finger.
+    const std::vector<Finger> down = fingers_;
+    for (const Finger& f : down) record(f.id, TouchPhase::Up, f.position);
 }
 
 bool RawInput::key_held(Key key) const { return valid(key) && keys_[index(key)]; }
@@ -79,6 +130,8 @@ float RawInput::axis(std::string_view name) const {
 void RawInput::begin_frame() {
     delta_ = pending_delta_;
     pending_delta_ = Vec2(0.0f);
+    events_.swap(pending_events_);
+    pending_events_.clear();
 }
 
 }  // namespace splitrace::platform

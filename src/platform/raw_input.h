@@ -1,12 +1,15 @@
-// Raw keyboard and pointer input, apart from the on-screen controls' named axes: which keys and
-// pointer buttons are held, where the pointer is and how far it moved this frame. Event driven, so
-// tests and scripts feed it exactly as the window's event loop will: press and release calls, pointer
-// moves. Owned by the engine for the whole run; main thread only.
+// Raw keyboard, pointer and touch input, apart from the on-screen controls' named axes: which keys
+// and pointer buttons are held, where the pointer is and how far it moved this frame, and which
+// fingers are down where. Event driven, so tests and scripts feed it exactly as the window's event
+// pump does (before each frame's input step): press and release calls, pointer moves, finger down,
+// move and up. The left mouse button acts as one more finger (mouse_finger), so every touch control
+// works with a mouse. Owned by the engine for the whole run; main thread only.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -27,6 +30,22 @@ std::optional<Key> key_from_name(std::string_view name);
 
 enum class PointerButton { Left, Right, Middle, Count };
 
+enum class TouchPhase { Down, Move, Up };
+
+// One finger event, in screen pixels (x right, y down from the top-left corner).
+struct TouchEvent {
+    int finger = 0;
+    TouchPhase phase = TouchPhase::Down;
+    Vec2 position{0.0f};
+};
+
+// A finger on the screen now.
+struct Finger {
+    int id = 0;
+    Vec2 position{0.0f};  // screen pixels
+    Vec2 down_at{0.0f};   // where it touched down
+};
+
 class RawInput {
 public:
     // "Mouse X" and "Mouse Y" per pixel of pointer motion: a gentle default that the input
@@ -43,7 +62,14 @@ public:
     void move_pointer_to(Vec2 position);
     // Raw motion without a position, as a captured mouse reports it; the position follows.
     void move_pointer_by(Vec2 delta);
-    // Lets go of every key and button (the window lost focus).
+    // Finger events. Ids are the device's (any int but mouse_finger); a down for a finger already
+    // down counts as a move, a move or up for a finger not down is ignored.
+    void touch_down(int finger, Vec2 position);
+    void touch_move(int finger, Vec2 position);
+    void touch_up(int finger, Vec2 position);
+    // The finger the left mouse button acts as: down while the button is held, at the pointer.
+    static constexpr int mouse_finger = -1;
+    // Lets go of every key, button and finger (the window lost focus).
     void release_all();
 
     // --- state
@@ -52,22 +78,32 @@ public:
     Vec2 pointer_position() const { return position_; }
     // Pointer motion in pixels that arrived before this frame began; zero in a frame without motion.
     Vec2 pointer_delta() const { return delta_; }
+    // The fingers down now, in the order they touched down.
+    const std::vector<Finger>& fingers() const { return fingers_; }
+    const Finger* finger(int id) const;
+    // Finger events that arrived before this frame began, in order (mouse-finger ones included).
+    const std::vector<TouchEvent>& touch_events() const { return events_; }
 
     // Raw axes, unsmoothed: "Horizontal" (D or right arrow +1, A or left arrow -1), "Vertical" (W or
     // up arrow +1, S or down arrow -1), "Mouse X" (pointer right positive) and "Mouse Y" (pointer up
     // positive), the last two this frame's motion times pointer_axis_gain. 0 for any other name.
     float axis(std::string_view name) const;
 
-    // Engine side, at the start of each frame: the motion gathered since the last frame becomes
-    // this frame's delta.
+    // Engine side, at the start of each frame: the motion and finger events gathered since the last
+    // frame become this frame's.
     void begin_frame();
 
 private:
+    void record(int finger, TouchPhase phase, Vec2 position);
+
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys_{};
     std::array<bool, static_cast<std::size_t>(PointerButton::Count)> buttons_{};
     Vec2 position_{0.0f};
     Vec2 pending_delta_{0.0f};
     Vec2 delta_{0.0f};
+    std::vector<Finger> fingers_;
+    std::vector<TouchEvent> pending_events_;
+    std::vector<TouchEvent> events_;
 };
 
 }  // namespace splitrace::platform

@@ -50,17 +50,4 @@ private:
     float done_weight_ = 0.0f;
 };
 
-// Adapts any builder with step(), progress() and take() (the race scenes' builder) to SceneBuild.
-template <class Builder>
-class SceneBuildOf : public SceneBuild {
-public:
-    explicit SceneBuildOf(std::unique_ptr<Builder> builder) : builder_(std::move(builder)) {}
-    bool step() override { return builder_->step(); }
-    float progress() const override { return builder_->progress(); }
-    std::unique_ptr<Scene> take() override { return builder_->take(); }
-
-private:
-    std::unique_ptr<Builder> builder_;
-};
-
 }  // namespace splitrace::platform

@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/engine.h"
@@ -22,9 +23,16 @@ std::optional<ScreenOrientation> orientation_from_name(std::string_view name) {
 
 void Screen::set_orientation(ScreenOrientation orientation) {
     orientation_ = orientation;
+    // The display turns with the phone; a window that reshapes reports its new size afterwards.
+    const bool wide = size_.x > size_.y;
+    if (wide != (orientation == ScreenOrientation::LandscapeLeft)) size_ = Vec2(size_.y, size_.x);
     // Copied: a listener may remove itself.
     const auto listeners = listeners_;
     for (const auto& [id, listener] : listeners) listener(orientation);
+}
+
+void Screen::set_size(Vec2 pixels) {
+    if (std::isfinite(pixels.x) && std::isfinite(pixels.y) && pixels.x > 0.0f && pixels.y > 0.0f) size_ = pixels;
 }
 
 int Screen::add_listener(Listener listener) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math.h"
+
 namespace splitrace::platform {
 
 class Engine;
@@ -28,6 +30,12 @@ public:
     // user reshaped by hand is put back.
     void set_orientation(ScreenOrientation orientation);
 
+    // The drawable size in pixels, which canvases and touches map against. The windowed build sets
+    // it from its window; headless it is a phone's 720 by 1280, turned to lie wide in landscape.
+    Vec2 size() const { return size_; }
+    // Sizes of 0 or less, or not finite, are ignored.
+    void set_size(Vec2 pixels);
+
     // The windowed build listens to reshape its window; the id removes the listener again.
     int add_listener(Listener listener);
     void remove_listener(int id);
@@ -35,6 +43,7 @@ public:
 private:
     // A phone game opens upright until a scene says otherwise.
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+    Vec2 size_{720.0f, 1280.0f};
     int next_listener_id_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
 };

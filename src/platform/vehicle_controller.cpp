@@ -57,15 +57,23 @@ float VehicleController::curve_torque(float rpm) const {
     return torque_curve.back().torque;
 }
 
+bool VehicleController::is_driven(std::size_t wheel) const {
+    return wheels[wheel] && (drive == DriveType::AllWheels || (drive == DriveType::FrontWheels) == is_front(wheel));
+}
+
+// The engine turns with the driven wheels that carry load: a wheel in the air spins up freely and
+// tells nothing of the road speed, and reading it would put the engine on the fuel cut and leave a
+// car tipped against a barrier unable to drive off. All of them in the air, it turns with them all.
 float VehicleController::driven_wheel_rpm() const {
-    float sum = 0.0f;
-    int count = 0;
+    float sum = 0.0f, grounded_sum = 0.0f;
+    int count = 0, grounded = 0;
     for (std::size_t i = 0; i < wheels.size(); ++i) {
-        const bool driven = drive == DriveType::AllWheels || (drive == DriveType::FrontWheels) == is_front(i);
-        if (!driven || !wheels[i]) continue;
+        if (!is_driven(i)) continue;
         sum += wheels[i]->rpm();
         ++count;
+        if (wheels[i]->is_grounded()) grounded_sum += wheels[i]->rpm(), ++grounded;
     }
+    if (grounded) return grounded_sum / static_cast<float>(grounded);
     return count ? sum / static_cast<float>(count) : 0.0f;
 }
 
@@ -124,10 +132,8 @@ void VehicleController::move(float steering, float acceleration, float footbrake
     engine_torque *= std::clamp((limit - over) / 5.0f, 0.0f, 1.0f);
 
     int driven_count = 0;
-    for (std::size_t i = 0; i < wheels.size(); ++i) {
-        const bool driven = drive == DriveType::AllWheels || (drive == DriveType::FrontWheels) == is_front(i);
-        if (driven && wheels[i]) ++driven_count;
-    }
+    for (std::size_t i = 0; i < wheels.size(); ++i)
+        if (is_driven(i)) ++driven_count;
     const float per_wheel = driven_count ? engine_torque * ratio / static_cast<float>(driven_count) : 0.0f;
     const float drag_torque = demand == 0.0f && driven_count
                                   ? engine_braking * curve_torque(engine_rpm_) * ratio / static_cast<float>(driven_count)
@@ -136,8 +142,11 @@ void VehicleController::move(float steering, float acceleration, float footbrake
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         WheelCollider* wheel = wheels[i];
         if (!wheel) continue;
-        const bool driven = drive == DriveType::AllWheels || (drive == DriveType::FrontWheels) == is_front(i);
+        const bool driven = is_driven(i);
         float torque = driven ? per_wheel : 0.0f;
+        // The engine cannot turn a wheel faster than its redline through the gear: a wheel spinning
+        // in the air beyond that gets nothing more.
+        if (std::abs(wheel->rpm()) * ratio >= redline_rpm) torque = 0.0f;
         if (torque != 0.0f && traction_control > 0.0f) {
             // Traction control: the torque is first trimmed to what the tyre can put down after
             // holding the car in the corner, then cut back further while the wheel still spins

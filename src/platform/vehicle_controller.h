@@ -79,6 +79,7 @@ protected:
 
 private:
     RigidBody* body() const;
+    bool is_driven(std::size_t wheel) const;
     float driven_wheel_rpm() const;
     void update_gear(float wheel_rpm, float forward_speed);
 

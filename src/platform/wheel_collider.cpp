@@ -168,8 +168,9 @@ float WheelCollider::inertia() const { return std::max(0.5f * mass * radius * ra
 void WheelCollider::spin_freely(float dt) {
     grounded_ = false;
     omega_ += motor_torque * dt / inertia();
-    // A brake stops the wheel but never turns it back.
-    const float brake_step = std::max(brake_torque, 0.0f) * dt / inertia();
+    // Brake and drag stop the wheel but never turn it back.
+    const float drag = std::max(free_drag, 0.0f) + std::max(free_drag_quadratic, 0.0f) * omega_ * omega_;
+    const float brake_step = (std::max(brake_torque, 0.0f) + drag) * dt / inertia();
     omega_ = omega_ > 0.0f ? std::max(omega_ - brake_step, 0.0f) : std::min(omega_ + brake_step, 0.0f);
     spin_angle_ = std::fmod(spin_angle_ + omega_ * dt, two_pi);
 }
@@ -321,6 +322,8 @@ const TypeInfo& WheelCollider::type_info() const {
                                      .field("corneringStiffness", &WheelCollider::cornering_stiffness)
                                      .field("slideGrip", &WheelCollider::slide_grip)
                                      .field("rollingResistance", &WheelCollider::rolling_resistance)
+                                     .field("freeDrag", &WheelCollider::free_drag)
+                                     .field("freeDragQuadratic", &WheelCollider::free_drag_quadratic)
                                      .field("forceAppPointDistance", &WheelCollider::force_app_point_distance)
                                      .field("motorTorque", &WheelCollider::motor_torque)
                                      .field("brakeTorque", &WheelCollider::brake_torque)

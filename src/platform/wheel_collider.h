@@ -47,6 +47,11 @@ public:
     float cornering_stiffness = 12.0f;   // lateral force per radian of slip angle, per newton of load
     float slide_grip = 0.8f;             // share of the grip left once a tyre breaks away, 0 to 1
     float rolling_resistance = 0.015f;   // rolling drag per newton of load
+    // A wheel in the air loses what rolling resistance takes from it on the road: bearing and pad
+    // drag (N·m) and the air it churns (N·m per (rad/s)²), so it spins down when let go and a
+    // torque can spin it up only so far.
+    float free_drag = 5.0f;
+    float free_drag_quadratic = 0.0025f;
     // Height above the contact at which tyre forces act, metres: higher leans the car less.
     float force_app_point_distance = 0.0f;
 

@@ -1,21 +1,18 @@
 #include "race/FinishPanel.h"
 
-#include "platform/clock.h"
 #include "platform/engine.h"
-#include "platform/scene_loader.h"
 #include "platform/screen.h"
+#include "state/scene_flow.h"
 
 namespace splitrace::race {
 
 void FinishPanel::BackTomenu() {
     platform::screen(engine()).set_orientation(platform::ScreenOrientation::Portrait);
-    clock().set_time_scale(1.0f);
-    if (auto* loader = engine().service<platform::SceneLoader>()) loader->open(platform::SceneCatalogue::loading_scene);
+    state::leave_to_menu(engine());
 }
 
 void FinishPanel::RestartTheScene() {
-    clock().set_time_scale(1.0f);
-    if (auto* loader = engine().service<platform::SceneLoader>()) loader->open(loader->active_build_index());
+    state::restart_scene(engine());
 }
 
 const platform::TypeInfo& FinishPanel::type_info() const {

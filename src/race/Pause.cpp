@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/engine.h"
-#include "platform/scene_loader.h"
 #include "platform/scene_object.h"
+#include "state/scene_flow.h"
 
 namespace splitrace::race {
 
@@ -35,15 +35,9 @@ void Pause::Player2Resumed() {
     clock().set_time_scale(1.0f);
 }
 
-void Pause::GoToMenu() {
-    clock().set_time_scale(1.0f);
-    if (auto* loader = engine().service<platform::SceneLoader>()) loader->open(platform::SceneCatalogue::loading_scene);
-}
+void Pause::GoToMenu() { state::leave_to_menu(engine()); }
 
-void Pause::Restart() {
-    clock().set_time_scale(1.0f);
-    if (auto* loader = engine().service<platform::SceneLoader>()) loader->open(loader->active_build_index());
-}
+void Pause::Restart() { state::restart_scene(engine()); }
 
 const platform::TypeInfo& Pause::type_info() const {
     static const platform::TypeInfo info = platform::describe<Pause>("Pause")

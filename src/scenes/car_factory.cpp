@@ -183,6 +183,7 @@ SceneObject& add_bot_car(platform::Scene& scene, SceneObject* waypoints, Vec3 po
     ai.maxSpeed = tuning.max_speed;
     ai.maxMotorTorque = tuning.max_motor_torque;
     ai.maxSteerAngle = tuning.max_steer_angle;
+    ai.bendSlowing = tuning.bend_slowing;
     car.add<race::FallDetector>();
     return car;
 }

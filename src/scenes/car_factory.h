@@ -48,6 +48,7 @@ struct BotTuning {
     float max_speed = 500.0f;
     float max_motor_torque = 420.0f;  // N·m on each of the four wheels below the cap
     float max_steer_angle = 40.0f;    // degrees
+    float bend_slowing = 0.0f;        // see CarAIMovement::bendSlowing
 };
 
 // Adds a car holder as a root object at the start pose: "CarHolder" for Player1 and SinglePlayer,

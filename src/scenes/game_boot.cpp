@@ -4,7 +4,9 @@
 
 #include "platform/ad_service.h"
 #include "platform/engine.h"
+#include "platform/render_service.h"
 #include "platform/scene_loader.h"
+#include "platform/touch_router.h"
 #include "scenes/scene_registry.h"
 
 namespace splitrace::scenes {
@@ -13,6 +15,9 @@ std::filesystem::path default_assets_dir() { return SPLITRACE_ASSETS_DIR; }
 
 void install_game(platform::Engine& engine, const std::filesystem::path& assets_dir) {
     engine.add_service(std::make_unique<platform::SceneLoader>(engine, game_scene_catalogue()));
+    // Fingers reach the on-screen controls, and every frame is drawn (headless: only recorded).
+    platform::touch_router(engine);
+    platform::render_service(engine);
     platform::LoadedAdConfig ads = platform::read_ad_config(assets_dir / "ads.json");
     if (!ads.error.empty()) engine.log().write(ads.error);
     auto& service = engine.add_service(std::make_unique<platform::AdService>(engine, std::move(ads.config)));

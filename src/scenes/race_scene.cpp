@@ -7,11 +7,13 @@
 
 #include "ads/VideoAd.h"
 #include "menus/ScreenSetting.h"
+#include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/scene_build.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -35,6 +37,7 @@
 #include "scenes/track_meshes.h"
 #include "scenes/track_path.h"
 #include "scenes/ui_builders.h"
+#include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller.h"
 
 namespace splitrace::scenes {
@@ -73,6 +76,9 @@ constexpr float gate_depth = 2.0f;       // metres along the road
 constexpr float gate_height = 5.0f;      // metres, from just under the road up past any roof
 constexpr float grid_lift = 0.05f;       // metres above the road a car is set down at the start
 constexpr float waypoint_lift = 0.5f;    // metres above the road
+// Metres from a bot waypoint's point of the road to the waypoint: inside the bot's reach, so it
+// moves on from each waypoint as it passes that point, even a few metres off its line.
+constexpr float bot_aim_distance = vehicles::CarAIMovement::reach_distance - 5.0f;
 
 // A rectangle inside `outer`, given in `outer`'s own 0..1 coordinates.
 struct Area {
@@ -113,14 +119,12 @@ const std::vector<std::string>& race_scene_names() {
 
 bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
-struct RaceSceneBuilder::Impl {
+namespace {
+
+struct RaceBuild {
     platform::Engine& engine;
     const RaceSceneInfo& info;
-    std::unique_ptr<platform::Scene> scene;
-    std::vector<std::pair<std::function<void()>, float>> stages;
-    std::size_t next = 0;
-    float total_weight = 0.0f;
-    float done_weight = 0.0f;
+    platform::Scene* scene;
 
     // Filled in by the stages, in order.
     std::optional<TrackData> track;
@@ -133,6 +137,7 @@ struct RaceSceneBuilder::Impl {
     race::FinishLine* finish = nullptr;
     ads::VideoAd* video_ad = nullptr;
     platform::AudioSource* music = nullptr;
+    menus::musiccontroller* music_setting = nullptr;
     SceneObject* p1won = nullptr;
     SceneObject* p2won = nullptr;
     SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
@@ -141,26 +146,25 @@ struct RaceSceneBuilder::Impl {
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
 
-    Impl(platform::Engine& e, const RaceSceneInfo& i, int build_index)
-        : engine(e), info(i), scene(e.make_scene(i.name, build_index)) {
-        // Weights: rough shares of the build time, so the bar moves evenly.
-        add([this] { load_track(); }, 1.0f);
-        add([this] { build_road(); }, 1.0f);
-        add([this] { build_ground(); }, 2.0f);
-        add([this] { build_scenery(); }, 1.0f);
-        add([this] { build_gates_and_route(); }, 1.0f);
-        add([this] { build_race_logic(); }, 0.5f);
-        add([this] { build_ui(); }, 1.0f);
-        add([this] { build_hazards(); }, 0.5f);
-        add([this] { cameras = add_race_cameras(*scene, info.two_players); }, 0.5f);
-        add([this] { build_seat(0); }, 4.0f);
-        add([this] { build_seat(1); }, info.two_players ? 4.0f : 1.0f);
-        add([this] { wire(); }, 0.5f);
-    }
+    RaceBuild(platform::Engine& e, const RaceSceneInfo& i, platform::Scene& s) : engine(e), info(i), scene(&s) {}
 
-    void add(std::function<void()> work, float weight) {
-        stages.emplace_back(std::move(work), weight);
-        total_weight += weight;
+    // The slices, in order; weights are rough shares of the build time, so the bar moves evenly.
+    static void stage_all(platform::StagedSceneBuild& build, const std::shared_ptr<RaceBuild>& self) {
+        const auto add = [&](void (*work)(RaceBuild&), float weight) {
+            build.stage([self, work](platform::Scene&) { work(*self); }, weight);
+        };
+        add([](RaceBuild& b) { b.load_track(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_road(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_ground(); }, 2.0f);
+        add([](RaceBuild& b) { b.build_scenery(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_gates_and_route(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_race_logic(); }, 0.5f);
+        add([](RaceBuild& b) { b.build_ui(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_hazards(); }, 0.5f);
+        add([](RaceBuild& b) { b.cameras = add_race_cameras(*b.scene, b.info.two_players); }, 0.5f);
+        add([](RaceBuild& b) { b.build_seat(0); }, 4.0f);
+        add([](RaceBuild& b) { b.build_seat(1); }, self->info.two_players ? 4.0f : 1.0f);
+        add([](RaceBuild& b) { b.wire(); }, 0.5f);
     }
 
     bool two_players() const { return info.two_players; }
@@ -249,7 +253,13 @@ struct RaceSceneBuilder::Impl {
         lap_gate = &add_volume(gates, "FinishLine", "", path->at_distance(0.0f), gate_size, gate_centre);
         lap_gate->add<race::Checkpoints>().CheckPointNumber = race::Checkpoints::lap_gate;
 
-        // The bot and the autopilot follow these in order; the loop starts ahead of the grid.
+        // Two loops that start ahead of the grid. The driving line lies on the road, for drivers
+        // that chase a point close ahead (the autopilot). The bot chases its waypoint until within
+        // reach of it, so it always aims that far ahead: a waypoint on the road would pull it across
+        // the inside of every bend. Each of its waypoints stands where the bot should aim once it has
+        // reached that waypoint's point of the road: on down the road from there, turned in by what
+        // the bend asks of its steering. In a bend that is beyond the outer kerb.
+        SceneObject& line = scene->add_object("DrivingLine");
         waypoints = &scene->add_object("Waypoints");
         float first = track->waypoint_spacing;
         for (const GridSlot& slot : track->grid) first = std::max(first, slot.distance + track->waypoint_spacing);
@@ -258,8 +268,11 @@ struct RaceSceneBuilder::Impl {
         for (int i = 0; i < count; ++i) {
             const float d = first + spacing * float(i);
             const TrackSample s = path->at_distance(d);
+            line.add_child("Point " + std::to_string(i)).set_pose(s.beside(racing_line_offset(d), waypoint_lift), s.heading());
+            const Vec3 from = s.beside(0.0f, waypoint_lift);
+            const Vec3 aim = glm::normalize(path->at_distance(d + track->bot_lead).beside(0.0f, waypoint_lift) - from);
             waypoints->add_child("Waypoint " + std::to_string(i))
-                .set_pose(s.beside(racing_line_offset(d), waypoint_lift), s.heading());
+                .set_pose(from + aim * bot_aim_distance, platform::look_rotation(Vec3(aim.x, 0.0f, aim.z)));
         }
 
         // Pickups stand at chassis height: a trigger sees only a car's body, never its wheels.
@@ -283,10 +296,14 @@ struct RaceSceneBuilder::Impl {
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
-        auto& m = scene->add_object("Music").add<platform::AudioSource>();
+        SceneObject& music_object = scene->add_object("Music");
+        auto& m = music_object.add<platform::AudioSource>();
         m.clip = "race_music";
         m.loop = true;
         music = &m;
+        // The player's music setting, as in the menu: both options toggles show and store it.
+        music_setting = &music_object.add<menus::musiccontroller>();
+        music_setting->source = music;
     }
 
     void build_seat_ui(SceneObject& canvas, int seat, Area area) {
@@ -310,7 +327,9 @@ struct RaceSceneBuilder::Impl {
         ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
         ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
         ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
-        ui.nitro = &button(*ui.controls, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        // The nitro button belongs to the driving controls the countdown hands over, so no boost
+        // jumps the start.
+        ui.nitro = &button(*ui.vertical, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
         // Hidden until the countdown hands them over, so they never show in the scene's first frame.
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
@@ -445,6 +464,7 @@ struct RaceSceneBuilder::Impl {
         if (seat == 1 && !two_players()) {
             BotTuning tuning;
             tuning.max_speed = track->bot_speed_kmh * 10.0f;
+            tuning.bend_slowing = track->bot_bend_slowing;
             add_bot_car(*scene, waypoints, at, s.heading(), tuning);
             return;
         }
@@ -466,14 +486,19 @@ struct RaceSceneBuilder::Impl {
         options.PausePanel = ui.pause_panel;
         platform::bind_button(*ui.options, options, "OpenOptionsPanel");
         platform::bind_button(*ui.options_back, options, "BackToPauseMenu");
-        // The options panel's one setting: the race music, for this race.
-        ui.music->is_on = true;
-        platform::AudioSource* source = music;
-        ui.music->on_value_changed = [source](bool on) { source->mute = !on; };
-        // The nitro button fires the boost of whichever of the holder's cars is the chosen one.
+        // The options panel's one setting: the player's music setting, stored for every scene.
+        (seat == 0 ? music_setting->togP1 : music_setting->togP2) = ui.music;
+        menus::musiccontroller* setting = music_setting;
+        ui.music->on_value_changed = [setting](bool on) { setting->DisablMusic(on); };
+        // The nitro button boosts whichever of the holder's cars is the chosen one while it is held,
+        // so a player can ration the budget.
         if (SceneObject* holder = holders[seat]) {
-            ui.nitro->get<platform::Button>()->set_on_click([holder] {
+            auto& nitro_button = *ui.nitro->get<platform::Button>();
+            nitro_button.set_on_click([holder] {
                 if (auto* nitro = active_nitro(*holder)) nitro->NitroPressed();
+            });
+            nitro_button.set_on_release([holder] {
+                if (auto* nitro = active_nitro(*holder)) nitro->NitroReleased();
             });
         }
     }
@@ -500,42 +525,24 @@ struct RaceSceneBuilder::Impl {
     }
 };
 
-RaceSceneBuilder::RaceSceneBuilder(platform::Engine& engine, std::string_view name, int build_index) {
+}  // namespace
+
+std::unique_ptr<platform::SceneBuild> make_race_scene_build(platform::Engine& engine, std::string_view name,
+                                                            int build_index) {
     const RaceSceneInfo* info = find_race_scene(name);
     if (!info) throw std::invalid_argument("no race scene is called \"" + std::string(name) + "\"");
-    impl_ = std::make_unique<Impl>(engine, *info, build_index);
-}
-
-RaceSceneBuilder::~RaceSceneBuilder() = default;
-
-bool RaceSceneBuilder::step() {
-    Impl& b = *impl_;
-    if (b.next < b.stages.size()) {
-        // A stage that throws leaves the build where it was: the loader gives it up.
-        b.stages[b.next].first();
-        b.done_weight += b.stages[b.next].second;
-        ++b.next;
-    }
-    return done();
-}
-
-bool RaceSceneBuilder::done() const { return impl_->next >= impl_->stages.size(); }
-
-float RaceSceneBuilder::progress() const {
-    if (done()) return 1.0f;
-    return std::clamp(impl_->done_weight / impl_->total_weight, 0.0f, 1.0f);
-}
-
-std::unique_ptr<platform::Scene> RaceSceneBuilder::take() {
-    if (!done()) return nullptr;
-    return std::move(impl_->scene);
+    std::unique_ptr<platform::Scene> scene = engine.make_scene(info->name, build_index);
+    auto self = std::make_shared<RaceBuild>(engine, *info, *scene);
+    auto build = std::make_unique<platform::StagedSceneBuild>(std::move(scene));
+    RaceBuild::stage_all(*build, self);
+    return build;
 }
 
 std::unique_ptr<platform::Scene> build_race_scene(platform::Engine& engine, std::string_view name, int build_index) {
-    RaceSceneBuilder builder(engine, name, build_index);
-    while (!builder.step()) {
+    std::unique_ptr<platform::SceneBuild> build = make_race_scene_build(engine, name, build_index);
+    while (!build->step()) {
     }
-    return builder.take();
+    return build->take();
 }
 
 }  // namespace splitrace::scenes

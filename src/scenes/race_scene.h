@@ -14,37 +14,22 @@
 namespace splitrace::platform {
 class Engine;
 class Scene;
+class SceneBuild;
 }  // namespace splitrace::platform
 
 namespace splitrace::scenes {
 
-// The race scene names in catalogue order: the ten two-player tracks and their city, then the four
-// one-player tracks and theirs.
+// The race scene names in catalogue order (build indices 2 onwards): the ten two-player tracks and
+// their city, as TrackSelector lists them, then the four one-player tracks and theirs. The one list
+// of them: the catalogue, the pickers' tests and the benchmarks read it.
 const std::vector<std::string>& race_scene_names();
 bool is_race_scene(std::string_view name);
 
-// Builds one race scene a slice at a time. Construct it, call step() until it returns true, then
-// take() the scene and open it. An unknown name or a broken track file throws from step() (or the
-// constructor for an unknown name): std::invalid_argument for the name, TrackError for the file.
-class RaceSceneBuilder {
-public:
-    RaceSceneBuilder(platform::Engine& engine, std::string_view name, int build_index = -1);
-    ~RaceSceneBuilder();
-    RaceSceneBuilder(const RaceSceneBuilder&) = delete;
-    RaceSceneBuilder& operator=(const RaceSceneBuilder&) = delete;
-
-    // Does the next slice of work; true once the scene is complete (and on every call after).
-    bool step();
-    bool done() const;
-    // Fraction of the work done, in [0, 1].
-    float progress() const;
-    // The finished scene; null before done() or after it was taken.
-    std::unique_ptr<platform::Scene> take();
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
+// Builds one race scene a slice at a time on the engine's staged build, so a background load moves
+// its bar. An unknown name throws std::invalid_argument at once; a broken track file throws
+// TrackError from the build's first step.
+std::unique_ptr<platform::SceneBuild> make_race_scene_build(platform::Engine& engine, std::string_view name,
+                                                            int build_index = -1);
 
 // The whole build at once, for tests, benchmarks and scripts that open a race directly.
 std::unique_ptr<platform::Scene> build_race_scene(platform::Engine& engine, std::string_view name,

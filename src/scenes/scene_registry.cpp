@@ -8,25 +8,13 @@
 
 namespace splitrace::scenes {
 
-const std::vector<std::string_view>& catalogue_race_scenes() {
-    static const std::vector<std::string_view> names = {
-        // Two players (TrackSelector).
-        "Track1", "Track2", "Track3", "Track4", "Drift Track", "Sprint Track", "Track7", "Track8", "Track9",
-        "Track10", "FreePlayCity",
-        // One player against the bot (TrackSelectorP1).
-        "Track1P1", "Track2P1", "Track3P1", "Track4P1", "FreePlayCity 1",
-    };
-    return names;
-}
-
 platform::SceneCatalogue game_scene_catalogue() {
     platform::SceneCatalogue catalogue;
     catalogue.add(std::string(loading_scene_name), build_loading_scene);
     catalogue.add(std::string(menu_scene_name), build_menu_scene);
-    for (std::string_view name : catalogue_race_scenes()) {
-        catalogue.add(std::string(name), [](platform::Engine& engine, const platform::SceneEntry& entry) {
-            return std::unique_ptr<platform::SceneBuild>(std::make_unique<platform::SceneBuildOf<RaceSceneBuilder>>(
-                std::make_unique<RaceSceneBuilder>(engine, entry.name, entry.build_index)));
+    for (const std::string& name : race_scene_names()) {
+        catalogue.add(name, [](platform::Engine& engine, const platform::SceneEntry& entry) {
+            return make_race_scene_build(engine, entry.name, entry.build_index);
         });
     }
     return catalogue;

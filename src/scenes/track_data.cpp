@@ -1,6 +1,7 @@
 #include "scenes/track_data.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -8,6 +9,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/json_text.h"
 
 namespace splitrace::scenes {
 
@@ -21,13 +24,26 @@ std::filesystem::path& directory_override() {
     return directory;
 }
 
+// What a track can sensibly hold. Every value the scene build sizes work or memory by has a
+// bound, so no file can make a load run out of memory or run for minutes: the largest shipped
+// track spans about 700 m and laps in about 2 km.
+constexpr double max_reach = 2000.0;       // metres from the origin, level, of anything placed
+constexpr double max_height = 500.0;       // metres above or below the origin
+constexpr double max_size = 200.0;         // metres: a side of a hazard volume or of scenery
+constexpr std::size_t max_points = 500;    // control points of the centre line
+constexpr std::size_t max_grid = 24;       // start slots
+constexpr std::size_t max_items = 2000;    // scenery items
+constexpr std::size_t max_markers = 200;   // nitro pickups, and hazards
+constexpr std::size_t max_streets = 200;
+
 // Reads one JSON value with the path to it, so a fault names the exact entry ("gates[2]").
 class Reader {
 public:
     Reader(const std::string& file) : file_(file) {}
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
-        throw TrackError(file_ + ": " + (where.empty() ? what : where + ": " + what));
+        // Keys come from the file and may hold any character; the message stays one line.
+        throw TrackError(platform::one_line(file_ + ": " + (where.empty() ? what : where + ": " + what)));
     }
 
     void only_keys(const json& object, const std::string& where, std::initializer_list<std::string_view> keys) const {
@@ -44,33 +60,52 @@ public:
         return *it;
     }
 
-    float number(const json& value, const std::string& where) const {
+    // A number within [low, high], checked before it is narrowed: a double too large for a float
+    // would become infinity, and the lap's length NaN.
+    float number(const json& value, const std::string& where, double low, double high) const {
         if (!value.is_number()) fail(where, "expected a number");
         const double x = value.get<double>();
         if (!std::isfinite(x)) fail(where, "expected a finite number");
+        if (x < low || x > high) fail(where, "must be from " + text(low) + " to " + text(high) + ", not " + text(x));
         return static_cast<float>(x);
     }
-    float number(const json& object, const std::string& where, const char* key, float fallback) const {
+    float number(const json& object, const std::string& where, const char* key, float fallback, double low,
+                 double high) const {
         auto it = object.find(key);
-        return it == object.end() ? fallback : number(*it, join(where, key));
+        return it == object.end() ? fallback : number(*it, join(where, key), low, high);
     }
-    float positive(const json& object, const std::string& where, const char* key, float fallback) const {
-        const float x = number(object, where, key, fallback);
+    // Above 0 and at most `high`.
+    float positive(const json& object, const std::string& where, const char* key, float fallback, double high) const {
+        const float x = number(object, where, key, fallback, 0.0, high);
         if (!(x > 0.0f)) fail(join(where, key), "must be above 0");
         return x;
     }
     float fraction(const json& value, const std::string& where) const {
-        const float x = number(value, where);
+        const float x = number(value, where, 0.0, 1.0);
         if (!(x > 0.0f && x < 1.0f)) fail(where, "must be a fraction of the lap between 0 and 1");
         return x;
     }
 
-    Vec3 vec3(const json& value, const std::string& where) const {
+    // A point of the world: within `max_reach` of the origin across, `max_height` up or down.
+    Vec3 place(const json& value, const std::string& where) const {
         if (!value.is_array() || value.size() != 3) fail(where, "expected [x, y, z]");
-        return Vec3(number(value[0], where + "[0]"), number(value[1], where + "[1]"), number(value[2], where + "[2]"));
+        return Vec3(number(value[0], where + "[0]", -max_reach, max_reach),
+                    number(value[1], where + "[1]", -max_height, max_height),
+                    number(value[2], where + "[2]", -max_reach, max_reach));
+    }
+    // A box's sides, each above 0 and at most `max_size`.
+    Vec3 size(const json& value, const std::string& where) const {
+        if (!value.is_array() || value.size() != 3) fail(where, "expected [x, y, z]");
+        Vec3 v;
+        for (int i = 0; i < 3; ++i) {
+            v[i] = number(value[std::size_t(i)], where + "[" + std::to_string(i) + "]", 0.0, max_size);
+            if (!(v[i] > 0.0f)) fail(where, "every side must be above 0");
+        }
+        return v;
     }
 
-    const json& array(const json& object, const std::string& where, const char* key, bool required) const {
+    const json& array(const json& object, const std::string& where, const char* key, bool required,
+                      std::size_t most) const {
         static const json empty = json::array();
         auto it = object.find(key);
         if (it == object.end()) {
@@ -78,6 +113,9 @@ public:
             return empty;
         }
         if (!it->is_array()) fail(join(where, key), "expected a list");
+        if (it->size() > most)
+            fail(join(where, key), "holds " + std::to_string(it->size()) + " entries, more than the " +
+                                       std::to_string(most) + " a track can hold");
         return *it;
     }
 
@@ -90,6 +128,11 @@ public:
         return where.empty() ? std::string(key) : where + "." + key;
     }
     static std::string index(const char* key, std::size_t i) { return std::string(key) + "[" + std::to_string(i) + "]"; }
+    static std::string text(double x) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", x);
+        return text;
+    }
 
 private:
     const std::string& file_;
@@ -111,7 +154,7 @@ Kind kind_named(const Reader& r, const json& value, const std::string& where,
 TrackMarker marker(const Reader& r, const json& entry, const std::string& where) {
     TrackMarker m;
     m.at = r.fraction(r.member(entry, where, "at"), Reader::join(where, "at"));
-    m.offset = r.number(entry, where, "offset", 0.0f);
+    m.offset = r.number(entry, where, "offset", 0.0f, -max_size, max_size);
     return m;
 }
 
@@ -120,17 +163,10 @@ TrackMarker marker(const Reader& r, const json& entry, const std::string& where)
 TrackData parse_track(const std::string& text, const std::string& file) {
     Reader r(file);
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // nlohmann's text starts with "[json.exception.parse_error.101] "; the rest is the useful part.
-        std::string what = e.what();
-        if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
-        r.fail("", "not valid JSON: " + what);
-    }
+    if (std::string why = platform::parse_json(text, doc); !why.empty()) r.fail("", why);
     r.object(doc, "the top level");
     r.only_keys(doc, "", {"title", "laps", "road_width", "barrier_height", "sample_spacing", "centre_line", "gates",
-                          "waypoint_spacing", "ground_margin", "bot_speed_kmh", "grid", "nitro", "hazards", "scenery", "streets"});
+                          "waypoint_spacing", "ground_margin", "bot_speed_kmh", "bot_bend_slowing", "bot_lead", "grid", "nitro", "hazards", "scenery", "streets"});
 
     TrackData t;
     t.file = file;
@@ -143,16 +179,18 @@ TrackData parse_track(const std::string& text, const std::string& file) {
             r.fail("laps", "expected a whole number from 1 to 99");
         t.laps = it->get<int>();
     }
-    t.road_width = r.positive(doc, "", "road_width", t.road_width);
-    t.barrier_height = r.number(doc, "", "barrier_height", t.barrier_height);
-    if (t.barrier_height < 0.0f) r.fail("barrier_height", "must not be negative");
-    t.sample_spacing = r.positive(doc, "", "sample_spacing", t.sample_spacing);
-    t.waypoint_spacing = r.positive(doc, "", "waypoint_spacing", t.waypoint_spacing);
-    t.ground_margin = r.positive(doc, "", "ground_margin", t.ground_margin);
-    t.bot_speed_kmh = r.positive(doc, "", "bot_speed_kmh", t.bot_speed_kmh);
+    t.road_width = r.positive(doc, "", "road_width", t.road_width, 50.0);
+    t.barrier_height = r.number(doc, "", "barrier_height", t.barrier_height, 0.0, 20.0);
+    // The mesh and waypoint counts grow as the lap over these spacings: a car's length at least.
+    t.sample_spacing = r.number(doc, "", "sample_spacing", t.sample_spacing, 2.0, 50.0);
+    t.waypoint_spacing = r.number(doc, "", "waypoint_spacing", t.waypoint_spacing, 2.0, 200.0);
+    t.ground_margin = r.positive(doc, "", "ground_margin", t.ground_margin, 200.0);
+    t.bot_speed_kmh = r.positive(doc, "", "bot_speed_kmh", t.bot_speed_kmh, 400.0);
+    t.bot_bend_slowing = r.number(doc, "", "bot_bend_slowing", t.bot_bend_slowing, 0.0, 10.0);
+    t.bot_lead = r.positive(doc, "", "bot_lead", t.bot_lead, 100.0);
 
-    const json& line = r.array(doc, "", "centre_line", true);
-    for (std::size_t i = 0; i < line.size(); ++i) t.centre_line.push_back(r.vec3(line[i], Reader::index("centre_line", i)));
+    const json& line = r.array(doc, "", "centre_line", true, max_points);
+    for (std::size_t i = 0; i < line.size(); ++i) t.centre_line.push_back(r.place(line[i], Reader::index("centre_line", i)));
     if (t.centre_line.size() < 4) r.fail("centre_line", "needs at least 4 points for a closed loop");
     for (std::size_t i = 0; i < t.centre_line.size(); ++i) {
         const Vec3 a = t.centre_line[i], b = t.centre_line[(i + 1) % t.centre_line.size()];
@@ -160,35 +198,37 @@ TrackData parse_track(const std::string& text, const std::string& file) {
             r.fail(Reader::index("centre_line", (i + 1) % t.centre_line.size()), "less than 1 m from the point before it");
     }
 
-    const json& gates = r.array(doc, "", "gates", true);
+    const json& gates = r.array(doc, "", "gates", true, 4);
     if (gates.size() != 4) r.fail("gates", "expected the four gates in driving order");
     for (std::size_t i = 0; i < 4; ++i) {
         t.gates[i] = r.fraction(gates[i], Reader::index("gates", i));
         if (i > 0 && !(t.gates[i] > t.gates[i - 1])) r.fail(Reader::index("gates", i), "gates must follow in driving order");
     }
 
-    const json& grid = r.array(doc, "", "grid", true);
+    const json& grid = r.array(doc, "", "grid", true, max_grid);
     if (grid.size() < 2) r.fail("grid", "needs a start slot for each of two cars");
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const std::string where = Reader::index("grid", i);
         const json& e = r.object(grid[i], where);
         r.only_keys(e, where, {"distance", "offset"});
         GridSlot s;
-        s.distance = r.number(r.member(e, where, "distance"), where + ".distance");
-        s.offset = r.number(e, where, "offset", 0.0f);
-        if (s.distance < 0.0f) r.fail(where + ".distance", "slots stand past the start line, so not below 0");
+        const json& distance = r.member(e, where, "distance");
+        if (distance.is_number() && distance.get<double>() < 0.0)
+            r.fail(where + ".distance", "slots stand past the start line, so not below 0");
+        s.distance = r.number(distance, where + ".distance", 0.0, max_size);
+        s.offset = r.number(e, where, "offset", 0.0f, -max_size, max_size);
         if (std::abs(s.offset) > t.road_width / 2) r.fail(where + ".offset", "off the road");
         t.grid.push_back(s);
     }
 
-    const json& nitro = r.array(doc, "", "nitro", false);
+    const json& nitro = r.array(doc, "", "nitro", false, max_markers);
     for (std::size_t i = 0; i < nitro.size(); ++i) {
         const std::string where = Reader::index("nitro", i);
         r.only_keys(r.object(nitro[i], where), where, {"at", "offset"});
         t.nitro.push_back(marker(r, nitro[i], where));
     }
 
-    const json& hazards = r.array(doc, "", "hazards", false);
+    const json& hazards = r.array(doc, "", "hazards", false, max_markers);
     for (std::size_t i = 0; i < hazards.size(); ++i) {
         const std::string where = Reader::index("hazards", i);
         const json& e = r.object(hazards[i], where);
@@ -198,13 +238,12 @@ TrackData parse_track(const std::string& text, const std::string& file) {
                                         {{"position", HazardKind::Position},
                                          {"disqualify", HazardKind::Disqualify}});
         h.place = marker(r, e, where);
-        if (auto it = e.find("size"); it != e.end()) h.size = r.vec3(*it, where + ".size");
-        if (h.size.x <= 0 || h.size.y <= 0 || h.size.z <= 0) r.fail(where + ".size", "every side must be above 0");
-        h.drop = r.number(e, where, "drop", 0.0f);
+        if (auto it = e.find("size"); it != e.end()) h.size = r.size(*it, where + ".size");
+        h.drop = r.number(e, where, "drop", 0.0f, -max_height, max_height);
         t.hazards.push_back(h);
     }
 
-    const json& scenery = r.array(doc, "", "scenery", false);
+    const json& scenery = r.array(doc, "", "scenery", false, max_items);
     for (std::size_t i = 0; i < scenery.size(); ++i) {
         const std::string where = Reader::index("scenery", i);
         const json& e = r.object(scenery[i], where);
@@ -215,22 +254,21 @@ TrackData parse_track(const std::string& text, const std::string& file) {
                                           {"building", SceneryKind::Building},
                                           {"rock", SceneryKind::Rock},
                                           {"stand", SceneryKind::Stand}});
-        s.position = r.vec3(r.member(e, where, "position"), where + ".position");
-        if (auto it = e.find("size"); it != e.end()) s.size = r.vec3(*it, where + ".size");
-        if (s.size.x <= 0 || s.size.y <= 0 || s.size.z <= 0) r.fail(where + ".size", "every side must be above 0");
-        s.heading = r.number(e, where, "heading", 0.0f);
+        s.position = r.place(r.member(e, where, "position"), where + ".position");
+        if (auto it = e.find("size"); it != e.end()) s.size = r.size(*it, where + ".size");
+        s.heading = r.number(e, where, "heading", 0.0f, -360.0, 360.0);
         t.scenery.push_back(s);
     }
 
-    const json& streets = r.array(doc, "", "streets", false);
+    const json& streets = r.array(doc, "", "streets", false, max_streets);
     for (std::size_t i = 0; i < streets.size(); ++i) {
         const std::string where = Reader::index("streets", i);
         const json& e = r.object(streets[i], where);
         r.only_keys(e, where, {"from", "to", "width"});
         Street s;
-        s.from = r.vec3(r.member(e, where, "from"), where + ".from");
-        s.to = r.vec3(r.member(e, where, "to"), where + ".to");
-        s.width = r.positive(e, where, "width", s.width);
+        s.from = r.place(r.member(e, where, "from"), where + ".from");
+        s.to = r.place(r.member(e, where, "to"), where + ".to");
+        s.width = r.positive(e, where, "width", s.width, max_size);
         if (glm::length(s.to - s.from) < 1.0f) r.fail(where, "a street shorter than 1 m");
         t.streets.push_back(s);
     }

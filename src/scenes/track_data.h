@@ -75,6 +75,12 @@ struct TrackData {
     float waypoint_spacing = 12.0f; // metres between the bot's waypoints
     float ground_margin = 80.0f;    // metres the ground reaches beyond the road
     float bot_speed_kmh = 65.0f;    // the bot's speed cap: lower where its bends are tight
+    // How much the bot slows for the bend ahead: its cap divided by 1 + this × the radians of turn
+    // over its bend look-ahead. 0: it never slows (nor brakes).
+    float bot_bend_slowing = 0.0f;
+    // Metres down the road from a waypoint's point of the road to the point it aims at: the longer,
+    // the more the bot turns in for a bend.
+    float bot_lead = 8.0f;
     std::vector<GridSlot> grid;     // start slots: player 1, then player 2 or the bot
     std::vector<TrackMarker> nitro;
     std::vector<Hazard> hazards;

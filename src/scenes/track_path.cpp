@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace splitrace::scenes {
@@ -54,6 +55,15 @@ TrackPath::TrackPath(const TrackData& track) {
     std::vector<float> arc(dense.size(), 0.0f);
     for (std::size_t i = 1; i < dense.size(); ++i) arc[i] = arc[i - 1] + glm::length(dense[i] - dense[i - 1]);
     length_ = arc.back();
+    // Points within the file's bounds can still zig-zag into a lap of hundreds of kilometres, and the
+    // samples, meshes and waypoints all grow with it.
+    constexpr float max_length = 10000.0f;  // metres
+    if (!(length_ <= max_length)) {
+        char how_long[64];
+        std::snprintf(how_long, sizeof how_long, "%.0f m", double(length_));
+        throw TrackError(track.file + ": centre_line: the lap is " + how_long + " long, more than the " +
+                         std::to_string(int(max_length)) + " m a track can hold");
+    }
 
     const int count = std::max(8, int(std::lround(length_ / track.sample_spacing)));
     const float step = length_ / float(count);

@@ -1,8 +1,11 @@
 #include "vehicles/CarAIMovement.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/math.h"
+#include "platform/rigid_body.h"
 #include "platform/scene_object.h"
 #include "platform/wheel_collider.h"
 
@@ -22,6 +25,17 @@ std::vector<platform::SceneObject*> CarAIMovement::collect_waypoints(const platf
     return found;
 }
 
+namespace {
+constexpr float stuck_speed = 1.0f;    // m/s: slower than this while driving is getting nowhere
+constexpr float going_speed = 5.0f;    // m/s: faster than this is away and racing again
+constexpr float stuck_after = 2.0f;    // seconds
+constexpr float back_out_for = 1.5f;   // seconds of reverse at the opposite lock
+constexpr int back_outs_before_reset = 3;
+constexpr float brake_over = 1.1f;     // brakes on once this much over the bend's cap
+
+float rim_speed(const platform::WheelCollider& wheel) { return wheel.radius * 6.2831855f * wheel.rpm() * 60.0f / 100.0f; }
+}  // namespace
+
 void CarAIMovement::start() {
     nodes = path ? collect_waypoints(*path) : std::vector<platform::SceneObject*>{};
     currentNode = 0;
@@ -29,6 +43,7 @@ void CarAIMovement::start() {
 
 void CarAIMovement::physics_tick() {
     if (nodes.empty()) return;
+    watch_for_stuck();
     ApplySteer();
     Drive();
     CheckWaypointDistance();
@@ -37,17 +52,97 @@ void CarAIMovement::physics_tick() {
 void CarAIMovement::ApplySteer() {
     const platform::Vec3 r = object().inverse_transform_point(nodes[static_cast<std::size_t>(currentNode)]->position());
     const float length = glm::length(r);
-    if (length <= 0.0f) return;  // on top of the waypoint: keep the last angle
-    const float steer = r.x / length * maxSteerAngle;
-    if (wheelFL) wheelFL->steer_angle = steer;
-    if (wheelFR) wheelFR->steer_angle = steer;
+    if (length > 0.0f)
+        steer = r.x / length * maxSteerAngle;
+    else if (!backing_out())
+        return;  // on top of the waypoint: keep the last angle
+    // Backing out of a barrier at the opposite lock swings the nose round towards the waypoint.
+    const float angle = backing_out() ? -steer : steer;
+    if (wheelFL) wheelFL->steer_angle = angle;
+    if (wheelFR) wheelFR->steer_angle = angle;
+}
+
+void CarAIMovement::measure_speed() {
+    if (!wheelFL) return;
+    if (wheelFL->is_grounded()) {
+        currentSpeed = rim_speed(*wheelFL);
+        return;
+    }
+    float sum = 0.0f;
+    int grounded = 0;
+    for (const platform::WheelCollider* wheel : {wheelFR, wheelBL, wheelBR})
+        if (wheel && wheel->is_grounded()) sum += rim_speed(*wheel), ++grounded;
+    if (grounded) currentSpeed = sum / static_cast<float>(grounded);
+    // All four in the air: the last reading stands until a wheel lands.
+}
+
+float CarAIMovement::bend_cap() const {
+    if (bendSlowing <= 0.0f || nodes.size() < 2) return maxSpeed;
+    const std::size_t n = nodes.size();
+    float turn = 0.0f;
+    for (int k = 0; k < bendLookahead; ++k) {
+        const platform::Vec3 a = nodes[(static_cast<std::size_t>(currentNode + k)) % n]->forward();
+        const platform::Vec3 b = nodes[(static_cast<std::size_t>(currentNode + k + 1)) % n]->forward();
+        const platform::Vec2 la(a.x, a.z), lb(b.x, b.z);
+        if (glm::length(la) < 1e-4f || glm::length(lb) < 1e-4f) continue;
+        turn += std::acos(std::clamp(glm::dot(glm::normalize(la), glm::normalize(lb)), -1.0f, 1.0f));
+    }
+    return maxSpeed / (1.0f + bendSlowing * turn);
 }
 
 void CarAIMovement::Drive() {
-    if (wheelFL) currentSpeed = wheelFL->radius * 6.2831855f * wheelFL->rpm() * 60.0f / 100.0f;
-    const float torque = currentSpeed < maxSpeed ? maxMotorTorque : 0.0f;
-    for (platform::WheelCollider* wheel : {wheelFL, wheelFR, wheelBL, wheelBR})
-        if (wheel) wheel->motor_torque = torque;
+    measure_speed();
+    float torque = 0.0f;
+    float brake = 0.0f;
+    if (backing_out()) {
+        torque = -maxMotorTorque;
+    } else {
+        const float cap = bend_cap();
+        torque = currentSpeed < cap ? maxMotorTorque : 0.0f;
+        if (currentSpeed > cap * brake_over) brake = brakeTorque;
+    }
+    for (platform::WheelCollider* wheel : {wheelFL, wheelFR, wheelBL, wheelBR}) {
+        if (!wheel) continue;
+        wheel->motor_torque = torque;
+        // A bot that never slows for bends never touches its brakes.
+        if (bendSlowing > 0.0f) wheel->brake_torque = brake;
+    }
+}
+
+void CarAIMovement::watch_for_stuck() {
+    const platform::RigidBody* body = object().get<platform::RigidBody>();
+    if (!body) return;
+    const float dt = delta_time();
+    if (backing_out()) {
+        backingFor -= dt;
+        return;
+    }
+    const float speed = glm::length(body->velocity());
+    stuckFor = speed < stuck_speed ? stuckFor + dt : 0.0f;
+    if (speed > going_speed) backOuts = 0;
+    if (stuckFor <= stuck_after) return;
+    stuckFor = 0.0f;
+    if (backOuts < back_outs_before_reset) {
+        backingFor = back_out_for;
+        ++backOuts;
+    } else {
+        set_back_on_wheels();
+        backOuts = 0;
+    }
+}
+
+// The last resort, for a bot that backing out has not freed: upright where it stands, a metre up,
+// facing the waypoint it chases, at rest.
+void CarAIMovement::set_back_on_wheels() {
+    platform::SceneObject& car = object();
+    platform::Vec3 to = nodes[static_cast<std::size_t>(currentNode)]->position() - car.position();
+    to.y = 0.0f;
+    const platform::Quat facing = glm::length(to) > 1e-3f ? platform::look_rotation(to) : platform::look_rotation(car.forward() * platform::Vec3(1, 0, 1));
+    car.set_pose(car.position() + platform::Vec3(0.0f, 1.0f, 0.0f), facing);
+    if (auto* body = car.get<platform::RigidBody>()) {
+        body->set_velocity(platform::Vec3(0.0f));
+        body->set_angular_velocity(platform::Vec3(0.0f));
+    }
 }
 
 void CarAIMovement::CheckWaypointDistance() {
@@ -66,7 +161,10 @@ const platform::TypeInfo& CarAIMovement::type_info() const {
                                                .field("wheelBR", &CarAIMovement::wheelBR)
                                                .field("maxMotorTorque", &CarAIMovement::maxMotorTorque)
                                                .field("currentSpeed", &CarAIMovement::currentSpeed)
-                                               .field("maxSpeed", &CarAIMovement::maxSpeed);
+                                               .field("maxSpeed", &CarAIMovement::maxSpeed)
+                                               .field("bendSlowing", &CarAIMovement::bendSlowing)
+                                               .field("bendLookahead", &CarAIMovement::bendLookahead)
+                                               .field("brakeTorque", &CarAIMovement::brakeTorque);
     return info;
 }
 

@@ -62,7 +62,11 @@ void Autopilot::refresh_path() {
     nodes_.clear();
     for (Seat& s : driving_) s = Seat{s.tag, s.horizontal, s.vertical};
     if (!scene) return;
-    if (platform::SceneObject* path = scene->find("Waypoints")) nodes_ = CarAIMovement::collect_waypoints(*path);
+    // A race's driving line keeps to the road; the bot's waypoints stand ahead of it, off the road
+    // in bends. Where there is no driving line the waypoints are on the road (the proving ground).
+    platform::SceneObject* path = scene->find("DrivingLine");
+    if (!path) path = scene->find("Waypoints");
+    if (path) nodes_ = CarAIMovement::collect_waypoints(*path);
     // The radius of the circle through each waypoint and its neighbours: how sharply the path bends.
     bend_radius_.assign(nodes_.size(), max_radius);
     for (std::size_t i = 0; i < nodes_.size() && nodes_.size() >= 3; ++i) {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/json_text.h"
+
 namespace splitrace {
 
 namespace {
@@ -13,7 +15,8 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void fail(const std::filesystem::path& file, const std::string& fault) {
-    throw std::runtime_error(file.string() + ": " + fault);
+    // Car names come from the file and may hold a line break; the message stays one line.
+    throw std::runtime_error(platform::one_line(file.string() + ": " + fault));
 }
 
 bool known_class(const std::string& name) {
@@ -97,14 +100,7 @@ std::vector<CarSpec> load_car_catalogue(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) fail(file, "cannot be read");
     json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::parse_error& e) {
-        // nlohmann's message carries the byte position; keep it, minus its own prefix.
-        std::string what = e.what();
-        if (const auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        fail(file, "not JSON: " + what);
-    }
+    if (std::string why = platform::parse_json(in, doc); !why.empty()) fail(file, why);
     const auto cars = doc.is_object() ? doc.find("cars") : doc.end();
     if (!doc.is_object() || cars == doc.end() || !cars->is_array()) fail(file, "needs a \"cars\" list");
     if (cars->size() != static_cast<std::size_t>(car_count))

@@ -151,6 +151,30 @@ TEST_F(ProgramTest, FreshStartsFromAnEmptyStoreAndOtherwiseTheStoreIsKept) {
     EXPECT_EQ(fresh.status, 0) << fresh.out;
 }
 
+TEST_F(ProgramTest, TheMusicSwitchedOffInARaceStaysOffAfterARestartOfTheGame) {
+    const Run race = run_script(R"({"steps": [
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "1"}},
+        {"call": "TrackSelectorP1.Track3"},
+        {"until": {"scene": "Track3P1"}, "timeout": 10},
+        {"press": "P1PauseButton"}, {"press": "P1OptionsButton"}, {"press": "P1MusicToggle"},
+        {"frames": 1},
+        {"expect": {"fields": {"Music:AudioSource.mute": true}}}
+    ]})", {"--fresh"});
+    ASSERT_EQ(race.status, 0) << race.out;
+    const Run again = run_script(R"({"steps": [
+        {"until": {"scene": 1}, "timeout": 5},
+        {"frames": 1},
+        {"expect": {"keys": {"Music": "Muted"}, "fields": {"MenuMusic:AudioSource.mute": true, "MusicToggle:Toggle.isOn": false}}},
+        {"keys": {"PlayerCount": "1"}},
+        {"call": "TrackSelectorP1.Track1"},
+        {"until": {"scene": "Track1P1"}, "timeout": 10},
+        {"frames": 1},
+        {"expect": {"fields": {"Music:AudioSource.mute": true, "P1MusicToggle:Toggle.isOn": false}}}
+    ]})");
+    EXPECT_EQ(again.status, 0) << again.out;
+}
+
 TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
     struct Case {
         const char* script;

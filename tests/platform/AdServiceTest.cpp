@@ -277,7 +277,9 @@ TEST(AdConfig, ABrokenFileIsOneLineNamingIt) {
         {R"({"ad_units": {"free_coins": 3}})", "ad unit \"free_coins\" must be a non-empty string"},
         {R"({"network": {"fill": 1}})", "bad value for ad network setting \"fill\": 1"},
         {R"({"adunits": {}})", "unknown key \"adunits\""},
-        {R"({"ad_units": )", ""},  // a parse error, worded by the parser
+        {R"({"ad_units": )", "expected '[', '{', or a literal"},  // worded by the parser, without its id
+        {R"({"network": {"ad_seconds": 1e400}})", "not valid JSON: number overflow parsing '1e400'"},
+        {"{\"ad\\nunits\": {}}", "unknown key \"ad units\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -286,6 +288,7 @@ TEST(AdConfig, ABrokenFileIsOneLineNamingIt) {
         EXPECT_EQ(loaded.error.rfind("ads configuration " + file.string() + ": ", 0), 0u) << loaded.error;
         EXPECT_TRUE(loaded.error.ends_with(c.fault_ends_with)) << loaded.error;
         EXPECT_EQ(loaded.error.find('\n'), std::string::npos);
+        EXPECT_EQ(loaded.error.find("[json.exception"), std::string::npos);
         EXPECT_TRUE(loaded.config.ad_units.empty());
     }
     std::filesystem::remove(file);

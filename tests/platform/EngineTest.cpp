@@ -240,5 +240,17 @@ TEST_F(EngineTest, ASceneOpenedFromBetweenFramesWaitsUntilTheWorkIsDone) {
     EXPECT_EQ(game.engine().scene()->name(), "Elsewhere");
 }
 
+TEST_F(EngineTest, ASecondServiceOfOneTypeIsAnErrorAndTheFirstStays) {
+    struct Counter : EngineService {
+        int frames = 0;
+        void begin_frame(Engine&) override { ++frames; }
+    };
+    Counter& first = game.engine().add_service(std::make_unique<Counter>());
+    EXPECT_THROW(game.engine().add_service(std::make_unique<Counter>()), std::logic_error);
+    EXPECT_EQ(game.engine().service<Counter>(), &first);
+    game.run_frames(2);
+    EXPECT_EQ(first.frames, 2);
+}
+
 }  // namespace
 }  // namespace splitrace::platform

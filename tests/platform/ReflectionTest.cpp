@@ -73,5 +73,17 @@ TEST(Reflection, ButtonsCallTheOperationOfTheirArgumentKindAndRefuseAnyOther) {
     EXPECT_THROW(bind_button(button, gauge, "Missing"), std::logic_error);
 }
 
+TEST(Reflection, AButtonWiredToNothingRefusesThePressAndSaysSoOnce) {
+    testing::HeadlessScene game;
+    SceneObject& panel = game.add_object("Panel");
+    Button& button = panel.add_child("Forgotten").add<Button>("Go");
+    game.run_frames(1);
+    const std::size_t lines = game.log().tail().size();
+    EXPECT_FALSE(button.press());
+    ASSERT_EQ(game.log().tail().size(), lines + 1);
+    EXPECT_EQ(game.log().tail().back(), "button Panel/Forgotten has no handler: the press does nothing");
+    EXPECT_TRUE(button.can_press()) << "shown and pressable; only the wiring is missing";
+}
+
 }  // namespace
 }  // namespace splitrace::platform

@@ -24,6 +24,7 @@
 #include "scenes/race_scene.h"
 #include "scenes/scene_registry.h"
 #include "scenes/track_data.h"
+#include "vehicles/CarControlller.h"
 #include "state/progress_keys.h"
 #include "support/headless_scene.h"
 
@@ -80,6 +81,11 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         EXPECT_GE(race.find("Waypoints").child_count(), 40u);
 
         EXPECT_EQ(race.find("Road").tag(), "track");
+        // Every button does something; the pre-start advert offer waits for the rewarded placements.
+        race.scene().for_each_object([](SceneObject& o) {
+            if (o.name() == "RewardedAdButton") return;
+            for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
+        });
         if (city_scene(name)) continue;
         SceneObject& holder = race.find("CarHolder");
         EXPECT_EQ(holder.child_count(), 24u);
@@ -137,7 +143,7 @@ TEST(RaceScenes, EachSeatHasItsCameraOnItsCar) {
 
 // A body carried round the waypoint loop, as fast as the gates allow, with the seat's tag.
 void drive_laps(RaceGame& race, const std::string& tag, int laps) {
-    SceneObject& waypoints = race.find("Waypoints");
+    SceneObject& waypoints = race.find("DrivingLine");
     SceneObject& car = race.scene().add_object("Ghost", tag);
     car.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.8f, 0.0f));
     car.add<platform::RigidBody>().is_kinematic = true;
@@ -228,7 +234,7 @@ TEST(RaceScenes, TheRoadCarriesAWheelEverywhereTheCarsGo) {
             auto hit = world.ray_cast(p + Vec3(0, 3, 0), p - Vec3(0, 3, 0), platform::collision_group::Static);
             return hit ? hit->collider->object().name() : "nothing";
         };
-        SceneObject& waypoints = race.find("Waypoints");
+        SceneObject& waypoints = race.find("DrivingLine");
         for (std::size_t i = 0; i < waypoints.child_count(); ++i) {
             const Vec3 p = waypoints.child(i).position();
             const std::string under = surface_below(p);
@@ -260,6 +266,42 @@ TEST(RaceScenes, PauseAndOptionsButtonsWorkForEachSeat) {
     EXPECT_TRUE(race.find("Player2PausePanel").active_self());
 }
 
+TEST(RaceScenes, NitroWaitsForTheStartAndBoostsOnlyWhileHeld) {
+    RaceGame race("Track1P1");
+    race.game.run_frames(1);
+    SceneObject& car = race.find("CarHolder").child(0);
+    auto& nitro = *car.get<vehicles::CarControlller>();
+    auto& button = *race.find("P1NitroButton").get<platform::Button>();
+    const Vec3 grid = car.position();
+
+    // Pressed all through the countdown: the button is not there to press, the car stays put.
+    for (int frame = 0; frame < 145; ++frame) {
+        EXPECT_FALSE(button.press()) << "frame " << frame;
+        race.game.run_frames(1);
+    }
+    EXPECT_FALSE(race.find("Player1Vertical").active_self()) << "still counting";
+    EXPECT_FLOAT_EQ(nitro.NitroValue, 5.0f);
+    EXPECT_LT(glm::length(car.position() - grid), 0.2f);
+
+    race.game.run_seconds(0.5f);
+    ASSERT_TRUE(race.find("P1NitroButton").active_in_hierarchy()) << "handed over with the controls";
+    // A tap spends one step; a hold of one second spends one second.
+    ASSERT_TRUE(button.press());
+    race.game.run_frames(1);
+    EXPECT_TRUE(button.release()) << "the press hid the button; lifting the finger still counts";
+    race.game.run_frames(5);
+    EXPECT_NEAR(nitro.NitroValue, 5.0f - 0.02f, 1e-4f);
+    EXPECT_FALSE(nitro.isNitro);
+
+    nitro.NitroButton->set_active(true);  // as a pickup shows it again
+    ASSERT_TRUE(button.press());
+    race.game.run_seconds(1.0f);
+    button.release();
+    race.game.run_frames(5);
+    EXPECT_NEAR(nitro.NitroValue, 5.0f - 1.02f, 1e-3f);
+    EXPECT_FALSE(button.release()) << "nothing held";
+}
+
 TEST(RaceScenes, TheCountdownHoldsBothPlayersControls) {
     RaceGame race("Track3");
     race.game.run_frames(1);
@@ -273,38 +315,39 @@ TEST(RaceScenes, TheCountdownHoldsBothPlayersControls) {
     EXPECT_FALSE(race.find("RewardedAdButton").active_self());
 }
 
-TEST(RaceSceneBuilder, BuildsInSlicesWithAMovingProgress) {
+TEST(RaceSceneBuild, BuildsInSlicesWithAMovingProgress) {
     splitrace::testing::HeadlessScene game;
-    RaceSceneBuilder builder(game.engine(), "Sprint Track", 3);
-    float last = builder.progress();
+    const auto builder = make_race_scene_build(game.engine(), "Sprint Track", 3);
+    float last = builder->progress();
     EXPECT_EQ(last, 0.0f);
     int steps = 0;
-    while (!builder.step()) {
-        EXPECT_EQ(builder.take(), nullptr) << "not before it is whole";
-        EXPECT_GT(builder.progress(), last);
-        last = builder.progress();
+    while (!builder->step()) {
+        EXPECT_EQ(builder->take(), nullptr) << "not before it is whole";
+        EXPECT_GT(builder->progress(), last);
+        last = builder->progress();
         ++steps;
     }
     EXPECT_GE(steps, 8);
-    EXPECT_EQ(builder.progress(), 1.0f);
-    EXPECT_TRUE(builder.step()) << "done stays done";
-    auto scene = builder.take();
+    EXPECT_EQ(builder->progress(), 1.0f);
+    EXPECT_TRUE(builder->step()) << "done stays done";
+    auto scene = builder->take();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->name(), "Sprint Track");
-    EXPECT_EQ(builder.take(), nullptr);
+    EXPECT_EQ(scene->build_index(), 3);
+    EXPECT_EQ(builder->take(), nullptr);
 }
 
-TEST(RaceSceneBuilder, AnUnknownNameOrABrokenFileFailsWithOneLine) {
+TEST(RaceSceneBuild, AnUnknownNameOrABrokenFileFailsWithOneLine) {
     splitrace::testing::HeadlessScene game;
-    EXPECT_THROW(RaceSceneBuilder(game.engine(), "Track5", 2), std::invalid_argument) << "Track5 is the Drift Track";
+    EXPECT_THROW(make_race_scene_build(game.engine(), "Track5", 2), std::invalid_argument) << "Track5 is the Drift Track";
 
     const auto dir = std::filesystem::temp_directory_path() / ("splitrace-tracks-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "track2.json") << "{\"road_width\": 12, \"centre_line\": [[0, 0, 0]";
     set_track_directory(dir);
-    RaceSceneBuilder builder(game.engine(), "Track2P1", 2);
+    const auto builder = make_race_scene_build(game.engine(), "Track2P1", 2);
     try {
-        while (!builder.step()) {
+        while (!builder->step()) {
         }
         ADD_FAILURE() << "built";
     } catch (const TrackError& e) {

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "scenes/track_data.h"
 #include "scenes/track_meshes.h"
@@ -139,10 +143,16 @@ TEST(TrackFiles, ABrokenFileIsOneLineNamingTheFileAndTheFault) {
         {"a misspelt key", valid_track("road_widht", "12"), "t.json: road_widht: unknown key"},
         {"no road", valid_track("road_width", "0"), "t.json: road_width: must be above 0"},
         {"no laps", valid_track("laps", "0"), "t.json: laps: expected a whole number from 1 to 99"},
+        {"a bot that speeds up for bends", valid_track("bot_bend_slowing", "-1"), "t.json: bot_bend_slowing: must be from 0 to 10, not -1"},
+        {"a bot aiming at its own feet", valid_track("bot_lead", "0"), "t.json: bot_lead: must be above 0"},
         {"one start slot", valid_track("grid", "[{\"distance\":5}]"), "t.json: grid: needs a start slot for each of two cars"},
         {"a slot off the road", valid_track("grid", "[{\"distance\":5,\"offset\":9},{\"distance\":5}]"), "t.json: grid[0].offset: off the road"},
         {"an unknown hazard", valid_track("hazards", "[{\"kind\":\"lava\",\"at\":0.5}]"), "t.json: hazards[0].kind: unknown kind \"lava\" (one of position, disqualify)"},
         {"a tree without a place", valid_track("scenery", "[{\"kind\":\"tree\"}]"), "t.json: scenery[0]: missing \"position\""},
+        {"a number too large for the parser", valid_track("road_width", "1e400"), "t.json: not valid JSON: number overflow"},
+        {"a key with a line break", valid_track("bad\\nkey", "1"), "t.json: bad key: unknown key"},
+        {"a hazard with no height", valid_track("hazards", "[{\"kind\":\"position\",\"at\":0.5,\"size\":[4,0,2]}]"),
+         "t.json: hazards[0].size: every side must be above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,6 +166,46 @@ TEST(TrackFiles, ABrokenFileIsOneLineNamingTheFileAndTheFault) {
         }
     }
     EXPECT_NO_THROW(parse_track(valid_track(), "t.json"));
+}
+
+// Each value the build sizes its work by is bounded: past the bound a file once made the load
+// crash (a float overflowing to infinity), exhaust memory or run for minutes.
+TEST(TrackFiles, ValuesBeyondWhatATrackCanHoldAreRefusedByName) {
+    std::ifstream in(track_directory() / "track1.json");
+    const nlohmann::json shipped = nlohmann::json::parse(in);
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a coordinate beyond a float", [](auto& t) { t["centre_line"][2][0] = -1e39; },
+         "track1.json: centre_line[2][0]: must be from -2000 to 2000, not -1e+39"},
+        {"a coordinate far out", [](auto& t) { t["centre_line"][0][2] = 1.5e12; }, "track1.json: centre_line[0][2]: must be from"},
+        {"a height far up", [](auto& t) { t["centre_line"][0][1] = 600; }, "track1.json: centre_line[0][1]: must be from -500 to 500"},
+        {"waypoints a micron apart", [](auto& t) { t["waypoint_spacing"] = 0.000001; }, "track1.json: waypoint_spacing: must be from 2 to 200"},
+        {"samples a micron apart", [](auto& t) { t["sample_spacing"] = 0.000001; }, "track1.json: sample_spacing: must be from 2 to 50"},
+        {"ground to the horizon", [](auto& t) { t["ground_margin"] = 100000; }, "track1.json: ground_margin: must be from 0 to 200"},
+        {"a road a kilometre wide", [](auto& t) { t["road_width"] = 1000; }, "track1.json: road_width: must be from 0 to 50"},
+        {"a wall to the sky", [](auto& t) { t["barrier_height"] = 1e30; }, "track1.json: barrier_height: must be from 0 to 20"},
+        {"a huge building", [](auto& t) { t["scenery"][0]["size"] = {10, 1e6, 10}; }, "track1.json: scenery[0].size[1]: must be from 0 to 200"},
+        {"scenery far out", [](auto& t) { t["scenery"][0]["position"] = {3e38, 0, 0}; }, "track1.json: scenery[0].position[0]: must be from"},
+        {"a forest of trees", [](auto& t) { t["scenery"] = nlohmann::json::array(); for (int i = 0; i < 2001; ++i) t["scenery"].push_back({{"kind", "tree"}, {"position", {0, 0, 0}}}); },
+         "track1.json: scenery: holds 2001 entries, more than the 2000 a track can hold"},
+        {"a slot far down the road", [](auto& t) { t["grid"][0]["distance"] = 1e9; }, "track1.json: grid[0].distance: must be from 0 to 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json track = shipped;
+        c.edit(track);
+        try {
+            const TrackData t = parse_track(track.dump(), "track1.json");
+            TrackPath(t).check_placements(t);
+            ADD_FAILURE() << "accepted";
+        } catch (const TrackError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
 }
 
 TEST(TrackFiles, LayoutFaultsFoundOnceTheCurveIsKnown) {
@@ -173,6 +223,9 @@ TEST(TrackFiles, LayoutFaultsFoundOnceTheCurveIsKnown) {
         {"a tree on the road", valid_track("scenery", "[{\"kind\":\"tree\",\"position\":[1,0,2],\"size\":[2,8,2]}]"),
          "t.json: scenery[0] stands on the road"},
         {"a pickup off the road", valid_track("nitro", "[{\"at\":0.5,\"offset\":7}]"), "t.json: nitro[0] lies off the road"},
+        // Every point within bounds, but the line criss-crosses the square into a lap of 18 km.
+        {"a lap too long", valid_track("centre_line", "[[-1900,0,-1900],[1900,0,1900],[1900,0,-1900],[-1900,0,1900]]"),
+         "t.json: centre_line: the lap is 18"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

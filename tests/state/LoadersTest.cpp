@@ -8,6 +8,7 @@
 #include "platform/scene_build.h"
 #include "platform/scene_loader.h"
 #include "platform/screen.h"
+#include "scenes/race_scene.h"
 #include "scenes/scene_registry.h"
 #include "state/LoadingScreen.h"
 #include "state/NextTrack.h"
@@ -38,7 +39,7 @@ struct LoaderRig {
         catalogue.add("Loading", three_slices());
         catalogue.add("Menu", three_slices());
         if (with_races)
-            for (std::string_view name : scenes::catalogue_race_scenes()) catalogue.add(std::string(name), three_slices());
+            for (const std::string& name : scenes::race_scene_names()) catalogue.add(name, three_slices());
         loader = &game.engine().add_service(std::make_unique<platform::SceneLoader>(game.engine(), std::move(catalogue)));
     }
     // Runs frames until another scene is active; its name, or "" after `limit` frames.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "platform/collider.h"
 #include "platform/rigid_body.h"
 #include "platform/scene_object.h"
 #include "platform/wheel_collider.h"
@@ -144,6 +145,98 @@ TEST(CarAIMovement, PathWithoutActiveWaypointsLeavesTheBotIdle) {
     EXPECT_TRUE(ai.waypoints().empty());
     EXPECT_EQ(ai.wheelFL->motor_torque, 0.0f);
     EXPECT_LT(glm::length(rig.car->position()), 0.1f);
+}
+
+TEST(CarAIMovement, FrontLeftWheelInTheAirLeavesTheSpeedToTheWheelsOnTheGround) {
+    BotRig rig;
+    rig.waypoint({0, 0, 1000});
+    // A barrier block under the left of the floor pan: both left wheels hang in the air.
+    platform::SceneObject& block = rig.scene.add_object("Block", "barrier");
+    block.set_position({-0.6f, 0.475f, 0.0f});
+    block.add<platform::Collider>().set_box({0.8f, 0.95f, 1.6f});
+    CarAIMovement& ai = rig.start([](CarAIMovement& bot) { bot.set_enabled(false); });
+    rig.car->set_pose({0.0f, 0.5f, 0.0f}, platform::euler_degrees(0.0f, 0.0f, -15.0f));
+    rig.scene.run_seconds(2.0f);
+    ASSERT_FALSE(ai.wheelFL->is_grounded());
+    ASSERT_TRUE(ai.wheelFR->is_grounded() && ai.wheelBR->is_grounded());
+    ai.wheelFL->set_angular_velocity(5000.0f * 2.0f * 3.14159265f / 60.0f);  // spinning freely
+    ai.set_enabled(true);
+    rig.scene.run_frames(1);
+    EXPECT_LT(std::abs(ai.currentSpeed), 10.0f) << "the car stands still";
+    EXPECT_EQ(ai.wheelFR->motor_torque, ai.maxMotorTorque) << "so it drives";
+}
+
+TEST(CarAIMovement, SlowsAndBrakesOnlyForTheBendItIsAskedTo) {
+    struct Case {
+        const char* what;
+        float bend_slowing;
+        float turn;   // degrees the waypoints ahead turn in all
+        float cap;    // for a maxSpeed of 1000
+        bool drives;  // at a speed of 800
+        bool brakes;
+    };
+    const float quarter = 1000.0f / (1.0f + 2.0f * 3.14159265f / 2.0f);
+    const Case cases[] = {
+        {"no slowing: the cap stays flat", 0.0f, 90.0f, 1000.0f, true, false},
+        {"a straight ahead", 2.0f, 0.0f, 1000.0f, true, false},
+        {"a right angle ahead", 2.0f, 90.0f, quarter, false, true},
+        {"a right angle the other way", 2.0f, -90.0f, quarter, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BotRig rig;
+        // Waypoints each turned a little further, as a race lays them round a bend.
+        for (int i = 0; i <= 8; ++i)
+            rig.waypoint({0, 0, 100.0f + 10.0f * i}).set_rotation(platform::euler_degrees(0.0f, c.turn * float(i) / 8.0f, 0.0f));
+        CarAIMovement& ai = rig.start([&](CarAIMovement& bot) {
+            bot.maxSpeed = 1000.0f;
+            bot.bendSlowing = c.bend_slowing;
+            bot.bendLookahead = 8;
+        });
+        EXPECT_NEAR(ai.bend_cap(), c.cap, 0.5f);
+        ai.wheelFL->set_angular_velocity(80.0f / 3.6f / ai.wheelFL->radius);  // 80 km/h: 800
+        rig.scene.run_frames(1);
+        EXPECT_NEAR(ai.currentSpeed, 800.0f, 1.0f);
+        EXPECT_EQ(ai.wheelBR->motor_torque > 0.0f, c.drives);
+        EXPECT_EQ(ai.wheelBR->brake_torque > 0.0f, c.brakes);
+    }
+}
+
+TEST(CarAIMovement, BotAgainstABarrierBacksOutAndDrivesOnToItsWaypoint) {
+    BotRig rig;
+    // Spun round to face the barrier just off its nose, with the road going off to the right.
+    rig.waypoint({80, 0, 5});
+    rig.waypoint({300, 0, 5});
+    platform::SceneObject& wall = rig.scene.add_object("Barrier", "barrier");
+    wall.set_position({0.0f, 0.75f, 3.05f});
+    wall.add<platform::Collider>().set_box({40.0f, 1.5f, 1.5f});
+    CarAIMovement& ai = rig.start([](CarAIMovement& bot) { bot.maxSpeed = 300.0f; });
+    bool backed_out = false;
+    for (int frame = 0; frame < 50 * 20 && ai.current_node() == 0; ++frame) {
+        rig.scene.run_frames(1);
+        backed_out = backed_out || ai.backing_out();
+    }
+    EXPECT_TRUE(backed_out) << "it ran into the barrier";
+    EXPECT_EQ(ai.current_node(), 1) << "and got away to its waypoint within 20 s";
+}
+
+TEST(CarAIMovement, BotThatCannotBackOutIsSetUprightFacingItsWaypoint) {
+    BotRig rig;
+    rig.waypoint({60, 0, 0});  // straight to the right
+    // Penned in nose and tail: neither driving nor backing gets it anywhere.
+    for (float z : {-3.1f, 3.1f}) {
+        platform::SceneObject& wall = rig.scene.add_object("Barrier", "barrier");
+        wall.set_position({0.0f, 0.75f, z});
+        wall.add<platform::Collider>().set_box({20.0f, 1.5f, 1.0f});
+    }
+    CarAIMovement& ai = rig.start([](CarAIMovement& bot) { bot.maxSteerAngle = 0.0f; });  // it cannot steer out
+    (void)ai;
+    // Three back-outs, each after 2 s without getting anywhere, then the fourth stop resets it.
+    rig.scene.run_seconds(12.0f);
+    EXPECT_LT(rig.car->forward().x, 0.5f) << "backing out first, still facing the way it came";
+    rig.scene.run_seconds(8.0f);
+    EXPECT_GT(rig.car->forward().x, 0.95f) << "turned to face the waypoint";
+    EXPECT_GT(rig.car->up().y, 0.95f);
 }
 
 TEST(CarAIMovement, BotDrivesThreeLapsOfTheHairpinLoopUnaided) {

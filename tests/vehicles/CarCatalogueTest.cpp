@@ -3,6 +3,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <unistd.h>
 
 #include "vehicles/car_catalogue.h"
 
@@ -61,8 +62,10 @@ protected:
         return "";
     }
     void TearDown() override { std::filesystem::remove(file); }
+    // A file of this test's own: CTest runs the cases side by side, each in its own process.
     std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("cars-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+                                 ("cars-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
 };
 
 std::string cars_json(int count, const std::string& first = R"({"name": "A", "class": "light"})") {
@@ -78,7 +81,10 @@ TEST_F(CatalogueFile, BrokenFilesGiveOneLineNamingTheFileAndTheFault) {
         const char* fault;
     };
     const Case cases[] = {
-        {"not JSON", "{\"cars\": [", "not JSON"},
+        {"not JSON", "{\"cars\": [", "not valid JSON: parse error at line 1"},
+        {"a number too large for the parser", cars_json(24, R"({"name": "A", "class": "light", "mass": 1e400})"),
+         "not valid JSON: number overflow"},
+        {"a name with a line break", cars_json(24, R"({"name": "A\nB", "class": "boat"})"), "car 0 (A B) needs a class"},
         {"no car list", R"({"trucks": []})", "needs a \"cars\" list"},
         {"too few cars", cars_json(23), "holds 23 cars, the carousel needs 24"},
         {"a car without a name", cars_json(24, R"({"class": "light"})"), "car 0 has no name"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "car_rig.h"
+#include "platform/collider.h"
 #include "vehicles/CarUserControl.h"
 
 namespace splitrace {
@@ -174,6 +175,56 @@ TEST(VehicleController, CarClassesDiffer) {
         return std::abs(rig.body.angular_velocity().y);
     };
     EXPECT_GT(yaw_rate(16), yaw_rate(4));
+}
+
+TEST(VehicleController, CarBeachedWithOneSideInTheAirDrivesOffForwardsOrBackwards) {
+    struct Case {
+        const char* what;
+        int car;
+        float vertical;
+    };
+    const Case cases[] = {
+        {"front-wheel drive, throttle", 0, 1.0f},
+        {"front-wheel drive, reverse", 0, -1.0f},
+        {"rear-wheel drive, throttle", 2, 1.0f},
+        {"rear-wheel drive, reverse", 2, -1.0f},
+        {"all-wheel drive, throttle", 3, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarRig rig(c.car);
+        // A barrier block under the left of the floor pan, between the axles: the car rests on it and
+        // on its right wheels, both left wheels hanging in the air.
+        platform::SceneObject& block = rig.scene.add_object("Block", "barrier");
+        block.set_position(CarRig::start + platform::Vec3(-0.6f, 0.475f, 0.0f));
+        block.add<platform::Collider>().set_box({0.8f, 0.95f, 1.6f}).friction = 0.3f;
+        rig.car.set_pose(CarRig::start + platform::Vec3(0.0f, 0.5f, 0.0f), platform::euler_degrees(0.0f, 0.0f, -15.0f));
+        rig.run(2.0f);
+        ASSERT_FALSE(rig.wheel(0).is_grounded() || rig.wheel(2).is_grounded()) << "the left wheels hang in the air";
+        ASSERT_TRUE(rig.wheel(1).is_grounded() && rig.wheel(3).is_grounded());
+        ASSERT_LT(glm::length(rig.body.velocity()), 0.1f) << "beached";
+
+        const platform::Vec3 beached = rig.car.position();
+        rig.hold("Vertical", c.vertical);
+        rig.run(4.0f);
+        EXPECT_GT(glm::distance(rig.car.position(), beached), 4.0f) << "off the block within four seconds";
+        EXPECT_GT(rig.car.up().y, 0.99f) << "back on four wheels";
+        EXPECT_LT(rig.controller.engine_rpm(), rig.controller.redline_rpm) << "never stuck on the fuel cut";
+    }
+}
+
+TEST(VehicleController, EngineCannotSpinAWheelInTheAirBeyondItsRedline) {
+    CarRig rig(2);  // rear-wheel drive
+    rig.body.set_kinematic(true);  // held up off the ground
+    rig.car.set_position(CarRig::start + platform::Vec3(0.0f, 3.0f, 0.0f));
+    rig.hold("Vertical", 1.0f);
+    rig.run(10.0f);
+    const float first_gear = rig.controller.gear_ratios.front() * rig.controller.final_drive;
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_FALSE(rig.wheel(i).is_grounded());
+        EXPECT_GT(rig.wheel(i).rpm(), 0.5f * rig.controller.redline_rpm / first_gear) << "the engine spins it up";
+        EXPECT_LT(rig.wheel(i).rpm(), 1.05f * rig.controller.redline_rpm / first_gear) << "but only to the redline";
+    }
 }
 
 TEST(VehicleController, CarCanEndUpOnItsRoofAndStaysThere) {

@@ -80,6 +80,32 @@ TEST(WheelCollider, HugeBrakeTorqueLocksTheWheelsAndTheCarSkidsToAStop) {
     EXPECT_GT(rig.car.up().y, 0.99f) << "upright, no tumbling from the lock";
 }
 
+TEST(WheelCollider, FreeWheelInTheAirSpinsDownAndTorqueSpinsItOnlySoFar) {
+    CarRig rig;
+    rig.car.get<vehicles::CarUserControl>()->set_enabled(false);  // only the test touches the wheels
+    rig.body.set_kinematic(true);  // held up off the ground
+    rig.car.set_position(CarRig::start + platform::Vec3(0.0f, 3.0f, 0.0f));
+    platform::WheelCollider& wheel = rig.wheel(0);
+    wheel.motor_torque = wheel.brake_torque = 0.0f;
+    wheel.set_angular_velocity(500.0f * 2.0f * std::numbers::pi_v<float> / 60.0f);
+    rig.scene.run_frames(1);
+    ASSERT_FALSE(wheel.is_grounded());
+    const float let_go = wheel.rpm();
+    rig.run(1.0f);
+    EXPECT_LT(wheel.rpm(), 0.9f * let_go) << "slowing";
+    rig.run(10.0f);
+    EXPECT_EQ(wheel.rpm(), 0.0f) << "at rest, not turned back";
+
+    // The bot's torque on a wheel in the air: it spins up to where the drag holds it, not for ever.
+    wheel.motor_torque = 420.0f;
+    rig.run(5.0f);
+    const float held = wheel.rpm();
+    rig.run(30.0f);
+    EXPECT_GT(held, 1000.0f);
+    EXPECT_LT(wheel.rpm(), 5000.0f);
+    EXPECT_NEAR(wheel.rpm(), held, 0.01f * held) << "steady";
+}
+
 TEST(WheelCollider, ModelPoseFollowsSteeringAndSpin) {
     CarRig rig;
     rig.hold("Horizontal", 1.0f);
