@@ -111,8 +111,8 @@ TEST_P(PinnedRace, EndsInThePinnedState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
-    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4455, 0x9e0da2aa0ca7eecf},
-                      Pinned{"Track1", "2", {"player1", "player2"}, 4498, 0x1014711151516c1d}),
+    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4456, 0xd95c31f9592f50f8},
+                      Pinned{"Track1", "2", {"player1", "player2"}, 4498, 0x0e54233e3fc78db4}),
     [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.scene); });
 
 }  // namespace
