@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "platform/bullet_heap.h"
 #include "platform/collider.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
@@ -98,7 +99,7 @@ struct BulletWorld {
 };
 
 struct PhysicsWorld::Impl {
-    explicit Impl(Scene& s) : scene(s) {}
+    explicit Impl(Scene& s) : scene(s) { install_bullet_heap(); }
 
     Scene& scene;
     btVector3 gravity{0.0f, -9.81f, 0.0f};
@@ -129,6 +130,7 @@ struct PhysicsWorld::Impl {
     // found near it stays true until then.
     unsigned long broadphase_epoch = 0;
     std::vector<RigidBody*> rebuild_requests;
+    std::vector<std::pair<RigidBody*, std::vector<Collider*>>> wanted_members;  // resolve_topology's
     std::vector<PhysicsStepper*> steppers;
     // The scene's pose clock when poses were last pushed: wheels cast many rays per step, and
     // most of them find nothing moved since the one before.
@@ -149,6 +151,20 @@ struct PhysicsWorld::Impl {
     };
     std::vector<TriggerPair> trigger_pairs;
     std::vector<ContactPair> contact_pairs;
+    // A contact first seen this step, to be told to both sides.
+    struct NewContact {
+        const btCollisionObject* object_a;
+        const btCollisionObject* object_b;
+        Collider* a;
+        Collider* b;
+        btVector3 point;
+        btVector3 normal_on_b;
+    };
+    struct Scratch {
+        std::vector<TriggerPair> triggers, entered, exited;
+        std::vector<ContactPair> contacts;
+        std::vector<NewContact> fresh;
+    } scratch;
 
     ~Impl() {
         if (!bullet) return;
@@ -358,8 +374,13 @@ struct PhysicsWorld::Impl {
     void resolve_topology() {
         topology_dirty = false;
         ++broadphase_epoch;
-        std::vector<std::pair<RigidBody*, std::vector<Collider*>>> wanted;
-        for (RigidBody* b : bodies) wanted.push_back({b, {}});
+        // Kept between calls with its lists' room: a gate switched off mid-race allocates nothing.
+        auto& wanted = wanted_members;
+        wanted.resize(bodies.size());
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            wanted[i].first = bodies[i];
+            wanted[i].second.clear();
+        }
         for (Collider* c : colliders) {
             const bool trigger = c->is_trigger;
             RigidBody* owner = trigger ? nullptr : owning_body(*c);
@@ -558,17 +579,15 @@ void for_each_listener(Collider& collider, Visit visit) {
 }  // namespace
 
 void PhysicsWorld::Impl::gather_and_deliver() {
-    std::vector<TriggerPair> now_triggers;
-    struct NewContact {
-        const btCollisionObject* object_a;
-        const btCollisionObject* object_b;
-        Collider* a;
-        Collider* b;
-        btVector3 point;
-        btVector3 normal_on_b;
-    };
-    std::vector<ContactPair> now_contacts;
-    std::vector<NewContact> fresh;
+    // Kept from step to step, so a step that meets no more pairs than before allocates nothing.
+    std::vector<TriggerPair>& now_triggers = scratch.triggers;
+    std::vector<ContactPair>& now_contacts = scratch.contacts;
+    std::vector<NewContact>& fresh = scratch.fresh;
+    std::vector<TriggerPair>& entered = scratch.entered;
+    std::vector<TriggerPair>& exited = scratch.exited;
+    for (auto* list : {&now_triggers, &entered, &exited}) list->clear();
+    now_contacts.clear();
+    fresh.clear();
 
     btCollisionDispatcher& dispatcher = bullet->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
@@ -601,13 +620,12 @@ void PhysicsWorld::Impl::gather_and_deliver() {
         }
     }
 
-    std::vector<TriggerPair> entered, exited;
     for (const TriggerPair& p : now_triggers)
         if (std::find(trigger_pairs.begin(), trigger_pairs.end(), p) == trigger_pairs.end()) entered.push_back(p);
     for (const TriggerPair& p : trigger_pairs)
         if (std::find(now_triggers.begin(), now_triggers.end(), p) == now_triggers.end()) exited.push_back(p);
-    trigger_pairs = std::move(now_triggers);
-    contact_pairs = std::move(now_contacts);
+    trigger_pairs.swap(now_triggers);
+    contact_pairs.swap(now_contacts);
 
     // A handler may disable a collider; each delivery checks that both sides are still in the world.
     auto deliver_trigger = [](const TriggerPair& p, bool enter) {

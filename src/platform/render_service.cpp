@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -41,12 +42,6 @@ float largest_scale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
-struct Gathered {
-    std::vector<MeshInstance> instances;
-    std::vector<bool> follows_camera;
-    std::vector<const Camera*> cameras;
-};
-
 }  // namespace
 
 RenderService::RenderService() : renderer_(std::make_unique<NullRenderer>()) {}
@@ -84,20 +79,26 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
     frame.alpha = interpolate ? engine.clock().step_fraction() : 1.0f;
     frame.draw_distance = graphics_quality(engine).preset().draw_distance;
     frame.light_direction = light_direction;
-    frame.cameras.clear();
-    frame.canvases.clear();
+    // Views keep their lists' room from frame to frame: a frame like the last allocates nothing.
+    std::size_t cameras_used = 0, canvases_used = 0;
+    for (CanvasView& v : frame.canvases) v.widgets.clear();
 
-    Gathered g;
+    Gathered& g = gathered_;
+    g.instances.clear();
+    g.follows_camera.clear();
+    g.cameras.clear();
     // Depth first, carrying the blend of the nearest moving body above and the nearest canvas.
     const auto walk = [&](auto& self, const SceneObject& o, const Mat4* correction, const Canvas* canvas) -> void {
         if (!o.active_in_hierarchy()) return;
         Mat4 own_correction;
         for (const auto& c : o.components()) {
             const Component* component = c.get();
+            const unsigned kind = kind_of(*component);
             // A canvas lays out its widgets whether or not it is enabled, as canvas_of() finds it.
-            if (const auto* c_canvas = dynamic_cast<const Canvas*>(component)) canvas = c_canvas;
+            if (kind & kind_canvas) canvas = static_cast<const Canvas*>(component);
             if (!component->enabled()) continue;
-            if (const auto* body = dynamic_cast<const RigidBody*>(component); body && interpolate) {
+            if (kind & kind_body && interpolate) {
+                const auto* body = static_cast<const RigidBody*>(component);
                 auto [it, added] = bodies_.try_emplace(body);
                 if (added) {
                     it->second.previous_position = it->second.current_position = o.position();
@@ -113,31 +114,43 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
         for (const auto& c : o.components()) {
             const Component* component = c.get();
             if (!component->enabled()) continue;
-            if (const auto* r = dynamic_cast<const MeshRenderer*>(component)) {
+            const unsigned kind = kind_of(*component);
+            if (kind & kind_mesh_renderer) {
+                const auto* r = static_cast<const MeshRenderer*>(component);
                 if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
                 Mat4 world = o.world_matrix();
                 if (correction) world = *correction * world;
                 g.instances.push_back(MeshInstance{world, r->mesh.get(), r->material.get(), &o, r->casts_shadow});
                 g.follows_camera.push_back(r->follows_camera);
-            } else if (const auto* camera = dynamic_cast<const Camera*>(component)) {
-                g.cameras.push_back(camera);
-            } else if (const auto* widget = dynamic_cast<const Widget*>(component)) {
-                auto it = std::find_if(frame.canvases.begin(), frame.canvases.end(),
+            } else if (kind & kind_camera) {
+                g.cameras.push_back(static_cast<const Camera*>(component));
+            } else if (kind & kind_widget) {
+                const auto used_end = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used);
+                auto it = std::find_if(frame.canvases.begin(), used_end,
                                        [canvas](const CanvasView& v) { return v.canvas == canvas; });
-                if (it == frame.canvases.end()) {
-                    frame.canvases.push_back(CanvasView{canvas, canvas ? canvas->transform() : CanvasTransform{}, {}});
-                    it = frame.canvases.end() - 1;
+                if (it == used_end) {
+                    if (canvases_used == frame.canvases.size()) frame.canvases.emplace_back();
+                    it = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used++);
+                    it->canvas = canvas;
+                    it->transform = canvas ? canvas->transform() : CanvasTransform{};
                 }
-                it->widgets.push_back(widget);
+                it->widgets.push_back(static_cast<const Widget*>(component));
             }
         }
         for (const auto& child : o.children()) self(self, *child, correction, canvas);
     };
     for (const auto& root : scene.roots()) walk(walk, *root, nullptr, nullptr);
+    frame.canvases.resize(canvases_used);
 
-    std::stable_sort(g.cameras.begin(), g.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, scene order kept among equals: an insertion sort of the few cameras, as
+    // std::stable_sort would take a buffer from the heap every frame.
+    for (std::size_t i = 1; i < g.cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && g.cameras[j]->depth < g.cameras[j - 1]->depth; --j)
+            std::swap(g.cameras[j], g.cameras[j - 1]);
     for (const Camera* camera : g.cameras) {
-        CameraView view;
+        if (cameras_used == frame.cameras.size()) frame.cameras.emplace_back();
+        CameraView& view = frame.cameras[cameras_used++];
+        view.instances.clear();
         view.camera = camera;
         view.canvas = camera->canvas_transform();
         view.eye = camera->object().position();
@@ -167,9 +180,24 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
             if (!sphere_inside(planes, centre, instance.mesh->radius() * largest_scale(instance.world))) continue;
             view.instances.push_back(instance);
         }
-        frame.cameras.push_back(std::move(view));
     }
+    frame.cameras.resize(cameras_used);
     return frame;
+}
+
+// What a component is to the frame, worked out once per class: a race holds thousands of
+// components, and five casts each per frame cost more than the rest of the frame.
+unsigned RenderService::kind_of(const Component& component) {
+    const std::type_info* type = &typeid(component);
+    if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+    unsigned kind = 0;
+    if (dynamic_cast<const Canvas*>(&component)) kind |= kind_canvas;
+    if (dynamic_cast<const RigidBody*>(&component)) kind |= kind_body;
+    if (dynamic_cast<const MeshRenderer*>(&component)) kind |= kind_mesh_renderer;
+    if (dynamic_cast<const Camera*>(&component)) kind |= kind_camera;
+    if (dynamic_cast<const Widget*>(&component)) kind |= kind_widget;
+    kinds_.emplace(type, kind);
+    return kind;
 }
 
 void RenderService::scene_closing(Engine&, Scene&) {

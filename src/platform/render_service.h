@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -54,8 +55,20 @@ private:
     // nearest body at or above it.
     Mat4 draw_matrix(const SceneObject& object, float alpha) const;
 
+    static constexpr unsigned kind_canvas = 1, kind_body = 2, kind_mesh_renderer = 4, kind_camera = 8, kind_widget = 16;
+    unsigned kind_of(const Component& component);
+
+    // What the scene walk finds, kept between frames with its room.
+    struct Gathered {
+        std::vector<MeshInstance> instances;
+        std::vector<bool> follows_camera;
+        std::vector<const Camera*> cameras;
+    };
+
     std::unique_ptr<Renderer> renderer_;
     FrameView frame_;
+    Gathered gathered_;
+    std::unordered_map<const std::type_info*, unsigned> kinds_;
     std::unordered_map<const RigidBody*, BodyPoses> bodies_;
 };
 
