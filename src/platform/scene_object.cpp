@@ -138,10 +138,14 @@ void SceneObject::set_local_scale(Vec3 scale) {
     touch_pose();
 }
 
-Mat4 SceneObject::world_matrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                 glm::scale(Mat4(1.0f), local_scale_);
-    return parent_ ? parent_->world_matrix() * local : local;
+const Mat4& SceneObject::world_matrix() const {
+    if (matrix_stale_) {
+        const Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
+                           glm::scale(Mat4(1.0f), local_scale_);
+        world_matrix_ = parent_ ? parent_->world_matrix() * local : local;
+        matrix_stale_ = false;
+    }
+    return world_matrix_;
 }
 
 Vec3 SceneObject::position() const {
@@ -202,15 +206,17 @@ Vec3 SceneObject::inverse_transform_point(Vec3 world) const {
 // parent chain grows whenever anything that moves this object moves.
 void SceneObject::touch_pose() {
     pose_version_ = ++scene_->pose_clock_;
-    if (world_stale_) return;
+    // Each of the two caches is stale below wherever it is stale, so the walk stops where both are.
+    const auto fresh = [](const SceneObject& o) { return !o.world_stale_ || !o.matrix_stale_; };
+    if (!fresh(*this)) return;
     std::vector<SceneObject*>& stack = scene_->stale_walk_;
     stack.assign(1, this);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        o->world_stale_ = true;
+        o->world_stale_ = o->matrix_stale_ = true;
         for (const auto& child : o->children_)
-            if (!child->world_stale_) stack.push_back(child.get());
+            if (fresh(*child)) stack.push_back(child.get());
     }
 }
 

@@ -67,7 +67,8 @@ public:
     void set_pose(Vec3 position, Quat rotation);
     Vec3 euler_angles() const { return to_euler_degrees(rotation()); }
     void set_euler_angles(Vec3 degrees) { set_rotation(euler_degrees(degrees)); }
-    Mat4 world_matrix() const;
+    // Kept like the world pose; the drawing asks for it every frame.
+    const Mat4& world_matrix() const;
 
     Vec3 forward() const { return rotation() * world_forward; }
     Vec3 right() const { return rotation() * world_right; }
@@ -149,6 +150,8 @@ private:
     mutable Quat world_rotation_ = identity_rotation();
     mutable unsigned long world_version_ = 0;
     mutable bool world_stale_ = true;
+    mutable Mat4 world_matrix_{1.0f};
+    mutable bool matrix_stale_ = true;
 };
 
 template <class C>
