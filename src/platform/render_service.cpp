@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -189,7 +190,13 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
 // components, and five casts each per frame cost more than the rest of the frame.
 unsigned RenderService::kind_of(const Component& component) {
     const std::type_info* type = &typeid(component);
-    if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+    // A few dozen classes: a small table keyed by the type's address answers nearly every ask.
+    auto& recent = recent_kinds_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % recent_kinds_.size()];
+    if (recent.first == type) return recent.second;
+    if (auto it = kinds_.find(type); it != kinds_.end()) {
+        recent = *it;
+        return it->second;
+    }
     unsigned kind = 0;
     if (dynamic_cast<const Canvas*>(&component)) kind |= kind_canvas;
     if (dynamic_cast<const RigidBody*>(&component)) kind |= kind_body;
@@ -197,6 +204,7 @@ unsigned RenderService::kind_of(const Component& component) {
     if (dynamic_cast<const Camera*>(&component)) kind |= kind_camera;
     if (dynamic_cast<const Widget*>(&component)) kind |= kind_widget;
     kinds_.emplace(type, kind);
+    recent = {type, kind};
     return kind;
 }
 

@@ -6,6 +6,7 @@
 // One per engine, found or made by render_service(engine). Main thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
@@ -69,6 +70,7 @@ private:
     FrameView frame_;
     Gathered gathered_;
     std::unordered_map<const std::type_info*, unsigned> kinds_;
+    std::array<std::pair<const std::type_info*, unsigned>, 128> recent_kinds_{};
     std::unordered_map<const RigidBody*, BodyPoses> bodies_;
 };
 
