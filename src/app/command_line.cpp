@@ -11,7 +11,10 @@ namespace splitrace::app {
 
 namespace {
 
-constexpr float max_frame_time = 1.0f;  // s; longer frames would only drop physics steps
+// Seconds. Longer frames would only drop physics steps; far shorter ones (a denormal was once taken)
+// make a script's timeout a count of frames no run would ever reach.
+constexpr double min_frame_time = 0.001;
+constexpr double max_frame_time = 1.0;
 
 template <class T>
 bool parse_whole(const std::string& text, T& value) {
@@ -52,7 +55,7 @@ std::string usage() {
            "                        else ~/.local/share/splitrace)\n"
            "  --fresh               start with an empty settings store in the data directory\n"
            "  --seed N              seed of the game's random numbers (default 1)\n"
-           "  --frame-time S        seconds of game time per headless frame, 0 < S <= 1 (default 0.02)\n"
+           "  --frame-time S        seconds of game time per headless frame, 0.001 to 1 (default 0.02)\n"
            "  --script FILE         run a scenario script, print one line per step, exit 0 when all pass\n"
            "  --frames N            run N frames, then exit\n"
            "  --ad-fill BOOL        simulated adverts load (true) or fail to load (false)\n"
@@ -91,8 +94,10 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             if (!parse_whole(v, o.seed)) return fail("--seed takes a whole number from 0 up, not \"" + v + "\"");
         } else if (arg == "--frame-time") {
             if (!value(v)) return fail("--frame-time needs a number of seconds");
-            if (!parse_seconds(v, o.frame_time) || o.frame_time <= 0.0f || o.frame_time > max_frame_time)
-                return fail("--frame-time takes seconds above 0 and at most 1, not \"" + v + "\"");
+            double seconds = 0.0;
+            if (!parse_seconds(v, seconds) || !(seconds >= min_frame_time && seconds <= max_frame_time))
+                return fail("--frame-time takes seconds from 0.001 to 1, not \"" + v + "\"");
+            o.frame_time = static_cast<float>(seconds);
         } else if (arg == "--script") {
             if (!value(v) || v.empty()) return fail("--script needs a file");
             o.script = v;

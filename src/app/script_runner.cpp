@@ -8,14 +8,18 @@
 
 #include "platform/ad_service.h"
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/engine.h"
 #include "platform/graphics_quality.h"
+#include "platform/json_text.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "platform/widget.h"
 #include "vehicles/autopilot.h"
 
 namespace splitrace::app {
@@ -86,6 +90,33 @@ std::string check_map(const json& v, const char* what, const std::function<std::
     return {};
 }
 
+// A finger id as a touch step names it: a whole number, written as an object key.
+std::optional<int> finger_id(const std::string& key) {
+    if (key.empty() || key.size() > 9) return std::nullopt;
+    std::size_t used = 0;
+    int id = 0;
+    try {
+        id = std::stoi(key, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != key.size() || id == platform::RawInput::mouse_finger) return std::nullopt;
+    return id;
+}
+
+std::string check_touches(const json& v) {
+    if (std::string why = check_map(v, "fingers", [](const json& x) -> std::string {
+            if (x.is_null() || (x.is_string() && !x.get<std::string>().empty())) return {};
+            if (x.is_array() && x.size() == 2 && is_finite_number(x[0]) && is_finite_number(x[1])) return {};
+            return "a finger goes on a widget's object by name, on [x, y] pixels, or lifts with null, not " + x.dump();
+        });
+        !why.empty())
+        return why;
+    for (const auto& [key, x] : v.items())
+        if (!finger_id(key)) return "\"" + key + "\" is not a finger: fingers are whole numbers other than -1";
+    return {};
+}
+
 std::string check_store_key_value(const json& x) {
     return is_int32(x) || x.is_string() ? std::string() : "expected a whole number or a string, found " + x.dump();
 }
@@ -94,6 +125,19 @@ std::string check_field_map(const json& v) {
     if (std::string why = check_map(v, "fields", check_field_value); !why.empty()) return why;
     for (const auto& [name, x] : v.items())
         if (!parse_ref(name)) return "\"" + name + "\" is not \"Class.field\" or \"Object:Class.field\"";
+    return {};
+}
+
+// Numbers a script may write into a field. A float field took 1e300 as infinity, and a lap count of
+// INT_MAX overflowed at the next lap; a million is far past any tuning value or count a test needs,
+// and far below where the game's own arithmetic on a field could overflow.
+constexpr double settable_limit = 1e6;
+
+std::string check_set_map(const json& v) {
+    if (std::string why = check_field_map(v); !why.empty()) return why;
+    for (const auto& [name, x] : v.items())
+        if (x.is_number() && !(std::abs(x.get<double>()) <= settable_limit))
+            return name + ": a script sets numbers from -1000000 to 1000000, not " + x.dump();
     return {};
 }
 
@@ -238,18 +282,15 @@ LoadedScript load_script(const std::filesystem::path& file) {
     LoadedScript loaded;
     loaded.script.file = file;
     const auto fault = [&](const std::string& what) {
-        loaded.error = "script " + file.string() + ": " + what;
+        // Names of keys and steps come from the file and may hold a line break; the error stays one line.
+        loaded.error = platform::one_line("script " + file.string() + ": " + what);
         loaded.script.steps.clear();
         return loaded;
     };
     std::ifstream in(file);
     if (!in) return fault("cannot be read");
     json root;
-    try {
-        root = json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        return fault(std::string("not JSON: ") + e.what());
-    }
+    if (std::string why = platform::parse_json(in, root); !why.empty()) return fault(why);
     if (!root.is_object()) return fault("expected an object {\"steps\": [...]}");
     for (const auto& [key, value] : root.items())
         if (key != "steps" && key != "comment") return fault("unknown key \"" + key + "\"");
@@ -301,6 +342,9 @@ int ScriptRunner::run(const Script& script, const std::function<bool()>& stop) {
     int number = 0;
     for (const ScriptStep& step : script.steps) {
         ++number;
+        // Between steps as well as after frames: a long run of steps that play no frame (thousands of
+        // key writes) must still end soon after the signal.
+        if (!stopped_ && stop_ && stop_()) stopped_ = true;
         Outcome outcome;
         if (stopped_) {
             outcome = {false, "the run was interrupted"};
@@ -506,6 +550,8 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              if (!button) return {false, "expected a button on \"" + object_name + "\", found none"};
              if (!object->active_in_hierarchy()) return {false, "expected \"" + object_name + "\" shown, found it inactive"};
              if (!button->pressable) return {false, "expected \"" + object_name + "\" pressable, found it not pressable"};
+             if (const platform::Widget* cover = button->covered_by())
+                 return {false, "expected \"" + object_name + "\" uncovered, found it under \"" + cover->object().path() + "\""};
              bool pressed = false;
              r.engine_.run_between_frames([&] { pressed = button->press(); });
              if (!pressed) return {false, "expected \"" + object_name + "\" to take the press, found it refused"};
@@ -525,6 +571,37 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              bool released = false;
              r.engine_.run_between_frames([&] { released = button->release(); });
              if (!released) return {false, "expected \"" + object_name + "\" held, found it not held"};
+             return {};
+         }},
+        {"touch", {}, check_touches, true,
+         [](R& r, const S& step, Scene* in) -> Outcome {
+             // Fingers as a device's event pump would bring them: they act in the next frame.
+             platform::RawInput& raw = r.engine_.raw_input();
+             const platform::Vec2 screen = platform::screen(r.engine_).size();
+             for (const auto& [key, where] : step.value.items()) {
+                 const int finger = *finger_id(key);
+                 if (where.is_null()) {
+                     const platform::Finger* down = raw.finger(finger);
+                     if (!down) return {false, "expected finger " + key + " down, found it up"};
+                     raw.touch_up(finger, down->position);
+                     continue;
+                 }
+                 platform::Vec2 at;
+                 if (where.is_array()) {
+                     at = platform::Vec2(where[0].get<float>(), where[1].get<float>());
+                 } else {
+                     const std::string name = where.get<std::string>();
+                     platform::SceneObject* object = in->find(name);
+                     const platform::Widget* widget = object ? object->get<platform::Widget>() : nullptr;
+                     if (!widget) return {false, "expected a widget on \"" + name + "\", found none"};
+                     if (!object->active_in_hierarchy()) return {false, "expected \"" + name + "\" shown, found it inactive"};
+                     // The middle of the widget as its player sees it, through its canvas's turn.
+                     at = platform::canvas_transform_of(*widget).to_pixels((widget->anchor_min + widget->anchor_max) * 0.5f,
+                                                                           screen);
+                 }
+                 if (raw.finger(finger)) raw.touch_move(finger, at);
+                 else raw.touch_down(finger, at);
+             }
              return {};
          }},
         {"call",
@@ -556,7 +633,7 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              r.engine_.run_between_frames([&] { op->call(*c, arg); });
              return {};
          }},
-        {"set", {}, check_field_map, true,
+        {"set", {}, check_set_map, true,
          [](R&, const S& step, Scene* in) -> Outcome {
              Scene& scene = *in;
              for (const auto& [text, value] : step.value.items()) {
@@ -581,7 +658,7 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
     using R = ScriptRunner;
     using Scene = platform::Scene;
     using Wrong = std::vector<std::string>;
-    // active, pressable and label name objects by name or path.
+    // active, pressable, covered and label name objects by name or path.
     static constexpr auto each_object = [](Scene& scene, std::string_view key, const json& v, Wrong& wrong,
                                            auto&& compare) {
         for (const auto& [object_name, x] : v.items()) {
@@ -678,6 +755,18 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
                  if (!button) return "no button";
                  if (button->pressable == x.get<bool>()) return std::nullopt;
                  return button->pressable ? "true" : "false";
+             });
+         }},
+        // Whether a shown blocking panel (a lock, a sold mark) lies over the button and takes its presses.
+        {"covered", check_flags, true,
+         [](const R&, Scene* in, std::string_view key, const json& v, Wrong& wrong) {
+             Scene& scene = *in;
+             each_object(scene, key, v, wrong, [](platform::SceneObject& object, const json& x) -> std::optional<std::string> {
+                 auto* button = object.get<platform::Button>();
+                 if (!button) return "no button";
+                 const platform::Widget* cover = button->covered_by();
+                 if ((cover != nullptr) == x.get<bool>()) return std::nullopt;
+                 return cover ? "true (under \"" + cover->object().path() + "\")" : "false";
              });
          }},
         {"log", [](const json& v) -> std::string { return v.is_string() ? "" : "expected a log line, found " + v.dump(); }, false,

@@ -57,7 +57,7 @@ void CarCarousel::show_lock_state() {
         show(BuyFromShopText, false);
         show(TryButton, false);
     } else if (currentCar <= last_shop_car) {
-        const bool bought = store().get_string(unlock_key(currentCar)) == state::values::bought;
+        const bool bought = state::shop_car_bought(store(), currentCar - first_shop_car + 1);
         selectable(bought);
         show(BuyFromShopText, !bought);
         show(TryButton, !bought);

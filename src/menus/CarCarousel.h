@@ -37,6 +37,8 @@ public:
     // The shop key that unlocks car `index`, or "" for a car that needs none.
     static std::string_view unlock_key(int index);
     int car_count() const;
+    // The car on display: currentCar, or the first car when currentCar names none.
+    int shown_car() const { return holds_car(currentCar) ? currentCar : 0; }
 
 protected:
     // Shows the lock state of the shown car; a currentCar that names no car shows the first car.

@@ -22,8 +22,10 @@ void CoolCarSelectionP1::wake() {
     if (CarSelectionP2) CarSelectionP2->set_enabled(false);
 }
 
-void CoolCarSelectionP1::SelectCar() {
-    store().set_int(state::keys::SelectedCar, currentCar);
+void CoolCarSelectionP1::SelectCar() { confirm_car(currentCar); }
+
+void CoolCarSelectionP1::confirm_car(int index) {
+    store().set_int(state::keys::SelectedCar, index);
     const std::string player_count = store().get_string(state::keys::PlayerCount);
     if (player_count == state::values::two_players) {
         show(Player1Select, false);

@@ -21,6 +21,8 @@ public:
     using CarCarousel::SelectCar;
     // The select button: confirms the shown car.
     void SelectCar();
+    // Confirms car `index` as the select button does, whether it is bought or not (a trial).
+    void confirm_car(int index);
 
     const platform::TypeInfo& type_info() const override;
 

@@ -9,8 +9,10 @@ namespace splitrace::menus {
 
 void CoolCarSelectionP2::start() { SelectCar(0); }
 
-void CoolCarSelectionP2::SelectCar() {
-    store().set_int(state::keys::SelectedCarP2, currentCar);
+void CoolCarSelectionP2::SelectCar() { confirm_car(currentCar); }
+
+void CoolCarSelectionP2::confirm_car(int index) {
+    store().set_int(state::keys::SelectedCarP2, index);
     if (Player2Select) Player2Select->set_active(false);
     if (TrackSelect) TrackSelect->set_active(true);
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_text.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 
 namespace splitrace::platform {
@@ -117,10 +118,14 @@ struct AdService::Network {
                 at(job.now, job.advert, {AdEventKind::Opening, "", {}});
                 if (job.format == AdFormat::RewardBasedVideo) at(job.now, job.advert, {AdEventKind::Started, "", {}});
                 if (s.leave_application) at(job.now + length / 2.0, job.advert, {AdEventKind::LeftApplication, "", {}});
-                if (rewarded && s.watch_to_end) {
+                const bool late = s.reward_delay_seconds > 0.0;
+                if (rewarded && s.watch_to_end && !late) {
                     at(job.now + length, job.advert, {AdEventKind::UserEarnedReward, "", s.reward});
                 }
                 at(job.now + length, job.advert, {AdEventKind::Closed, "", {}});
+                if (rewarded && s.watch_to_end && late) {
+                    at(job.now + length + s.reward_delay_seconds, job.advert, {AdEventKind::UserEarnedReward, "", s.reward});
+                }
                 return;
             }
         }
@@ -148,7 +153,7 @@ struct AdService::Network {
 
 AdService::AdService(Engine& engine, AdConfig config)
     : engine_(engine), config_(std::move(config)), network_(std::make_unique<Network>()), next_due_(never),
-      reward_based_video_(new RewardBasedVideo(*this)) {}
+      reward_based_video_(new RewardBasedVideo(*this)), rewards_(engine.store()) {}
 
 AdService::~AdService() {
     reward_based_video_.reset();
@@ -208,17 +213,20 @@ void AdService::deliver(std::uint64_t advert_id, const AdEvent& event) {
         return;
     }
     auto it = adverts_.find(advert_id);
-    if (it == adverts_.end()) return;  // its placement is gone with its scene
-    Advert& advert = *it->second;
-    advert.apply(event);
-    std::vector<Advert::Handler> handlers;
-    for (const Advert::Subscription& s : advert.subscriptions_)
-        if (s.kind == event.kind) handlers.push_back(s.handler);
-    for (const Advert::Handler& handler : handlers) {
-        // A handler may replace its own advert (a fresh rewarded advert after a close).
-        if (!adverts_.contains(advert_id)) return;
-        handler(event);
+    if (it != adverts_.end()) {  // else its placement is gone, maybe with its scene
+        Advert& advert = *it->second;
+        advert.apply(event);
+        std::vector<Advert::Handler> handlers;
+        for (const Advert::Subscription& s : advert.subscriptions_)
+            if (s.kind == event.kind) handlers.push_back(s.handler);
+        for (const Advert::Handler& handler : handlers) {
+            // A handler may replace its own advert (a fresh rewarded advert after a close).
+            if (!adverts_.contains(advert_id)) break;
+            handler(event);
+        }
     }
+    // After the handlers, so a placement's log line comes before the payment it announces.
+    rewards_.heard(advert_id, event);
 }
 
 void AdService::scene_closing(Engine&, Scene& scene) {
@@ -261,6 +269,7 @@ std::string apply_ad_settings(AdNetworkSettings& settings, const nlohmann::order
         else if (key == "show_fails") good = flag(s.show_fails);
         else if (key == "show_failure_message") good = text(s.show_failure_message);
         else if (key == "leave_application") good = flag(s.leave_application);
+        else if (key == "reward_delay_seconds") good = number(s.reward_delay_seconds);
         else if (key == "reward_type") good = text(s.reward.type);
         else if (key == "reward_amount") good = number(s.reward.amount);
         else return "unknown ad network setting \"" + key + "\"";

@@ -21,6 +21,7 @@
 
 #include "platform/advert.h"
 #include "platform/engine.h"
+#include "platform/reward_service.h"
 
 namespace splitrace::platform {
 
@@ -35,6 +36,9 @@ struct AdNetworkSettings {
     bool show_fails = false;               // showing a rewarded advert fails with `show_failure_message`
     std::string show_failure_message = "Internal error";
     bool leave_application = false;        // the viewer taps the advert halfway and leaves the game
+    // The reward is reported this long after the close, as real networks sometimes do, s; 0 reports
+    // it just before the close.
+    double reward_delay_seconds = 0.0;
     Reward reward{"coins", 20.0};          // what the network reports with a reward
 };
 
@@ -77,6 +81,9 @@ public:
     std::unique_ptr<RewardedAd> create_rewarded(std::string ad_unit_id);
     // The application's single reward-based video.
     RewardBasedVideo& reward_based_video() { return *reward_based_video_; }
+    // Pays what rewarded adverts earn into the settings store; hears every event after the advert's
+    // own handlers, even for an advert whose placement and scene are gone.
+    RewardService& rewards() { return rewards_; }
 
     // Events raised but not delivered yet, and network work not due yet (tests).
     bool idle() const;
@@ -103,6 +110,7 @@ private:
     std::vector<std::function<void()>> on_initialized_;
     double next_due_;  // the earliest time at which the network has something to raise
     std::unique_ptr<RewardBasedVideo> reward_based_video_;
+    RewardService rewards_;
 };
 
 }  // namespace splitrace::platform

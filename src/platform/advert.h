@@ -52,6 +52,9 @@ public:
     Advert& operator=(const Advert&) = delete;
 
     AdFormat format() const { return format_; }
+    // Unique for the run, never reused: the network's events name the advert by it, even once the
+    // advert object is gone.
+    std::uint64_t id() const { return id_; }
     const std::string& ad_unit_id() const { return ad_unit_id_; }
 
     // Handlers run in the order subscribed. `owner`'s scene ends the subscription when it closes.

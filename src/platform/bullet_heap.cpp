@@ -16,7 +16,7 @@ namespace {
 // types need.
 constexpr std::size_t header = 16;
 constexpr std::size_t granule = 16;
-constexpr std::size_t classes = 32;  // blocks of up to 512 bytes are kept
+constexpr std::size_t classes = 256;  // blocks of up to 4 KB are kept
 
 struct Header {
     void* base;

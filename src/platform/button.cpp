@@ -2,12 +2,38 @@
 
 #include <stdexcept>
 
+#include "platform/canvas.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 
 namespace splitrace::platform {
 
-bool Button::can_press() const { return pressable && is_active_and_enabled(); }
+bool Button::can_press() const { return pressable && is_active_and_enabled() && !covered_by(); }
+
+const Widget* Button::covered_by() const {
+    // Compared on the screen, since the cover may lie on another canvas than the button.
+    const Vec2 centre = canvas_transform_of(*this).to_screen_fraction((anchor_min + anchor_max) * 0.5f);
+    bool after = false;  // only what is drawn after the button lies over it
+    const Widget* cover = nullptr;
+    scene().for_each_object([&](SceneObject& o) {
+        if (cover) return;
+        if (&o == &object()) {
+            after = true;
+            return;
+        }
+        if (!after || !o.active_in_hierarchy()) return;
+        for (const Widget* w : o.get_all<Widget>()) {
+            if (!w->blocks_presses || !w->enabled()) continue;
+            const Vec2 at = canvas_transform_of(*w).from_screen_fraction(centre);
+            if (at.x >= w->anchor_min.x && at.x <= w->anchor_max.x && at.y >= w->anchor_min.y && at.y <= w->anchor_max.y) {
+                cover = w;
+                return;
+            }
+        }
+    });
+    return cover;
+}
 
 bool Button::press() {
     if (!can_press()) return false;

@@ -1,5 +1,6 @@
 // A button: a caption, a pressable flag, and what a press does. A press counts only while the button
-// is pressable and its object is active in the hierarchy, as a player can only press what is shown.
+// is pressable, its object is active in the hierarchy and no shown blocking panel is drawn over its
+// centre, as a player can only press what is shown and not covered.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,8 @@ public:
     // content that forgot a binding shows up instead of passing for a working button.
     bool press();
     bool can_press() const;
+    // A shown widget that blocks presses, drawn over this button's centre; null when none is.
+    const Widget* covered_by() const;
     bool has_handler() const { return static_cast<bool>(on_click_); }
 
     // A press that was taken holds the button down until release() lifts it, wherever the button

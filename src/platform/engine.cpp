@@ -5,7 +5,10 @@
 namespace splitrace::platform {
 
 Engine::Engine(std::unique_ptr<SettingsStore> store, std::uint64_t seed)
-    : random_(seed), store_(std::move(store)) {}
+    : random_(seed), store_(std::move(store)) {
+    // A failed write is a line of the game's log, where a script or a player's report can see it.
+    if (store_) store_->set_reporter([this](std::string_view line) { log_.write(line); });
+}
 
 Engine::~Engine() {
     next_scene_.reset();

@@ -15,10 +15,6 @@ namespace splitrace::platform {
 // The library's message without its "[json.exception.parse_error.101] " prefix, on one line.
 std::string json_fault_text(const nlohmann::json::exception& e);
 
-// `text` with every line break and other control character turned into a space, so a message
-// quoting a file's content stays one line.
-std::string one_line(std::string_view text);
-
 // Parses `in` (a stream or a string) into `out`. The answer is empty, or the fault as
 // "not valid JSON: <what, and where>".
 template <class Json, class Input>

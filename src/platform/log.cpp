@@ -31,4 +31,12 @@ void Log::remove_sink(int id) {
     std::erase_if(sinks_, [id](const auto& entry) { return entry.first == id; });
 }
 
+std::string one_line(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    return line;
+}
+
 }  // namespace splitrace::platform

@@ -43,4 +43,8 @@ private:
     std::vector<std::pair<int, Sink>> sinks_;
 };
 
+// `text` with every line break and other control character turned into a space, so a message that
+// quotes a file's content stays one line of the log.
+std::string one_line(std::string_view text);
+
 }  // namespace splitrace::platform

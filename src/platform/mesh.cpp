@@ -114,9 +114,11 @@ MeshBuilder& MeshBuilder::sky_dome(float radius, int segments, Vec4 zenith, Vec4
         }
     const auto at = [&](int i, int ring) { return base + std::uint32_t(ring * segments + (i % segments)); };
     for (int ring = 0; ring < rings; ++ring)
-        for (int i = 0; i < segments; ++i)
-            indices_.insert(indices_.end(), {at(i, ring), at(i + 1, ring + 1), at(i, ring + 1), at(i, ring),
-                                             at(i + 1, ring), at(i + 1, ring + 1)});
+        for (int i = 0; i < segments; ++i) {
+            // The top ring's points all sit at the zenith: there each square is one triangle.
+            if (ring + 1 < rings) indices_.insert(indices_.end(), {at(i, ring), at(i + 1, ring + 1), at(i, ring + 1)});
+            indices_.insert(indices_.end(), {at(i, ring), at(i + 1, ring), at(i + 1, ring + 1)});
+        }
     // A skirt under the rim, so low ground at the edge of the world meets sky, not the clear colour.
     for (int i = 0; i < segments; ++i) {
         const Vec3 a = point(i, 0), b = point(i + 1, 0);

@@ -1,7 +1,9 @@
 #include "platform/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
@@ -10,6 +12,8 @@
 
 #include "platform/bullet_heap.h"
 #include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -32,6 +36,14 @@ Vec3 world_scale(const SceneObject& object) {
 
 btTransform pose_of(const SceneObject& object) {
     return btTransform(to_bt(object.rotation()), to_bt(object.position()));
+}
+
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+bool finite(const btTransform& t) {
+    const btQuaternion q = t.getRotation();
+    return finite(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
+           std::isfinite(q.w());
 }
 
 // Which side of a manifold a contact's child index belongs to.
@@ -65,6 +77,9 @@ struct BodyEntry {
     std::vector<std::vector<float>> vertex_store;
     std::vector<Collider*> members;  // compound child i is members[i]
     unsigned long seen_version = ~0ul;
+    btTransform last_good = btTransform::getIdentity();  // the last pose that was a number throughout
+    bool reported_lost_pose = false;
+    bool held = false;  // put back before this step: kept there through it
     // What lies within reach of the body's wheels, as the broadphase stood at `near_epoch`.
     std::vector<btCollisionObject*> near;
     btVector3 near_min{0, 0, 0}, near_max{0, 0, 0};
@@ -99,7 +114,13 @@ struct BulletWorld {
 };
 
 struct PhysicsWorld::Impl {
-    explicit Impl(Scene& s) : scene(s) { install_bullet_heap(); }
+    explicit Impl(Scene& s) : scene(s) {
+        install_bullet_heap();
+        // Room for what a race meets at once, so a new high of touching pairs mid-race seldom grows them.
+        for (auto* list : {&scratch.triggers, &scratch.entered, &scratch.exited, &trigger_pairs}) list->reserve(32);
+        for (auto* list : {&scratch.contacts, &contact_pairs}) list->reserve(32);
+        scratch.fresh.reserve(32);
+    }
 
     Scene& scene;
     btVector3 gravity{0.0f, -9.81f, 0.0f};
@@ -327,6 +348,7 @@ struct PhysicsWorld::Impl {
         btTransform start = owner_pose;
         start.setOrigin(owner_pose * com);
         rb.setWorldTransform(start);
+        if (finite(start)) e->last_good = start;
         rb.setDamping(body.linear_damping, body.angular_damping);
         rb.setActivationState(DISABLE_DEACTIVATION);
         rb.setUserPointer(e.get());
@@ -419,6 +441,11 @@ struct PhysicsWorld::Impl {
             e->seen_version = version;
             btTransform t = pose_of(o);
             t.setOrigin(t * to_bt(e->body->center_of_mass * world_scale(o)));
+            if (!finite(t)) {
+                restore(*e);
+                continue;
+            }
+            e->last_good = t;
             e->native->setWorldTransform(t);
             e->native->setInterpolationWorldTransform(t);
             world().updateSingleAabb(e->native.get());
@@ -434,11 +461,58 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A force or tuning value out of all range (a cornering stiffness of -3.4e38) turns a body's
+    // velocity and pose into NaN, which every reader of the car's position then carries on: Bullet
+    // drops the body from the world, a waypoint search indexes nowhere. Such a body is put back at
+    // its last good pose, at rest, and the log says so once.
+    void restore(BodyEntry& e) {
+        btRigidBody& rb = *e.native;
+        rb.clearForces();
+        rb.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rb.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rb.setWorldTransform(e.last_good);
+        rb.setInterpolationWorldTransform(e.last_good);
+        rb.setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rb.setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+        rb.updateInertiaTensor();  // its world inertia was computed from the lost pose
+        rb.forceActivationState(DISABLE_DEACTIVATION);  // Bullet disables a body whose box overflowed
+        world().updateSingleAabb(&rb);
+        ++broadphase_epoch;
+        SceneObject& o = e.body->object();
+        const Quat rotation = glm::normalize(from_bt(e.last_good.getRotation()));
+        o.set_pose(from_bt(e.last_good.getOrigin()) - rotation * (e.body->center_of_mass * world_scale(o)), rotation);
+        e.seen_version = o.pose_version();
+        if (!e.reported_lost_pose) {
+            e.reported_lost_pose = true;
+            scene.engine().log().write(o.path() + ": its physics left the numbers (a force or pose not finite); "
+                                                  "put back at its last pose, at rest");
+        }
+    }
+
+    // Before the step: a force that is already not a number would reach Bullet's integration.
+    void check_forces() {
+        for (auto& e : body_entries)
+            if (!e->body->is_kinematic && (!finite(e->native->getTotalForce()) || !finite(e->native->getTotalTorque()) ||
+                                           !finite(e->native->getLinearVelocity()) ||
+                                           !finite(e->native->getAngularVelocity()))) {
+                restore(*e);
+                e->held = true;
+            }
+    }
+
     void pull_poses() {
         for (auto& e : body_entries) {
             if (e->body->is_kinematic) continue;
             SceneObject& o = e->body->object();
             const btTransform& t = e->native->getWorldTransform();
+            // A body put back before the step stays put through it: gravity alone, step after step
+            // while its forces stay broken, would sink it through the road.
+            const bool held = std::exchange(e->held, false);
+            if (held || !finite(t) || !finite(e->native->getLinearVelocity())) {
+                restore(*e);
+                continue;
+            }
+            e->last_good = t;
             const Quat rotation = glm::normalize(from_bt(t.getRotation()));
             const Vec3 position = from_bt(t.getOrigin()) - rotation * (e->body->center_of_mass * world_scale(o));
             o.set_pose(position, rotation);
@@ -707,6 +781,7 @@ void PhysicsWorld::step(float seconds) {
     for (PhysicsStepper* stepper : impl_->steppers) stepper->pre_step(seconds);
     // Nothing has ever joined: there is nothing to step.
     if (!impl_->bullet) return;
+    impl_->check_forces();
     impl_->bullet->world.stepSimulation(seconds, 0, seconds);
     impl_->bullet->world.clearForces();
     ++impl_->broadphase_epoch;

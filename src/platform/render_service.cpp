@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -43,6 +42,24 @@ float largest_scale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
+// What a component is to drawing. Found by dynamic_cast once per concrete class and remembered by
+// its type_info: a frame visits every component of the scene, and casts were most of its cost.
+enum class Part { Other, Body, Canvas, Renderer, Camera, Widget };
+
+Part part_of(const Component& component) {
+    static thread_local std::unordered_map<const std::type_info*, Part> known;
+    const std::type_info& type = typeid(component);
+    if (auto it = known.find(&type); it != known.end()) return it->second;
+    Part part = Part::Other;
+    if (dynamic_cast<const RigidBody*>(&component)) part = Part::Body;
+    else if (dynamic_cast<const Canvas*>(&component)) part = Part::Canvas;
+    else if (dynamic_cast<const MeshRenderer*>(&component)) part = Part::Renderer;
+    else if (dynamic_cast<const Camera*>(&component)) part = Part::Camera;
+    else if (dynamic_cast<const Widget*>(&component)) part = Part::Widget;
+    known.emplace(&type, part);
+    return part;
+}
+
 }  // namespace
 
 RenderService::RenderService() : renderer_(std::make_unique<NullRenderer>()) {}
@@ -56,8 +73,8 @@ void RenderService::set_renderer(std::unique_ptr<Renderer> renderer) {
 NullRenderer* RenderService::null_renderer() const { return dynamic_cast<NullRenderer*>(renderer_.get()); }
 
 void RenderService::after_physics_step(Engine&, Scene&) {
-    for (auto& [body, poses] : bodies_) {
-        const SceneObject& o = body->object();
+    for (auto& [mover, poses] : movers_) {
+        const SceneObject& o = mover->object();
         poses.previous_position = poses.current_position;
         poses.previous_rotation = poses.current_rotation;
         poses.current_position = o.position();
@@ -67,6 +84,22 @@ void RenderService::after_physics_step(Engine&, Scene&) {
             poses.previous_rotation = poses.current_rotation;
         }
     }
+}
+
+RenderService::Pose RenderService::blended(const Component& mover, float alpha) {
+    const SceneObject& o = mover.object();
+    const Pose now{o.position(), o.rotation()};
+    if (!interpolate) return now;
+    auto [it, added] = movers_.try_emplace(&mover);
+    StepPoses& p = it->second;
+    if (added) {
+        p.previous_position = p.current_position = now.position;
+        p.previous_rotation = p.current_rotation = now.rotation;
+    }
+    // Moved since the step by something other than a step: drawn where it stands.
+    if (now.position != p.current_position || now.rotation != p.current_rotation) return now;
+    return Pose{glm::mix(p.previous_position, p.current_position, alpha),
+                glm::slerp(p.previous_rotation, p.current_rotation, alpha)};
 }
 
 void RenderService::render(Engine& engine, Scene& scene) {
@@ -94,38 +127,29 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
         Mat4 own_correction;
         for (const auto& c : o.components()) {
             const Component* component = c.get();
-            const unsigned kind = kind_of(*component);
+            const Part part = part_of(*component);
             // A canvas lays out its widgets whether or not it is enabled, as canvas_of() finds it.
-            if (kind & kind_canvas) canvas = static_cast<const Canvas*>(component);
-            if (!component->enabled()) continue;
-            if (kind & kind_body && interpolate) {
-                const auto* body = static_cast<const RigidBody*>(component);
-                auto [it, added] = bodies_.try_emplace(body);
-                if (added) {
-                    it->second.previous_position = it->second.current_position = o.position();
-                    it->second.previous_rotation = it->second.current_rotation = o.rotation();
-                }
-                const BodyPoses& p = it->second;
-                const Vec3 position = glm::mix(p.previous_position, p.current_position, frame.alpha);
-                const Quat rotation = glm::slerp(p.previous_rotation, p.current_rotation, frame.alpha);
-                own_correction = pose_matrix(position, rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
-                correction = &own_correction;
-            }
+            if (part == Part::Canvas) canvas = static_cast<const Canvas*>(component);
+            if (!component->enabled() || part != Part::Body || !interpolate) continue;
+            const Pose drawn = blended(*component, frame.alpha);
+            own_correction = pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
+            correction = &own_correction;
         }
         for (const auto& c : o.components()) {
             const Component* component = c.get();
-            if (!component->enabled()) continue;
-            const unsigned kind = kind_of(*component);
-            if (kind & kind_mesh_renderer) {
+            const Part part = part_of(*component);
+            if (part == Part::Other || part == Part::Body || part == Part::Canvas || !component->enabled()) continue;
+            if (part == Part::Renderer) {
                 const auto* r = static_cast<const MeshRenderer*>(component);
                 if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
                 Mat4 world = o.world_matrix();
                 if (correction) world = *correction * world;
                 g.instances.push_back(MeshInstance{world, r->mesh.get(), r->material.get(), &o, r->casts_shadow});
                 g.follows_camera.push_back(r->follows_camera);
-            } else if (kind & kind_camera) {
+            } else if (part == Part::Camera) {
                 g.cameras.push_back(static_cast<const Camera*>(component));
-            } else if (kind & kind_widget) {
+            } else {
+                const auto* widget = static_cast<const Widget*>(component);
                 const auto used_end = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used);
                 auto it = std::find_if(frame.canvases.begin(), used_end,
                                        [canvas](const CanvasView& v) { return v.canvas == canvas; });
@@ -135,7 +159,7 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
                     it->canvas = canvas;
                     it->transform = canvas ? canvas->transform() : CanvasTransform{};
                 }
-                it->widgets.push_back(static_cast<const Widget*>(component));
+                it->widgets.push_back(widget);
             }
         }
         for (const auto& child : o.children()) self(self, *child, correction, canvas);
@@ -154,8 +178,9 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
         view.instances.clear();
         view.camera = camera;
         view.canvas = camera->canvas_transform();
-        view.eye = camera->object().position();
-        view.view = camera->view_matrix();
+        const Pose eye = blended(*camera, frame.alpha);
+        view.eye = eye.position;
+        view.view = glm::inverse(pose_matrix(eye.position, eye.rotation));
         const float far_plane = std::max(camera->near_plane * 2.0f, std::min(camera->far_plane, frame.draw_distance));
         view.projection = glm::perspectiveLH_NO(glm::radians(camera->field_of_view), view.canvas.aspect(frame.screen_size),
                                                 camera->near_plane, far_plane);
@@ -186,36 +211,14 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
     return frame;
 }
 
-// What a component is to the frame, worked out once per class: a race holds thousands of
-// components, and five casts each per frame cost more than the rest of the frame.
-unsigned RenderService::kind_of(const Component& component) {
-    const std::type_info* type = &typeid(component);
-    // A few dozen classes: a small table keyed by the type's address answers nearly every ask.
-    auto& recent = recent_kinds_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % recent_kinds_.size()];
-    if (recent.first == type) return recent.second;
-    if (auto it = kinds_.find(type); it != kinds_.end()) {
-        recent = *it;
-        return it->second;
-    }
-    unsigned kind = 0;
-    if (dynamic_cast<const Canvas*>(&component)) kind |= kind_canvas;
-    if (dynamic_cast<const RigidBody*>(&component)) kind |= kind_body;
-    if (dynamic_cast<const MeshRenderer*>(&component)) kind |= kind_mesh_renderer;
-    if (dynamic_cast<const Camera*>(&component)) kind |= kind_camera;
-    if (dynamic_cast<const Widget*>(&component)) kind |= kind_widget;
-    kinds_.emplace(type, kind);
-    recent = {type, kind};
-    return kind;
-}
-
 void RenderService::scene_closing(Engine&, Scene&) {
-    bodies_.clear();
+    movers_.clear();
     frame_.cameras.clear();
     frame_.canvases.clear();
 }
 
 void RenderService::component_destroyed(Engine&, const Component& component) {
-    if (const auto* body = dynamic_cast<const RigidBody*>(&component)) bodies_.erase(body);
+    movers_.erase(&component);
     // Whatever the last frame points at may be gone: it is not drawn again.
     frame_.cameras.clear();
     frame_.canvases.clear();

@@ -1,14 +1,14 @@
 // The render service: at the end of each frame it gathers what every camera of the active scene sees
 // and the widgets of every canvas into a FrameView and hands it to the renderer back end (a
-// NullRenderer until the windowed build sets its own). It also keeps the pose of each moving body at
-// the last two physics steps, so that drawing blends between them by the frame's step fraction:
-// motion looks smooth at any refresh rate while the game itself only ever sees whole steps.
+// NullRenderer until the windowed build sets its own). It also keeps the pose of each body and each
+// camera at the last two physics steps, so that drawing blends between them by the frame's step
+// fraction: motion looks smooth at any refresh rate while the game itself only ever sees whole
+// steps. What moved since the last step (a free-look camera turned in a frame tick, a car put back
+// on the road) is drawn where it stands.
 // One per engine, found or made by render_service(engine). Main thread only.
 #pragma once
 
-#include <array>
 #include <memory>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -17,8 +17,6 @@
 #include "platform/renderer.h"
 
 namespace splitrace::platform {
-
-class RigidBody;
 
 class RenderService : public EngineService {
 public:
@@ -47,17 +45,17 @@ public:
     void component_destroyed(Engine& engine, const Component& component) override;
 
 private:
-    struct BodyPoses {
+    struct StepPoses {
         Vec3 previous_position{0.0f}, current_position{0.0f};
         Quat previous_rotation = identity_rotation(), current_rotation = identity_rotation();
     };
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
 
-    // The world matrix to draw `object` with: its own, moved along with the blended pose of the
-    // nearest body at or above it.
-    Mat4 draw_matrix(const SceneObject& object, float alpha) const;
-
-    static constexpr unsigned kind_canvas = 1, kind_body = 2, kind_mesh_renderer = 4, kind_camera = 8, kind_widget = 16;
-    unsigned kind_of(const Component& component);
+    // Where to draw the object of `mover` (a body or a camera) at `alpha` between the last two steps.
+    Pose blended(const Component& mover, float alpha);
 
     // What the scene walk finds, kept between frames with its room.
     struct Gathered {
@@ -69,9 +67,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     FrameView frame_;
     Gathered gathered_;
-    std::unordered_map<const std::type_info*, unsigned> kinds_;
-    std::array<std::pair<const std::type_info*, unsigned>, 128> recent_kinds_{};
-    std::unordered_map<const RigidBody*, BodyPoses> bodies_;
+    std::unordered_map<const Component*, StepPoses> movers_;
 };
 
 // The engine's render service, added the first time anything asks for it.

@@ -119,6 +119,13 @@ public:
             if (auto* found = dynamic_cast<T*>(c.get()); found && !c->destroyed_) all.push_back(found);
         return all;
     }
+    // Visits each component of type T on this object, in order, allocating nothing (get_all makes
+    // a list). The visit may switch components on and off.
+    template <class T, class Visit>
+    void for_each_component(Visit visit) const {
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (auto* found = dynamic_cast<T*>(components_[i].get()); found && !components_[i]->destroyed_) visit(*found);
+    }
     // The first component whose reflection table has this class name.
     Component* get(std::string_view class_name) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -15,6 +15,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/log.h"
+
 namespace splitrace::platform {
 
 namespace fs = std::filesystem;
@@ -111,13 +113,14 @@ public:
         return fallback;
     }
 
-    void set_int(std::string_view key, int value) override {
-        if (put_int(key, value)) {
-            remember(key, std::int64_t{value});
-        } else {
+    bool set_int(std::string_view key, int value) override {
+        if (!put_int(key, value)) {
             forget(key);
-            report("write", key);
+            report_failure("write", key);
+            return false;
         }
+        remember(key, std::int64_t{value});
+        return true;
     }
 
     std::string get_string(std::string_view key, std::string_view fallback) const override {
@@ -126,15 +129,34 @@ public:
         return std::string(fallback);
     }
 
-    void set_string(std::string_view key, std::string_view value) override {
-        StmtUse use(put_.get());
-        if (bind_text(put_.get(), 1, key) != SQLITE_OK || bind_text(put_.get(), 2, value) != SQLITE_OK ||
-            sqlite3_step(put_.get()) != SQLITE_DONE) {
+    bool set_string(std::string_view key, std::string_view value) override {
+        if (!put_string(key, value)) {
             forget(key);
-            report("write", key);
-            return;
+            report_failure("write", key);
+            return false;
         }
         remember(key, std::string(value));
+        return true;
+    }
+
+    // A write in a transaction that is rolled back, and the value read back inside it: a file that
+    // opens but cannot keep a value (a header that forbids writing, a column or trigger of another
+    // program) is found now, not when a won race fails to pay. The answer is SQLite's result code,
+    // SQLITE_MISMATCH when the value read back is not the one written.
+    int probe_write() {
+        constexpr std::string_view key = "settings store write test";
+        if (run(begin_.get()) != SQLITE_DONE) return sqlite3_extended_errcode(db_.get());
+        int rc = SQLITE_OK;
+        Cached read;
+        if (!put_string(key, "written")) {
+            rc = sqlite3_extended_errcode(db_.get());
+        } else if (!read_value(key, read)) {
+            rc = sqlite3_extended_errcode(db_.get());
+        } else if (const auto* text = std::get_if<std::string>(&read); text == nullptr || *text != "written") {
+            rc = SQLITE_MISMATCH;
+        }
+        if (sqlite3_get_autocommit(db_.get()) == 0) run(rollback_.get());
+        return rc;
     }
 
     bool has_key(std::string_view key) const override { return !std::holds_alternative<Absent>(lookup(key)); }
@@ -171,7 +193,7 @@ private:
             return true;
         }
         if (rc != SQLITE_ROW) {
-            report("read", key);
+            report_failure("read", key);
             return false;
         }
         switch (sqlite3_column_type(get_.get(), 0)) {
@@ -190,7 +212,7 @@ private:
 public:
     std::optional<int> add_int(std::string_view key, int delta, int floor) override {
         if (run(begin_.get()) != SQLITE_DONE) {
-            report("update", key);
+            report_failure("update", key);
             return std::nullopt;
         }
         // A key holding a string counts as 0, as it reads for every integer reader.
@@ -220,7 +242,7 @@ private:
             return true;
         }
         if (rc == SQLITE_DONE) return true;
-        report("read", key);
+        report_failure("read", key);
         return false;
     }
 
@@ -230,19 +252,24 @@ private:
                sqlite3_step(put_.get()) == SQLITE_DONE;
     }
 
+    bool put_string(std::string_view key, std::string_view value) {
+        StmtUse use(put_.get());
+        return bind_text(put_.get(), 1, key) == SQLITE_OK && bind_text(put_.get(), 2, value) == SQLITE_OK &&
+               sqlite3_step(put_.get()) == SQLITE_DONE;
+    }
+
     // Ends add_int's transaction with nothing changed.
     std::optional<int> abandon(const char* failed_operation, std::string_view key) {
-        if (failed_operation != nullptr) report(failed_operation, key);
+        if (failed_operation != nullptr) report_failure(failed_operation, key);
         forget(key);
         // A failed COMMIT may leave the transaction open, or SQLite may already have rolled it back.
         if (sqlite3_get_autocommit(db_.get()) == 0) run(rollback_.get());
         return std::nullopt;
     }
 
-    // The store has no log of its own; the platform log also writes its lines to standard error.
-    void report(const char* operation, std::string_view key) const {
-        std::fprintf(stderr, "settings store %s: %s of key \"%.*s\" failed: %s\n", label_.c_str(), operation,
-                     static_cast<int>(key.size()), key.data(), sqlite3_errmsg(db_.get()));
+    void report_failure(const char* operation, std::string_view key) const {
+        report(one_line("settings store " + label_ + ": " + operation + " of key \"" + std::string(key) +
+                        "\" failed: " + sqlite3_errmsg(db_.get())));
     }
 
     // Declared first so that it closes after every statement is finalized.
@@ -271,14 +298,6 @@ Fault fault_of(int rc) {
     default:
         return Fault::cannot_use;
     }
-}
-
-// SQLite's integrity report spans several lines; the message it goes into is one line of the log.
-std::string one_line(std::string text) {
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return text;
 }
 
 Attempt failed(Fault fault, std::string reason) { return Attempt{nullptr, fault, one_line(std::move(reason))}; }
@@ -319,6 +338,22 @@ Attempt open_database(const std::string& name, const std::string& label) {
     const bool empty = objects == 0 && application_id == 0;
     if (!empty && (application_id != settings_application_id || settings_tables == 0)) {
         return failed(Fault::not_ours, "a database of another program");
+    }
+    // Our stamp over anything but our one table (another column, a trigger, an index) is not a store
+    // this game made: a trigger could drop every write while the game believes it.
+    if (!empty && objects != 1) return failed(Fault::not_ours, "a settings table with other objects beside it");
+    if (!empty) {
+        sqlite3_stmt* raw_stmt = nullptr;
+        rc = sqlite3_prepare_v2(db.get(), "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_xinfo('settings')",
+                                -1, &raw_stmt, nullptr);
+        Stmt stmt(raw_stmt);
+        if (rc != SQLITE_OK) return failed(db.get(), rc);
+        rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW) return failed(db.get(), rc);
+        const auto* columns = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        if (columns == nullptr || std::string_view(columns) != "key:1,value:0")
+            return failed(Fault::not_ours, std::string("a settings table of another shape (") +
+                                               (columns != nullptr ? columns : "no columns") + ")");
     }
 
     if (!empty) {
@@ -362,6 +397,16 @@ Attempt open_database(const std::string& name, const std::string& label) {
     if (rc != SQLITE_OK) {
         // Our stamp over a table of another shape.
         return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), sqlite3_errmsg(conn));
+    }
+    rc = store->probe_write();
+    if (rc != SQLITE_OK) {
+        // What the file itself refuses makes it unusable; a busy lock, a full disk or an I/O error is
+        // about the place, and the file stays where it is.
+        const bool file_refuses = rc == SQLITE_READONLY || rc == SQLITE_MISMATCH || (rc & 0xff) == SQLITE_CONSTRAINT ||
+                                  (rc & 0xff) == SQLITE_ERROR || fault_of(rc) == Fault::not_ours;
+        return failed(file_refuses ? Fault::not_ours : Fault::cannot_use,
+                      std::string("a test write failed: ") +
+                          (rc == SQLITE_MISMATCH ? "the value read back was not the one written" : sqlite3_errmsg(conn)));
     }
     sqlite3_db_config(conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Attempt{std::move(store), Fault::none, {}};
@@ -422,6 +467,14 @@ fs::path set_aside(const fs::path& file, std::string& error) {
 
 }  // namespace
 
+void SettingsStore::report(std::string_view line) const {
+    if (reporter_) {
+        reporter_(line);
+    } else {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
+}
+
 fs::path settings_file(const fs::path& data_dir) { return data_dir / "settings.db"; }
 
 OpenedStore open_settings_store(const fs::path& data_dir) {
@@ -435,6 +488,25 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     if (ec) return cannot_write(ec.message());
     if (!fs::is_directory(data_dir, ec)) return cannot_write("not a directory");
 
+    // A companion that is not a file (a directory named settings.db-wal) stops SQLite from opening
+    // the store at all, as if the folder could not be written. It can hold no saved progress, so it
+    // alone is set aside and the store opens as it is.
+    std::string notes;
+    for (const char* suffix : companions) {
+        const fs::path companion = with_suffix(file, suffix);
+        const fs::file_status kind = fs::status(companion, ec);
+        if (!fs::exists(kind) || fs::is_regular_file(kind)) continue;
+        std::string error;
+        const fs::path aside = set_aside(companion, error);
+        const std::string what = fs::is_directory(kind) ? "a directory" : "not a regular file";
+        if (aside.empty()) return cannot_write(companion.string() + " is " + what + " and " + error);
+        notes += (notes.empty() ? "" : "; ") + companion.string() + " was " + what + "; kept it as " + aside.string();
+    }
+    const auto with_notes = [&](std::string message) {
+        if (notes.empty()) return message;
+        return message.empty() ? notes : notes + "; " + message;
+    };
+
     Attempt attempt;
     // SQLite would only fail to open a directory or a device: check the kind of file first.
     const fs::file_status status = fs::status(file, ec);
@@ -443,22 +515,22 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     } else {
         attempt = open_database(file.string(), file.string());
     }
-    if (attempt.fault == Fault::none) return OpenedStore{std::move(attempt.store), {}};
-    if (attempt.fault == Fault::cannot_use) return cannot_write(file.string() + ": " + attempt.reason);
+    if (attempt.fault == Fault::none) return OpenedStore{std::move(attempt.store), with_notes({})};
+    if (attempt.fault == Fault::cannot_use) return cannot_write(with_notes(file.string() + ": " + attempt.reason));
 
     std::string error;
     const fs::path aside = set_aside(file, error);
     if (aside.empty()) {
-        return OpenedStore{nullptr, "settings file " + file.string() + " is not a settings store (" +
-                                        attempt.reason + ") and " + error};
+        return OpenedStore{nullptr, with_notes("settings file " + file.string() + " is not a settings store (" +
+                                               attempt.reason + ") and " + error)};
     }
     std::string message = "settings file " + file.string() + " was not a settings store (" + attempt.reason +
                           "); kept it as " + aside.string() + " and started a fresh store";
     Attempt fresh = open_database(file.string(), file.string());
     if (fresh.fault != Fault::none) {
-        return OpenedStore{nullptr, message + ", which failed: " + fresh.reason};
+        return OpenedStore{nullptr, with_notes(message + ", which failed: " + fresh.reason)};
     }
-    return OpenedStore{std::move(fresh.store), std::move(message)};
+    return OpenedStore{std::move(fresh.store), with_notes(std::move(message))};
 }
 
 std::unique_ptr<SettingsStore> open_memory_settings_store() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,17 +14,31 @@ namespace splitrace::platform {
 
 class SettingsStore {
 public:
+    using Reporter = std::function<void(std::string_view line)>;
+
     virtual ~SettingsStore() = default;
     // A key never written, or written with another type, reads as `fallback`.
     virtual int get_int(std::string_view key, int fallback = 0) const = 0;
-    virtual void set_int(std::string_view key, int value) = 0;
+    // True once the value is stored. A write that fails is also reported (one line) and leaves the
+    // key reading what the file holds; callers that cannot act on a failure may ignore the answer.
+    virtual bool set_int(std::string_view key, int value) = 0;
     virtual std::string get_string(std::string_view key, std::string_view fallback = "") const = 0;
-    virtual void set_string(std::string_view key, std::string_view value) = 0;
+    virtual bool set_string(std::string_view key, std::string_view value) = 0;
     // Whether any value is stored under `key`, of either type.
     virtual bool has_key(std::string_view key) const = 0;
     // Adds `delta` unless the result would fall below `floor`; then nothing changes and the answer is
     // empty. One transaction, so a price is paid whole or not at all.
     virtual std::optional<int> add_int(std::string_view key, int delta, int floor) = 0;
+
+    // Where failed reads and writes are reported, one line each: the engine points it at its log.
+    // Until then they go to standard error.
+    void set_reporter(Reporter reporter) { reporter_ = std::move(reporter); }
+
+protected:
+    void report(std::string_view line) const;
+
+private:
+    Reporter reporter_;
 };
 
 struct OpenedStore {
@@ -34,7 +49,9 @@ struct OpenedStore {
 // The store's file inside a data directory.
 std::filesystem::path settings_file(const std::filesystem::path& data_dir);
 
-// Opens or creates the store in `data_dir`; a file that is not ours is renamed aside, never deleted.
+// Opens or creates the store in `data_dir`. A file that is not ours, or that cannot take a write (a
+// test write, rolled back, is part of the open), is renamed aside, never deleted; so is a companion
+// of it (its write-ahead log, shared memory or journal) that is not a regular file.
 [[nodiscard]] OpenedStore open_settings_store(const std::filesystem::path& data_dir);
 
 // A store that lives in memory only, for tests and throwaway runs; the same code as the file store.

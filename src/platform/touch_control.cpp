@@ -1,20 +1,14 @@
 #include "platform/touch_control.h"
 
-#include <memory>
-
 #include "platform/button.h"
 
 namespace splitrace::platform {
 
 TouchControl& TouchControl::presses_button(Button& button) {
-    // Only a press that counted earns a release, so a hidden nitro button cannot end a boost it
+    // A release ends only a press the button took, so a hidden nitro button cannot end a boost it
     // never started.
-    auto pressed = std::make_shared<bool>(false);
-    on_press = [&button, pressed] { *pressed = button.press(); };
-    on_release = [&button, pressed] {
-        if (*pressed) button.release();
-        *pressed = false;
-    };
+    on_press = [&button] { button.press(); };
+    on_release = [&button] { button.release(); };
     return *this;
 }
 

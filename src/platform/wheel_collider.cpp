@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -64,6 +65,21 @@ struct WheelCollider::WheelSet : PhysicsStepper {
 
     void pre_step(float dt) override {
         if (dt <= 0.0f) return;
+        step(dt);
+        // A force out of all range leaves a wheel's spin not a number, and the engine would read it
+        // back into every later torque: the physics puts such a car back at rest, its wheels too.
+        for (WheelCollider* w : wheels) {
+            const WheelHit& h = w->hit_;
+            const float state[] = {w->omega_, w->spin_angle_, w->last_compression_, h.force, h.forward_slip,
+                                   h.sideways_slip, h.forward_force, h.sideways_force};
+            if (std::all_of(std::begin(state), std::end(state), [](float x) { return std::isfinite(x); })) continue;
+            w->omega_ = w->spin_angle_ = w->last_compression_ = 0.0f;
+            w->hit_ = WheelHit{};
+            w->grounded_ = false;
+        }
+    }
+
+    void step(float dt) {
         btRigidBody* rb = body->native();
         if (!rb || body->is_kinematic) {
             for (WheelCollider* w : wheels) w->spin_freely(dt);

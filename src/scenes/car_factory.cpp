@@ -14,6 +14,7 @@
 #include "race/CarEnablerP2.h"
 #include "race/CarEnablerSinglePlayer.h"
 #include "race/FallDetector.h"
+#include "scenes/car_visuals.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller1.h"
 #include "vehicles/CarUserControl.h"
@@ -69,12 +70,14 @@ platform::DriveType drive_of(const CarSpec& spec) {
 }
 
 // The visible body and wheels, with nothing physical.
-void add_models(SceneObject& car, const std::array<WheelCollider*, 4>* wheels) {
+void add_models(SceneObject& car, const CarSpec& spec, const std::array<WheelCollider*, 4>* wheels) {
     SceneObject& body = car.add_child("Body");
     body.set_local_position(chassis_center);
+    dress_body(body, spec);
     for (std::size_t i = 0; i < wheel_places.size(); ++i) {
         SceneObject& model = car.add_child(std::string(wheel_places[i].name) + " Model");
         model.set_local_position(wheel_places[i].position - Vec3(0.0f, suspension_travel, 0.0f));
+        dress_wheel(model);
         if (wheels) model.add<vehicles::CarWheel>().targetWheel = (*wheels)[i];
     }
 }
@@ -103,7 +106,7 @@ std::array<WheelCollider*, 4> add_chassis(SceneObject& car, const CarSpec& spec)
         wheel.force_app_point_distance = 0.25f;
         wheels[i] = &wheel;
     }
-    add_models(car, &wheels);
+    add_models(car, spec, &wheels);
     return wheels;
 }
 
@@ -204,7 +207,7 @@ race::CarTemplate parked_car_template(int car_index) {
 void add_display_cars(SceneObject& holder) {
     for (const CarSpec& spec : car_catalogue()) {
         SceneObject& car = holder.add_child(spec.name);
-        add_models(car, nullptr);
+        add_models(car, spec, nullptr);
         car.set_active(false);
     }
 }

@@ -5,10 +5,14 @@
 
 #include "cameras/CameraMotor.h"
 #include "cameras/CameraMotor1.h"
+#include "economy/CarUnlockManager.h"
+#include "economy/ShopManager.h"
+#include "economy/coinlimit.h"
 #include "menus/CarSelectP1.h"
 #include "menus/Controllerr.h"
 #include "platform/button.h"
 #include "platform/camera.h"
+#include "platform/canvas.h"
 #include "platform/text_label.h"
 #include "scenes/car_factory.h"
 #include "scenes/ui_builders.h"
@@ -219,14 +223,14 @@ struct PlayerPages {
     SceneObject* toon;
 };
 
-// One player's pages in their half of the screen; `p` is "P1" or "P2", `suffix` "" or "P2" as the
+// One player's pages on their half's canvas; `p` is "P1" or "P2", `suffix` "" or "P2" as the
 // picker's operation names put it.
-PlayerPages add_player_pages(SceneObject& overlay, Controllerr& picker, const std::string& p, Area area) {
+PlayerPages add_player_pages(SceneObject& half, Controllerr& picker, const std::string& p, Area area) {
     const bool second = p == "P2";
     const std::string op = second ? "P2" : "";  // Car1P2Selected, F1P2Selected, ...
     const std::string lower = second ? "P2" : "P1";
     PlayerPages pages{};
-    pages.buttons = &add_page(overlay, p + "But", true);
+    pages.buttons = &add_page(half, p + "But", true);
     pages.families = &add_page(*pages.buttons, second ? "WhichCarPanelP2" : "WhichCarPanel", true);
     add_label(*pages.families, p + "WhichCarTitle", std::string(second ? "Player 2" : "Player 1") + ": choose a car",
               area.at({0.1f, 0.88f}), area.at({0.9f, 0.96f}));
@@ -346,10 +350,19 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     picker.cm1 = setup.cameras.player2 ? setup.cameras.player2->get<CameraMotor1>() : nullptr;
     picker.RewardedAdButton = setup.rewarded_ad_button;
 
-    // Player 1 sits across the phone: their pages take the far (top) half.
-    const Area top{{0.0f, 0.5f}, {1.0f, 1.0f}}, bottom{{0.0f, 0.0f}, {1.0f, 0.5f}};
-    const PlayerPages one = add_player_pages(overlay, picker, "P1", top);
-    const PlayerPages two = add_player_pages(overlay, picker, "P2", bottom);
+    // Player 1 sits across the phone: their pages take the far (top) half, turned to face them. Each
+    // half is its player's canvas, laid out in its own coordinates.
+    const auto half = [&overlay](std::string name, platform::Vec2 min, platform::Vec2 max, platform::CanvasRotation turn)
+        -> SceneObject& {
+        SceneObject& o = overlay.add_child(std::move(name));
+        o.add<platform::Canvas>().set_viewport(min, max).set_rotation(turn);
+        return o;
+    };
+    SceneObject& top_half = half("P1Half", {0.0f, 0.5f}, {1.0f, 1.0f}, platform::CanvasRotation::UpsideDown);
+    SceneObject& bottom_half = half("P2Half", {0.0f, 0.0f}, {1.0f, 0.5f}, platform::CanvasRotation::Upright);
+    const Area whole{};
+    const PlayerPages one = add_player_pages(top_half, picker, "P1", whole);
+    const PlayerPages two = add_player_pages(bottom_half, picker, "P2", whole);
     picker.P1But = one.buttons;
     picker.WhichCarPanel = one.families;
     picker.CamaroPanel = one.camaros;
@@ -360,18 +373,92 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     picker.CamaroPanelP2 = two.camaros;
     picker.BugattiAndMustangPanelP2 = two.fast;
     picker.ToonShaderCarsPanelP2 = two.toon;
-    picker.P1ReadyText = &add_label(overlay, "P1ReadyText", "Player 1 ready", top.at({0.2f, 0.45f}), top.at({0.8f, 0.55f})).object();
-    picker.P2ReadyText = &add_label(overlay, "P2ReadyText", "Player 2 ready", bottom.at({0.2f, 0.45f}), bottom.at({0.8f, 0.55f})).object();
+    picker.P1ReadyText = &add_label(top_half, "P1ReadyText", "Player 1 ready", {0.2f, 0.45f}, {0.8f, 0.55f}).object();
+    picker.P2ReadyText = &add_label(bottom_half, "P2ReadyText", "Player 2 ready", {0.2f, 0.45f}, {0.8f, 0.55f}).object();
     picker.P1ReadyText->set_active(false);
     picker.P2ReadyText->set_active(false);
     picker.skinselectpanel = &overlay;
     return groups;
 }
 
+// --- the older shop, over the picking overlay
+
+// Its panel covers the whole screen and takes every press meant for the overlay beneath while it is
+// open; `opener` is the overlay's button that opens it. The picker buttons of its four cars, for
+// either player, stay locked until CarUnlockManager sees the sale.
+void add_older_shop(platform::Scene& scene, platform::Button& opener, bool two_players) {
+    // The guard on the balance ticks first, and whether the shop is open or not.
+    scene.add_object("CoinLimit").add<economy::coinlimit>();
+    SceneObject& panel = scene.add_object("OldShopPanel");
+    auto& cover = panel.add<platform::Widget>();
+    cover.set_rect({0.0f, 0.0f}, {1.0f, 1.0f});
+    cover.blocks_presses = true;
+    auto& shop = panel.add<economy::ShopManager>();
+    add_label(panel, "OldShopTitle", "Older cars shop", {0.1f, 0.86f}, {0.9f, 0.94f});
+    shop.CoinsText = &add_label(panel, "OldShopCoinsText", "0 Coins", {0.1f, 0.78f}, {0.9f, 0.84f});
+    using S = economy::ShopManager;
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* operation;
+        platform::Button* S::*button;
+        SceneObject* S::*offer;
+    } offers[] = {
+        {"Car1", "Car 1", "Car1Click", &S::Car1, &S::Car1Ob},
+        {"Car2", "Car 2", "Car2Click", &S::Car2, &S::Car2Ob},
+        {"Bugatti", "Bugatti", "BugattiClick", &S::Bugatti, &S::BugattiOb},
+        {"F1", "F1", "F1Click", &S::F1, &S::F1Ob},
+    };
+    for (std::size_t i = 0; i < std::size(offers); ++i) {
+        const float top = 0.7f - 0.14f * static_cast<float>(i), bottom = top - 0.11f;
+        // The buy button lies inside its offer, so hiding a sold car's offer withdraws its button.
+        SceneObject& offer = panel.add_child(std::string(offers[i].name) + "Ob");
+        add_label(offer, std::string(offers[i].name) + "OfferText",
+                  std::string(offers[i].caption) + ": " + std::to_string(S::prices[i]) + " coins", {0.1f, bottom}, {0.6f, top});
+        auto& buy = add_button(offer, std::string("Old") + offers[i].name + "BuyButton", "Buy", {0.62f, bottom}, {0.9f, top});
+        platform::bind_button(buy, shop, offers[i].operation);
+        shop.*offers[i].button = &buy;
+        shop.*offers[i].offer = &offer;
+    }
+    auto& back = add_button(panel, "OldShopBackButton", "Back", {0.05f, 0.02f}, {0.35f, 0.1f});
+    back.set_on_click([&panel] { panel.set_active(false); });
+    opener.set_on_click([&panel] { panel.set_active(true); });
+    panel.set_active(false);
+
+    auto& unlock = scene.add_object("CarUnlockManager").add<economy::CarUnlockManager>();
+    const auto button = [&scene](const char* name) {
+        SceneObject* o = scene.find(name);
+        return o ? o->get<platform::Button>() : nullptr;
+    };
+    if (two_players) {
+        unlock.Car1 = button("P1Car1Button");
+        unlock.Car1P2 = button("P2Car1Button");
+        unlock.Car2 = button("P1Car2Button");
+        unlock.Car2P2 = button("P2Car2Button");
+        unlock.Bugatti = button("P1BugattiButton");
+        unlock.BugattiP2 = button("P2BugattiButton");
+        unlock.F1 = button("P1F1Button");
+        unlock.F1P2 = button("P2F1Button");
+    } else {
+        unlock.Car1 = button("Car1Button");
+        unlock.Car2 = button("Car2Button");
+        unlock.Bugatti = button("BugattiButton");
+        unlock.F1 = button("F1Button");
+    }
+}
+
 }  // namespace
 
 LegacyPickerCars add_legacy_pickers(platform::Scene& scene, const LegacyPickerSetup& setup) {
-    return setup.two_players ? add_two_players(scene, setup) : add_one_player(scene, setup);
+    const LegacyPickerCars cars = setup.two_players ? add_two_players(scene, setup) : add_one_player(scene, setup);
+    // The overlay's way into the older shop: on the car families' page for one player, between the
+    // two halves for two.
+    SceneObject& overlay = *scene.find(setup.two_players ? "skinselectpanel" : "SkinSelectionPanel");
+    platform::Button& opener = setup.two_players
+                                   ? add_button(overlay, "OldShopButton", "Older cars shop", {0.35f, 0.47f}, {0.65f, 0.53f})
+                                   : add_button(*scene.find("WhichCar"), "OldShopButton", "Older cars shop", {0.05f, 0.28f}, {0.45f, 0.37f});
+    add_older_shop(scene, opener, setup.two_players);
+    return cars;
 }
 
 }  // namespace splitrace::scenes

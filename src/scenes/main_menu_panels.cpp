@@ -5,6 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/FreeCoins.h"
+#include "ads/TryACarAd.h"
+#include "ads/TryACarAdP2.h"
+#include "cameras/HelicopterCamera.h"
+#include "cameras/PerfectMouseLook.h"
+#include "economy/NewShopManager.h"
+#include "economy/coinlimit.h"
 #include "menus/CarRotate.h"
 #include "menus/CoolCarSelectionP1.h"
 #include "menus/CoolCarSelectionP2.h"
@@ -150,6 +157,48 @@ void wire_carousel(Carousel& carousel, const CarouselUi& ui) {
     platform::bind_button(*ui.select, carousel, "SelectCar");
 }
 
+// The coin shop: the balance, a row per item (name and price, buy button, sold marks over the
+// button), and the free-coins advert.
+void add_shop(SceneObject& shop) {
+    auto& manager = shop.add<economy::NewShopManager>();
+    manager.CoinsText = &add_label(shop, "CoinsText", "Coins: 0", {0.1f, 0.81f}, {0.9f, 0.87f});
+
+    using M = economy::NewShopManager;
+    platform::Button* M::*const buttons[] = {&M::Car1, &M::Car2, &M::Car3, &M::Car4, &M::Car5, &M::Car6, &M::Car7, &M::CityMap};
+    SceneObject* M::*const captions[] = {&M::SoldText,  &M::SoldText2, &M::SoldText3, &M::SoldText4,
+                                         &M::SoldText5, &M::SoldText6, &M::SoldText7, &M::SoldTextCity};
+    SceneObject* M::*const panels[] = {&M::Panel, &M::Panel2, &M::Panel3, &M::Panel4, &M::Panel5, &M::Panel6, &M::Panel7, &M::PanelCity};
+    const char* const operations[] = {"Car1Buy", "Car2Buy", "Car3Buy", "Car4Buy", "Car5Buy", "Car6Buy", "Car7Buy", "CityMapBuy"};
+    const char* const button_names[] = {"Car1", "Car2", "Car3", "Car4", "Car5", "Car6", "Car7", "CityMap"};
+    const char* const suffixes[] = {"", "2", "3", "4", "5", "6", "7", "City"};
+    const auto& cars = car_catalogue();
+    for (std::size_t i = 0; i < M::items.size(); ++i) {
+        const M::Item& item = M::items[i];
+        const float top = 0.79f - 0.075f * static_cast<float>(i), bottom = top - 0.065f;
+        const std::size_t car = static_cast<std::size_t>(CarCarousel::first_shop_car + item.shop_car - 1);
+        const std::string name = item.shop_car == 0 ? "Free Play City" : car < cars.size() ? cars[car].name : std::string(item.name);
+        SceneObject& row = shop.add_child(std::string("ShopItem") + suffixes[i]);
+        add_label(row, std::string("ItemText") + suffixes[i], name + ": " + std::to_string(item.price) + " coins",
+                  {0.05f, bottom}, {0.6f, top});
+        auto& buy = add_button(row, button_names[i], "Buy", {0.62f, bottom}, {0.95f, top});
+        platform::bind_button(buy, manager, operations[i]);
+        manager.*buttons[i] = &buy;
+        // The sold panel lies over the buy button and takes its presses; the caption reads on it.
+        auto& panel = add_widget(row, std::string("Panel") + suffixes[i], {0.62f, bottom}, {0.95f, top});
+        panel.blocks_presses = true;
+        panel.object().set_active(false);
+        manager.*panels[i] = &panel.object();
+        auto& caption = add_label(row, std::string("SoldText") + suffixes[i], "Sold", {0.62f, bottom}, {0.95f, top});
+        caption.object().set_active(false);
+        manager.*captions[i] = &caption.object();
+    }
+
+    auto& free_coins = shop.add<ads::FreeCoins>();
+    free_coins.adButton = &add_button(shop, "FreeCoinsButton", "Watch an ad: +20 coins", {0.45f, 0.09f}, {0.95f, 0.16f});
+    free_coins.adButton->pressable = false;  // until an advert has loaded
+    platform::bind_button(*free_coins.adButton, free_coins, "ShowAd");
+}
+
 const char* const credits[] = {
     "Splitrace",
     "Game design, code and cars: the Splitrace team",
@@ -173,6 +222,14 @@ void add_main_menu_panels(platform::Scene& scene) {
     camera.look_at({0.0f, 0.6f, 0.0f});
     camera.add<platform::Camera>().field_of_view = 45.0f;
     auto& layer = camera.add<platform::PostProcessLayer>();
+    // The pointer swings it round the turntable to see the car from any side; at rest it eases
+    // back to the front view it starts in.
+    auto& orbit = camera.add<HelicopterCamera>();
+    orbit.target = &scene.add_object("ShowroomPivot");
+    orbit.distance = 6.0f;
+    orbit.height = 1.6f;
+    orbit.lookAtHeight = 0.6f;
+    camera.add<PerfectMouseLook>();
 
     auto& music = scene.add_object("MenuMusic").add<platform::AudioSource>();
     music.clip = "menu_music";
@@ -187,6 +244,9 @@ void add_main_menu_panels(platform::Scene& scene) {
     // "Main menu" buttons where the menu offers no way back: through the loading scene, which opens
     // the menu afresh.
     auto& levels = controller.add<levelloader>();
+    // The guard on the balance, on an object that is always active and ticks before the shop's, so
+    // the shop never shows a balance it is about to clamp.
+    controller.add<economy::coinlimit>();
 
     // --- main menu
     SceneObject& main = add_panel(scene, "MenuPanel", true);
@@ -251,6 +311,15 @@ void add_main_menu_panels(platform::Scene& scene) {
 
     auto& carousel = holder.add<CoolCarSelectionP1>();
     wire_carousel(carousel, p1_ui);
+    // The Try buttons: an advert for a one-race trial of the locked car on display. On an object of
+    // their own that is always active, so the adverts load while the player is still in the menu.
+    SceneObject& trials = scene.add_object("TrialAdverts");
+    auto& trial = trials.add<ads::TryACarAd>();
+    trial.TryButton = p1_ui.try_button;
+    platform::bind_button(*p1_ui.try_button->get<platform::Button>(), trial, "ShowAd");
+    auto& trial_p2 = trials.add<ads::TryACarAdP2>();
+    trial_p2.TryButton = p2_ui.try_button;
+    platform::bind_button(*p2_ui.try_button->get<platform::Button>(), trial_p2, "ShowAd");
     carousel.Player1Select = &p1_select;
     carousel.Player1Cars = &p1_cars;
     carousel.Player2Select = &p2_select;
@@ -264,9 +333,10 @@ void add_main_menu_panels(platform::Scene& scene) {
                                   levels, "LoadLevel", platform::SceneCatalogue::loading_scene);
     }
 
-    // --- shop: the coin shop fills it
+    // --- shop
     SceneObject& shop = add_panel(scene, "ShopPanel", false);
     add_label(shop, "ShopTitle", "Shop", {0.1f, 0.88f}, {0.9f, 0.95f});
+    add_shop(shop);
     platform::bind_button(add_button(shop, "ShopBackButton", "Back", {0.05f, 0.02f}, {0.35f, 0.08f}), menu, "GoBackToMenu");
 
     // --- credits

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ads/CityRewardedAd.h"
+#include "economy/UnlockCityMaps.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/progress_bar.h"
@@ -34,12 +36,30 @@ void add_track_buttons(platform::SceneObject& panel, platform::Component& picker
     }
 }
 
-// A lock panel over the city map button; the shop and the rewarded advert take it away.
-void add_city_lock(platform::SceneObject& panel, std::string_view city_button, const char* lock_name) {
+// A lock panel over the city map button: it takes the button's presses until the shop, the 10-coin
+// visit or the rewarded advert takes it away. Its own two buttons sit beside the city map, in the
+// free right-hand column, so they go with it.
+struct CityLock {
+    platform::SceneObject* panel;
+    platform::SceneObject* buy_button;
+    platform::Button* advert_button;
+};
+
+CityLock add_city_lock(platform::SceneObject& panel, std::string_view city_button, const std::string& lock_name,
+                       const std::string& suffix) {
     platform::SceneObject* button = panel.find(city_button);
     auto& widget = *button->get<platform::Button>();
     auto& lock = panel.add_child(lock_name);
-    lock.add<platform::TextLabel>("Locked").set_rect(widget.anchor_min, widget.anchor_max);
+    auto& cover = lock.add<platform::TextLabel>("Locked: buy the city map in the shop");
+    cover.set_rect(widget.anchor_min, widget.anchor_max);
+    cover.blocks_presses = true;
+    const platform::Vec2 size = widget.anchor_max - widget.anchor_min;
+    const platform::Vec2 right{0.44f, 0.0f}, down{0.0f, -size.y - 0.02f};
+    auto& buy = lock.add_child("BuyButton" + suffix).add<platform::Button>("Open for this visit: 10 coins");
+    buy.set_rect(widget.anchor_min + right, widget.anchor_max + right);
+    auto& advert = lock.add_child("CityAdButton" + suffix).add<platform::Button>("Watch an ad: open for this visit");
+    advert.set_rect(widget.anchor_min + right + down, widget.anchor_max + right + down);
+    return {&lock, &buy.object(), &advert};
 }
 
 void add_pickers(platform::Scene& scene) {
@@ -55,7 +75,7 @@ void add_pickers(platform::Scene& scene) {
     auto& levels = scene.add_object("LevelsPanel");
     levels.add<platform::TextLabel>("Choose a track").set_rect({0.1f, 0.88f}, {0.9f, 0.95f});
     add_track_buttons(levels, two_players, two_player_tracks, std::size(two_player_tracks));
-    add_city_lock(levels, "CityMap", "LockPanelP2");
+    const CityLock two_player_lock = add_city_lock(levels, "CityMap", "LockPanelP2", "P2");
     levels.set_active(false);
 
     static constexpr TrackButton one_player_tracks[] = {
@@ -65,8 +85,23 @@ void add_pickers(platform::Scene& scene) {
     auto& levels_p1 = scene.add_object("LevelsPanelP1");
     levels_p1.add<platform::TextLabel>("Choose a track").set_rect({0.1f, 0.88f}, {0.9f, 0.95f});
     add_track_buttons(levels_p1, one_player, one_player_tracks, std::size(one_player_tracks));
-    add_city_lock(levels_p1, "CityMap1", "LockPanel");
+    const CityLock one_player_lock = add_city_lock(levels_p1, "CityMap1", "LockPanel", "");
     levels_p1.set_active(false);
+
+    // The locks of both pickers open together: bought, for this visit, or by the advert.
+    auto& locks = scene.add_object("CityMapLocks");
+    auto& unlock = locks.add<economy::UnlockCityMaps>();
+    unlock.LockPanel = one_player_lock.panel;
+    unlock.LockPanelP2 = two_player_lock.panel;
+    unlock.BuyButton = one_player_lock.buy_button;
+    unlock.BuyButtonP2 = two_player_lock.buy_button;
+    auto& advert = locks.add<ads::CityRewardedAd>();
+    advert.LockPanel = one_player_lock.panel;
+    advert.LockPanel1 = two_player_lock.panel;
+    for (const CityLock* lock : {&one_player_lock, &two_player_lock}) {
+        platform::bind_button(*lock->buy_button->get<platform::Button>(), unlock, "Buy");
+        platform::bind_button(*lock->advert_button, advert, "ShowAd");
+    }
 }
 
 // Last, so that it draws over every panel and covers the picker buttons once shown.

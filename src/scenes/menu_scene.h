@@ -4,9 +4,12 @@
 // Objects this file makes, for the rest of the menu to find by name:
 //   "TrackPickers"            always active; holds the TrackSelector and TrackSelectorP1 components
 //   "LevelsPanel"             two-player picker panel (inactive): buttons "Track1" ... "Track10" and
-//                             "CityMap", and "LockPanelP2" covering the city map
+//                             "CityMap", and "LockPanelP2" covering the city map, with its buttons
+//                             "BuyButtonP2" (10 coins for this visit) and "CityAdButtonP2" (advert)
 //   "LevelsPanelP1"           one-player picker panel (inactive): buttons "Track1" ... "Track4" and
-//                             "CityMap1", and "LockPanel" covering the city map
+//                             "CityMap1", and "LockPanel" covering the city map, with "BuyButton"
+//                             and "CityAdButton"
+//   "CityMapLocks"            always active; UnlockCityMaps and CityRewardedAd over both locks
 //   "LoadingOverlay"          the overlay (inactive), with its "Slider", over everything else
 // The pickers are made before add_main_menu_panels runs, so its panels can refer to them.
 #pragma once

@@ -5,38 +5,52 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ads/GetNitroAd.h"
 #include "ads/VideoAd.h"
+#include "ads/VideoAdBackMenu.h"
 #include "menus/ScreenSetting.h"
 #include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
 #include "platform/button.h"
+#include "platform/camera.h"
+#include "platform/canvas.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 #include "platform/scene_build.h"
+#include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "platform/touch_control.h"
 #include "platform/widget.h"
+#include "race/CarSpawner.h"
+#include "race/Catch.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
 #include "race/DisablePlane.h"
 #include "race/DisqualifationScript.h"
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
+#include "race/FlipChecker.h"
 #include "race/LapChecker.h"
 #include "race/OpenOptions.h"
 #include "race/OpenOptionsP2.h"
 #include "race/Pause.h"
 #include "race/PosDown.h"
 #include "race/PosUp.h"
+#include "race/PositionCheck.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
+#include "scenes/palette.h"
 #include "scenes/race_cameras.h"
 #include "scenes/track_data.h"
 #include "scenes/track_meshes.h"
 #include "scenes/track_path.h"
+#include "scenes/track_visuals.h"
 #include "scenes/ui_builders.h"
+#include "state/NextTrack.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller.h"
 
@@ -66,9 +80,22 @@ const std::vector<RaceSceneInfo>& race_scenes() {
     return scenes;
 }
 
+// A one-player race, the bot against an idle player, on each layout the catalogue races with two
+// players only: there the bot can be tried out. No picker opens them.
+const std::vector<RaceSceneInfo>& trial_scenes() {
+    static const std::vector<RaceSceneInfo> scenes = [] {
+        std::vector<RaceSceneInfo> trials;
+        for (const RaceSceneInfo& info : race_scenes())
+            if (info.two_players && info.track != "city") trials.push_back({info.name + std::string(bot_trial_suffix), info.track, false});
+        return trials;
+    }();
+    return scenes;
+}
+
 const RaceSceneInfo* find_race_scene(std::string_view name) {
-    for (const RaceSceneInfo& info : race_scenes())
-        if (info.name == name) return &info;
+    for (const auto* list : {&race_scenes(), &trial_scenes()})
+        for (const RaceSceneInfo& info : *list)
+            if (info.name == name) return &info;
     return nullptr;
 }
 
@@ -80,15 +107,10 @@ constexpr float waypoint_lift = 0.5f;    // metres above the road
 // moves on from each waypoint as it passes that point, even a few metres off its line.
 constexpr float bot_aim_distance = vehicles::CarAIMovement::reach_distance - 5.0f;
 
-// A rectangle inside `outer`, given in `outer`'s own 0..1 coordinates.
-struct Area {
-    Vec2 min{0.0f}, max{1.0f};
-    Vec2 at(Vec2 local) const { return min + (max - min) * local; }
-};
-
 // What one seat's half (or the whole screen) holds, for wiring once everything exists.
 struct SeatUi {
     SceneObject* root = nullptr;
+    platform::Canvas* canvas = nullptr;  // the seat's half, or the whole screen for one player
     SceneObject* controls = nullptr;  // hidden when this player finishes first
     SceneObject* vertical = nullptr;
     SceneObject* horizontal = nullptr;
@@ -119,6 +141,27 @@ const std::vector<std::string>& race_scene_names() {
 
 bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
+const std::vector<std::string>& bot_trial_scene_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const RaceSceneInfo& info : trial_scenes()) n.push_back(info.name);
+        return n;
+    }();
+    return names;
+}
+
+std::string next_track(std::string_view name) {
+    const RaceSceneInfo* here = find_race_scene(name);
+    if (!here || here->track == "city") return {};
+    const auto& all = race_scenes();
+    const auto at = std::find_if(all.begin(), all.end(), [&](const RaceSceneInfo& i) { return &i == here; });
+    if (at == all.end()) return {};  // a bot trial leads to no next track
+    for (auto it = std::next(at);; ++it) {
+        if (it == all.end()) it = all.begin();
+        if (it->two_players == here->two_players && it->track != "city") return it->name;
+    }
+}
+
 namespace {
 
 struct RaceBuild {
@@ -143,6 +186,7 @@ struct RaceBuild {
     SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
     SceneObject* p2_out = nullptr;
     SeatUi seats[2];
+    platform::Canvas* screen_canvas = nullptr;
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
 
@@ -184,25 +228,42 @@ struct RaceBuild {
         return o;
     }
 
+    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
+        o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
+    }
+
     void build_road() {
         SceneObject& root = scene->add_object("Track");
         // The road, the streets and the ground all count as "track" for the flip guard.
-        static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
-        if (!track->streets.empty()) static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+        SceneObject& road = static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
+        show(road, road_surface_mesh(*path, track->road_width), Surface::Asphalt);
+        show(road, road_markings_mesh(*path, track->road_width), Surface::Marking);
+        if (!track->streets.empty()) {
+            SceneObject& streets = static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+            show(streets, street_surface_mesh(track->streets), Surface::Asphalt);
+        }
         if (track->barrier_height > 0.0f) {
             SceneObject& walls = root.add_child("Barriers");
             int n = 0;
-            for (const BarrierBlock& b : make_barrier_blocks(*path, track->road_width, track->barrier_height)) {
+            const auto blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            for (const BarrierBlock& b : blocks) {
                 SceneObject& block = walls.add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
                 block.add<platform::Collider>().set_box(b.size).friction = 0.3f;  // cars slide along it
             }
+            // One mesh for the whole wall: hundreds of blocks, one draw.
+            show(walls, barrier_mesh(blocks), Surface::Barrier);
         }
     }
 
     void build_ground() {
         SceneObject& root = *scene->find("Track");
-        static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
+        SceneObject& ground = static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
+        show(ground, ground_surface_mesh(*track, *path), Surface::Grass);
+        show(root.add_child("Hills"), hills_mesh(*track, *path), Surface::Hill);
+        SceneObject& sky = scene->add_object("Sky");
+        sky.add<platform::MeshRenderer>(sky_mesh(), material(Surface::Sky)).follows_camera = true;
+        sky.get<platform::MeshRenderer>()->casts_shadow = false;
     }
 
     void build_scenery() {
@@ -215,6 +276,8 @@ struct RaceBuild {
             o.set_pose(Vec3(item.position.x, ground + item.position.y + item.size.y / 2, item.position.z),
                        platform::euler_degrees(0.0f, item.heading, 0.0f));
             o.add<platform::Collider>().set_box(item.size);
+            static constexpr Surface looks[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
+            show(o, scenery_mesh(item), looks[int(item.kind)]);
         }
     }
 
@@ -249,8 +312,10 @@ struct RaceBuild {
             SceneObject& gate = add_volume(gates, "Checkpoint" + std::to_string(g + 1), "", path->at_fraction(track->gates[g]),
                                            gate_size, gate_centre);
             gate.add<race::Checkpoints>().CheckPointNumber = g + 1;
+            show(gate, gate_mesh(track->road_width, false), Surface::Gate);
         }
         lap_gate = &add_volume(gates, "FinishLine", "", path->at_distance(0.0f), gate_size, gate_centre);
+        show(*lap_gate, gate_mesh(track->road_width, true), Surface::FinishGate);
         lap_gate->add<race::Checkpoints>().CheckPointNumber = race::Checkpoints::lap_gate;
 
         // Two loops that start ahead of the grid. The driving line lies on the road, for drivers
@@ -283,6 +348,7 @@ struct RaceBuild {
             SceneObject& p = pickups.add_child("Nitro " + std::to_string(i), "Nitro");
             p.set_pose(s.beside(m.offset, 1.0f), s.heading());
             p.add<platform::Collider>().set_box(Vec3(3.0f, 2.0f, 3.0f)).set_trigger(true);
+            show(p, nitro_mesh(), Surface::Nitro);
         }
     }
 
@@ -306,11 +372,22 @@ struct RaceBuild {
         music_setting->source = music;
     }
 
-    void build_seat_ui(SceneObject& canvas, int seat, Area area) {
+    // The on-screen driving controls of a seat: what a thumb holds feeds that seat's axis, and the
+    // nitro and pause buttons are pressed by fingers, both players' at once.
+    void add_touch_control(SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect,
+                           std::string axis, float value) {
+        add_button(parent, std::move(name), std::move(text), rect.first, rect.second)
+            .object()
+            .add<platform::TouchControl>(std::move(axis), value);
+    }
+
+    // `half` is the seat's canvas: a half of the screen for two players, else null and the seat
+    // lays out on the race's full-screen canvas. Rectangles are in the canvas's own coordinates.
+    void build_seat_ui(SceneObject& canvas, int seat, const platform::CanvasTransform* half) {
         SeatUi& ui = seats[seat];
         const std::string p = seat == 0 ? "P1" : "P2";
         const std::string player = seat == 0 ? "Player1" : "Player2";
-        auto r = [&](float x0, float y0, float x1, float y1) { return std::pair(area.at({x0, y0}), area.at({x1, y1})); };
+        auto r = [](float x0, float y0, float x1, float y1) { return std::pair(Vec2(x0, y0), Vec2(x1, y1)); };
         auto widget = [&](SceneObject& parent, std::string name, std::pair<Vec2, Vec2> rect) -> SceneObject& {
             return add_widget(parent, std::move(name), rect.first, rect.second).object();
         };
@@ -322,6 +399,12 @@ struct RaceBuild {
         };
 
         ui.root = &widget(canvas, player + "UI", r(0, 0, 1, 1));
+        if (half) {
+            ui.canvas = &ui.root->add<platform::Canvas>();
+            ui.canvas->set_viewport(half->viewport_min, half->viewport_max).set_rotation(half->rotation);
+        } else {
+            ui.canvas = screen_canvas;
+        }
         // The controls' parent is what a finished player loses; the countdown only toggles the two
         // driving controls inside it, so a finished player's controls stay hidden.
         ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
@@ -330,12 +413,20 @@ struct RaceBuild {
         // The nitro button belongs to the driving controls the countdown hands over, so no boost
         // jumps the start.
         ui.nitro = &button(*ui.vertical, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        const std::string suffix = seat == 0 ? "" : "1";  // player 2's axes: "Horizontal1", "Vertical1"
+        add_touch_control(*ui.horizontal, p + "SteerLeft", "<", r(0.02f, 0.02f, 0.18f, 0.3f), "Horizontal" + suffix, -1.0f);
+        add_touch_control(*ui.horizontal, p + "SteerRight", ">", r(0.19f, 0.02f, 0.35f, 0.3f), "Horizontal" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Throttle", "GO", r(0.75f, 0.19f, 0.98f, 0.35f), "Vertical" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Brake", "BRAKE", r(0.75f, 0.02f, 0.98f, 0.17f), "Vertical" + suffix, -1.0f);
         // Hidden until the countdown hands them over, so they never show in the scene's first frame.
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
         ui.laps = label(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), r(0.02f, 0.9f, 0.3f, 0.98f));
         ui.position = label(*ui.root, p + "PositionLabel", "", r(0.35f, 0.9f, 0.65f, 0.98f));
         ui.pause = button(*ui.root, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
+        ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
+        auto& nitro_button = *ui.nitro->get<platform::Button>();
+        ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
 
         ui.pause_panel = &widget(*ui.root, player + "PausePanel", r(0.25f, 0.2f, 0.75f, 0.8f));
         label(*ui.pause_panel, p + "PauseTitle", "Paused", r(0.3f, 0.7f, 0.7f, 0.78f));
@@ -348,7 +439,7 @@ struct RaceBuild {
         ui.options_panel = &widget(*ui.root, player + "OptionsPanel", r(0.25f, 0.2f, 0.75f, 0.8f));
         label(*ui.options_panel, p + "OptionsTitle", "Options", r(0.3f, 0.7f, 0.7f, 0.78f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
-        music_toggle.set_rect(area.at({0.3f, 0.5f}), area.at({0.7f, 0.58f}));
+        music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
         ui.options_back = button(*ui.options_panel, p + "OptionsBackButton", "Back", r(0.3f, 0.28f, 0.7f, 0.36f));
         ui.options_panel->set_active(false);
@@ -365,6 +456,7 @@ struct RaceBuild {
             // it loaded late, and leave at once when it is used up or never came.
             platform::bind_button(restart, *video_ad, "ShowTheAdRestart");
             platform::bind_button(menu, *video_ad, "ShowTheAdBackToMenu");
+            add_next_track_button(panel, prefix);
         } else {
             auto& leave = panel.add<race::FinishPanel>();
             platform::bind_button(restart, leave, "RestartTheScene");
@@ -374,14 +466,34 @@ struct RaceBuild {
         return panel;
     }
 
+    // A finished race offers the next track of the same kind, round to the first after the last.
+    // NextTrack leaves the time scale alone and a result stands at 0, so the press thaws the game
+    // first: the next race must not open frozen.
+    void add_next_track_button(SceneObject& panel, const std::string& prefix) {
+        const std::string next = next_track(info.name);
+        if (next.empty()) return;
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.22f}, {0.65f, 0.32f});
+        SceneObject& holder = panel.add_child(prefix + "NextTrack");
+        auto& loader = holder.add<state::NextTrack>();
+        platform::Engine* game = &engine;
+        button.set_on_click([game, &loader, next] {
+            game->clock().set_time_scale(1.0f);
+            loader.LoadScene(next);
+        });
+    }
+
     void build_ui() {
         SceneObject& canvas = scene->add_object("RaceUI");
+        screen_canvas = &canvas.add<platform::Canvas>();
         if (two_players()) {
-            // Player 1 sits across the phone: their half is the top one, drawn rolled by the camera.
-            build_seat_ui(canvas, 0, Area{{0.0f, 0.5f}, {1.0f, 1.0f}});
-            build_seat_ui(canvas, 1, Area{{0.0f, 0.0f}, {1.0f, 0.5f}});
+            // Player 1 sits across the phone: their half is the top one, turned upside down, as
+            // their camera rolls its picture.
+            const platform::CanvasTransform top{{0.0f, 0.5f}, {1.0f, 1.0f}, platform::CanvasRotation::UpsideDown};
+            const platform::CanvasTransform bottom{{0.0f, 0.0f}, {1.0f, 0.5f}, platform::CanvasRotation::Upright};
+            build_seat_ui(canvas, 0, &top);
+            build_seat_ui(canvas, 1, &bottom);
         } else {
-            build_seat_ui(canvas, 0, Area{});
+            build_seat_ui(canvas, 0, nullptr);
         }
 
         SceneObject& count = add_widget(canvas, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
@@ -390,6 +502,13 @@ struct RaceBuild {
         add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
         // Offered before the start only; the countdown withdraws it.
         countdown->RewardedAdButton = &add_button(canvas, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f}).object();
+        // The advert brings back both nitro buttons, once per race.
+        auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
+        nitro_ad.adButtonObject = countdown->RewardedAdButton;
+        nitro_ad.adButton = countdown->RewardedAdButton->get<platform::Button>();
+        nitro_ad.Player1NitroButton = seats[0].nitro;
+        nitro_ad.Player2NitroButton = two_players() ? seats[1].nitro : nullptr;
+        platform::bind_button(*nitro_ad.adButton, nitro_ad, "ShowAd");
 
         const bool two = two_players();
         p1won = &build_result_panel(canvas, "P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
@@ -398,27 +517,46 @@ struct RaceBuild {
         p2_out = &build_result_panel(canvas, "P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
     }
 
+    // A position check: one volume whose PositionCheck hands each player's label to the PosUp or
+    // PosDown of their true place as their car comes through; the writer speaks as the car leaves.
+    void add_position_check(SceneObject& parent, std::string name, float distance) {
+        const Vec3 size(track->road_width + 2.0f, gate_height, gate_depth);
+        const Vec3 centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
+        SceneObject& check = add_volume(parent, std::move(name), "", path->at_distance(distance), size, centre);
+        check.add<race::PositionCheck>();
+        for (const SeatUi& seat : seats) {
+            if (!seat.position) continue;
+            SceneObject* display = &seat.position->object();
+            const bool p1 = &seat == &seats[0];
+            auto& up = check.add<race::PosUp>();
+            auto& down = check.add<race::PosDown>();
+            (p1 ? up.P1PosDisplay : up.P2PosDisplay) = display;
+            (p1 ? down.P1PosDisplay : down.P2PosDisplay) = display;
+        }
+    }
+
     void build_hazards() {
         SceneObject& root = scene->add_object("Hazards");
-        SceneObject* p1_display = seats[0].position ? &seats[0].position->object() : nullptr;
-        SceneObject* p2_display = seats[1].position ? &seats[1].position->object() : nullptr;
+        // Just past every gate, so each player's place shows as soon as they are through it.
+        SceneObject& positions = scene->add_object("PositionChecks");
+        constexpr float past_gate = 4.0f;  // metres: clear of the gate's own volume
+        add_position_check(positions, "PositionCheck Lap", past_gate);
+        for (int g = 0; g < 4; ++g)
+            add_position_check(positions, "PositionCheck " + std::to_string(g + 1),
+                               track->gates[g] * path->length() + past_gate);
+        // How a lap is counted, shown until the first car is through gate 1.
+        SceneObject& hint = add_label(*scene->find("RaceUI"), "GateHint", "Drive through gates 1, 2, 3 and 4, then the line",
+                                      {0.2f, 0.72f}, {0.8f, 0.78f}).object();
+        add_volume(root, "GateHintOff", "", path->at_fraction(track->gates[0]), Vec3(track->road_width + 2.0f, gate_height, gate_depth),
+                   Vec3(0.0f, gate_height / 2 - 1.0f, 0.0f))
+            .add<race::DisablePlane>()
+            .plane = &hint;
         int n = 0;
         for (const Hazard& h : track->hazards) {
             const std::string id = std::to_string(n++);
             const float d = h.place.at * path->length();
             if (h.kind == HazardKind::Position) {
-                // Leaving "2nd place" then "1st place"; the first car through then knocks the
-                // "1st place" volume away, so everyone behind it keeps "2nd place". Twelve metres
-                // on, so that car has left the volume whole before it goes.
-                SceneObject& check = root.add_child("PositionCheck " + id);
-                const Vec3 size(track->road_width + 2.0f, gate_height, gate_depth);
-                const Vec3 centre(0.0f, gate_height / 2 - 1.0f, 0.0f);
-                auto& down = add_volume(check, "PosDown", "", path->at_distance(d), size, centre).add<race::PosDown>();
-                auto& up = add_volume(check, "PosUp", "", path->at_distance(d + 3.0f), size, centre).add<race::PosUp>();
-                down.P1PosDisplay = up.P1PosDisplay = p1_display;
-                down.P2PosDisplay = up.P2PosDisplay = p2_display;
-                add_volume(check, "PosUpOff", "", path->at_distance(d + 15.0f), size, centre).add<race::DisablePlane>().plane =
-                    &up.object();
+                add_position_check(root, "PositionCheck " + id, d);
             } else {
                 const TrackSample s = path->at_distance(d);
                 auto& out = add_volume(root, "Disqualify " + id, "", s, h.size, Vec3(0.0f))
@@ -501,6 +639,9 @@ struct RaceBuild {
                 if (auto* nitro = active_nitro(*holder)) nitro->NitroReleased();
             });
         }
+        // The seat's camera draws into the seat's canvas.
+        if (SceneObject* camera = seat == 0 ? cameras.player1 : cameras.player2)
+            if (auto* c = camera->get<platform::Camera>()) c->set_canvas(*ui.canvas);
     }
 
     void wire() {
@@ -522,6 +663,50 @@ struct RaceBuild {
         }
         finish->p1won = p1won;
         finish->p2won = p2won;
+        if (picks_on_arrival()) build_city();
+    }
+
+    // What only the free-roam city holds: traffic a spawner drops in a side street, each car with a
+    // roof guard that sets it back on its wheels when it lands on its back (the drivers' cars have
+    // their fall guard instead), a getaway car to catch in the one-player city, and menu buttons
+    // that show the advert a city visit never gets from a race end.
+    void build_city() {
+        SceneObject& city = scene->add_object("City");
+        auto& spawner = city.add_child("CarSpawner").add<race::CarSpawner>();
+        spawner.object().set_pose(Vec3(0.0f, 1.5f, 0.0f), platform::euler_degrees(0.0f, 0.0f, 0.0f));
+        for (int car : {2, 9, 16}) {
+            spawner.Cars.push_back([parked = parked_car_template(car)](platform::Scene& s, Vec3 at, platform::Quat turn) -> SceneObject& {
+                SceneObject& copy = parked(s, at, turn);
+                SceneObject& roof = copy.add_child("FlipChecker");
+                // Astride the cabin roof: it touches the road only when the car lies on its back.
+                roof.add<platform::Collider>().set_box(Vec3(1.4f, 0.3f, 2.0f), Vec3(0.0f, 1.6f, -0.2f)).set_trigger(true);
+                roof.add<race::FlipChecker>().Car = &copy;
+                return copy;
+            });
+        }
+
+        auto& back = city.add_child("VideoAdBackMenu").add<ads::VideoAdBackMenu>();
+        for (const SeatUi& ui : seats)
+            if (ui.menu) platform::bind_button(*ui.menu, back, "BackToMenuShowAd", platform::SceneCatalogue::loading_scene);
+
+        if (two_players()) return;
+        // The chase: run into the getaway car parked at a crossing across town.
+        SceneObject& canvas = *scene->find("RaceUI");
+        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
+        SceneObject& win = add_widget(canvas, "CatchWinPanel", {0.2f, 0.2f}, {0.8f, 0.8f}).object();
+        add_label(win, "CatchWinTitle", "Caught it!", {0.3f, 0.6f}, {0.7f, 0.7f});
+        auto& leave = win.add<race::FinishPanel>();
+        platform::bind_button(add_button(win, "CatchWinRestartButton", "Again", {0.25f, 0.35f}, {0.45f, 0.45f}), leave,
+                              "RestartTheScene");
+        platform::bind_button(add_button(win, "CatchWinMenuButton", "Menu", {0.55f, 0.35f}, {0.75f, 0.45f}), leave,
+                              "BackTomenu");
+        win.set_active(false);
+        SceneObject& getaway = city.add_child("GetawayCar");
+        getaway.set_pose(Vec3(90.0f, 0.0f, 45.0f), platform::euler_degrees(0.0f, 90.0f, 0.0f));
+        getaway.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.7f, 0.0f));
+        auto& chase = getaway.add<race::Catch>();
+        chase.Win = &win;
+        chase.CatchTimerText = &timer;
     }
 };
 

@@ -24,6 +24,15 @@ namespace splitrace::scenes {
 // of them: the catalogue, the pickers' tests and the benchmarks read it.
 const std::vector<std::string>& race_scene_names();
 bool is_race_scene(std::string_view name);
+// The race a finished race's "Next track" opens: the next one of the same player count in catalogue
+// order, round to the first; empty for the free-roam city, which has no next.
+std::string next_track(std::string_view name);
+
+// Scenes for trying the bot out where the catalogue races two players only: a one-player race on
+// each such layout but the city, named after its two-player scene ("Track7 bot trial"). Built like
+// any race scene; added to the catalogue after the race scenes, and opened by no picker.
+inline constexpr std::string_view bot_trial_suffix = " bot trial";
+const std::vector<std::string>& bot_trial_scene_names();
 
 // Builds one race scene a slice at a time on the engine's staged build, so a background load moves
 // its bar. An unknown name throws std::invalid_argument at once; a broken track file throws

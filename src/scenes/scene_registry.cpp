@@ -12,11 +12,12 @@ platform::SceneCatalogue game_scene_catalogue() {
     platform::SceneCatalogue catalogue;
     catalogue.add(std::string(loading_scene_name), build_loading_scene);
     catalogue.add(std::string(menu_scene_name), build_menu_scene);
-    for (const std::string& name : race_scene_names()) {
-        catalogue.add(name, [](platform::Engine& engine, const platform::SceneEntry& entry) {
-            return make_race_scene_build(engine, entry.name, entry.build_index);
-        });
-    }
+    const auto race = [](platform::Engine& engine, const platform::SceneEntry& entry) {
+        return make_race_scene_build(engine, entry.name, entry.build_index);
+    };
+    for (const std::string& name : race_scene_names()) catalogue.add(name, race);
+    // After every scene a picker opens, so no build index of theirs moves.
+    for (const std::string& name : bot_trial_scene_names()) catalogue.add(name, race);
     return catalogue;
 }
 

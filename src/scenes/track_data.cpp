@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json_text.h"
+#include "platform/log.h"
 
 namespace splitrace::scenes {
 

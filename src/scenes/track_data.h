@@ -33,8 +33,8 @@ struct GridSlot {
 };
 
 enum class HazardKind {
-    // A position check across the road: the first car through leaves a "1st place" volume, which
-    // it then knocks away, so the cars behind leave only the "2nd place" one. Works once a race.
+    // A position check across the road, beside the ones the scene lays past every gate: each player
+    // through it reads their true place.
     Position,
     // A volume off the road (under a drop, beyond a barrier): a player landing in it loses.
     Disqualify,

@@ -1,5 +1,5 @@
 // Small builders for scene content: a child object carrying one widget over a rectangle of its
-// canvas, given as fractions of the screen, (0,0) bottom left.
+// canvas, in the canvas's coordinates, (0,0) bottom left as its player sees it (canvas.h).
 #pragma once
 
 #include <string>

@@ -6,6 +6,10 @@
 #include <array>
 #include <string_view>
 
+namespace splitrace::platform {
+class SettingsStore;
+}
+
 namespace splitrace::state {
 
 enum class KeyKind { Int, String };
@@ -43,6 +47,13 @@ inline constexpr std::string_view Ad = "Ad";              // string "Idle" / "No
 inline constexpr std::string_view bugatti = "bugatti";      // string "bugatti" when bought
 inline constexpr std::string_view f1 = "f1";                // string "f1" when bought
 inline constexpr std::string_view CarBought = "CarBought";  // int: 1 car1, 2 car2, 3 bugatti, 4 f1
+
+// Where a purchase goes when the shared key already holds the other shop's mark, so that neither
+// shop's purchase of car1 or car2 erases the other's.
+inline constexpr std::string_view ShopCar1 = "ShopCar1";      // string "true": shop car 1 bought
+inline constexpr std::string_view ShopCar2 = "ShopCar2";      // string "true": shop car 2 bought
+inline constexpr std::string_view LegacyCar1 = "LegacyCar1";  // string "car1": the older shop's car1 bought
+inline constexpr std::string_view LegacyCar2 = "LegacyCar2";  // string "car2": the older shop's car2 bought
 }  // namespace keys
 
 // String flag values.
@@ -63,8 +74,24 @@ constexpr std::string_view shop_car_key(int n) {
     return n >= 1 && n <= 7 ? shop[static_cast<std::size_t>(n - 1)] : std::string_view();
 }
 
+// The older shop's key for its car `number` (1 car1, 2 car2, 3 bugatti, 4 f1), or "" outside that
+// range. A bought car's key holds the key's own name.
+constexpr std::string_view legacy_car_key(int number) {
+    constexpr std::array<std::string_view, 4> legacy = {keys::car1, keys::car2, keys::bugatti, keys::f1};
+    return number >= 1 && number <= 4 ? legacy[static_cast<std::size_t>(number - 1)] : std::string_view();
+}
+
+// Ownership as both shops and the carousels read it. "car1" and "car2" carry two conventions; a
+// purchase that finds the other shop's mark there is kept under the shop's own extra key instead.
+bool shop_car_bought(const platform::SettingsStore& store, int n);          // shop car n, 1 to 7
+bool legacy_car_bought(const platform::SettingsStore& store, int number);  // older shop's car 1 to 4
+bool city_map_bought(const platform::SettingsStore& store);
+// Records a purchase without touching the other shop's mark; false when the store could not take it.
+bool mark_shop_car_bought(platform::SettingsStore& store, int n);
+bool mark_legacy_car_bought(platform::SettingsStore& store, int number);
+
 // Every key with its kind, for tools that dump or check a store.
-inline constexpr std::array<KeyInfo, 18> all_keys = {{
+inline constexpr std::array<KeyInfo, 22> all_keys = {{
     {keys::PlayerCount, KeyKind::String}, {keys::SelectedCar, KeyKind::Int},
     {keys::SelectedCarP2, KeyKind::Int},  {keys::Coins, KeyKind::Int},
     {keys::car1, KeyKind::String},        {keys::car2, KeyKind::String},
@@ -74,6 +101,8 @@ inline constexpr std::array<KeyInfo, 18> all_keys = {{
     {keys::Music, KeyKind::String},       {keys::Graphics, KeyKind::Int},
     {keys::Ad, KeyKind::String},          {keys::bugatti, KeyKind::String},
     {keys::f1, KeyKind::String},          {keys::CarBought, KeyKind::Int},
+    {keys::ShopCar1, KeyKind::String},    {keys::ShopCar2, KeyKind::String},
+    {keys::LegacyCar1, KeyKind::String},  {keys::LegacyCar2, KeyKind::String},
 }};
 
 }  // namespace splitrace::state

@@ -118,7 +118,8 @@ void CarAIMovement::watch_for_stuck() {
         return;
     }
     const float speed = glm::length(body->velocity());
-    stuckFor = speed < stuck_speed ? stuckFor + dt : 0.0f;
+    // A bot given no torque is parked, not stuck.
+    stuckFor = speed < stuck_speed && maxMotorTorque > 0.0f ? stuckFor + dt : 0.0f;
     if (speed > going_speed) backOuts = 0;
     if (stuckFor <= stuck_after) return;
     stuckFor = 0.0f;

@@ -96,6 +96,8 @@ bool Autopilot::find_car(Seat& seat) const {
     });
     if (!seat.car) return false;
     // Join the loop at the nearest waypoint: the car may be anywhere when the autopilot takes over.
+    // The first waypoint stands in when no distance compares (a pose that is not a number).
+    seat.node = 0;
     float best = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const float d = glm::distance(nodes_[i]->position(), seat.car->position());
@@ -114,6 +116,9 @@ void Autopilot::feed_axes(platform::AxisFrame& frame) {
 
 void Autopilot::drive(Seat& seat, platform::AxisFrame& frame, float dt) {
     platform::SceneObject& car = *seat.car;
+    // A car whose pose is not a number has nowhere to be steered from; the physics puts it back.
+    const platform::Vec3 here = car.position();
+    if (!std::isfinite(here.x) || !std::isfinite(here.y) || !std::isfinite(here.z)) return;
     // On to the next waypoint once within reach of this one, as the bot does, or once past it
     // along the path: a car that ran wide must not turn back for a waypoint it has left behind.
     const int count = static_cast<int>(nodes_.size());

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/json_text.h"
+#include "platform/log.h"
 
 namespace splitrace {
 

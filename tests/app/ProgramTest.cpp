@@ -2,8 +2,6 @@
 // scripts that pass, fail or cannot run, repeatable output, and a clean stop on a signal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "app/game_process.h"
 
 namespace splitrace::app {
 namespace {
@@ -60,20 +58,8 @@ protected:
 
     // Starts the game with its output in files; the caller waits for it.
     pid_t start(const std::vector<std::string>& args) {
-        std::vector<std::string> argv_text{program_.string()};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argv_text) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (work_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (work_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(failed, 0);
+        const pid_t pid = splitrace::testing::spawn_game(program_, args, work_ / "out", work_ / "err");
+        EXPECT_GE(pid, 0);
         return pid;
     }
     Run finish(pid_t pid) {
@@ -105,8 +91,12 @@ TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
         {{"--bogus"}, "splitrace: unknown option \"--bogus\""},
         {{"--seed", "-1"}, "splitrace: --seed takes a whole number from 0 up, not \"-1\""},
         {{"--seed", "12x"}, "splitrace: --seed takes a whole number from 0 up, not \"12x\""},
-        {{"--frame-time", "0"}, "splitrace: --frame-time takes seconds above 0 and at most 1, not \"0\""},
-        {{"--frame-time", "nan"}, "splitrace: --frame-time takes seconds above 0 and at most 1, not \"nan\""},
+        {{"--frame-time", "0"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"0\""},
+        {{"--frame-time", "nan"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"nan\""},
+        // A denormal once passed, and a script's timeout then ran for LONG_MAX frames.
+        {{"--frame-time", "1e-40"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"1e-40\""},
+        {{"--frame-time", "0.0009"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"0.0009\""},
+        {{"--frame-time", "1.5"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"1.5\""},
         {{"--frames", "ten"}, "splitrace: --frames takes a whole number from 0 up, not \"ten\""},
         {{"--headless", "--data-dir"}, "splitrace: --data-dir needs a directory"},
         {{"--ad-fill", "maybe"}, "splitrace: --ad-fill takes true or false, not \"maybe\""},
@@ -190,7 +180,21 @@ TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
         {R"({"steps": [{"ads": {"fill": 1}}]})", ": step 1 (ads): bad value for ad network setting \"fill\": 1"},
         {R"({"steps": [{"axes": {"Vertical": 2}}]})", ": step 1 (axes): Vertical: an axis takes a number from -1 to 1, not 2"},
         {R"({"steps": [{"keys": {"Coins": 1.5}}]})", ": step 1 (keys): Coins: a key takes a whole number or a string, not 1.5"},
-        {R"({"steps": [])", ": not JSON: "},
+        {R"({"steps": [{"touch": {"x": "P1Throttle"}}]})", ": step 1 (touch): \"x\" is not a finger: fingers are whole numbers other than -1"},
+        {R"({"steps": [{"touch": {"-1": [1, 2]}}]})", ": step 1 (touch): \"-1\" is not a finger: fingers are whole numbers other than -1"},
+        {R"({"steps": [{"touch": {"1": [1]}}]})",
+         ": step 1 (touch): 1: a finger goes on a widget's object by name, on [x, y] pixels, or lifts with null, not [1]"},
+
+        {R"({"steps": [])", ": not valid JSON: "},
+        {R"({"steps": [{"frames": 1e400}]})", ": not valid JSON: number overflow parsing '1e400'"},
+        {"{\"steps\": [{\"jump\\nhigh\": 3}]}", ": step 1 (jump high): unknown step \"jump high\""},
+        // Values that overflowed a float to infinity, a lap count at the next lap, a car's physics to NaN.
+        {R"({"steps": [{"set": {"CarControlller.maxMotorTorque": 1e300}}]})",
+         ": step 1 (set): CarControlller.maxMotorTorque: a script sets numbers from -1000000 to 1000000, not 1e+300"},
+        {R"({"steps": [{"set": {"LapChecker.laps": 2147483647}}]})",
+         ": step 1 (set): LapChecker.laps: a script sets numbers from -1000000 to 1000000, not 2147483647"},
+        {R"({"steps": [{"set": {"WheelCollider.corneringStiffness": -3.4e38}}]})",
+         ": step 1 (set): WheelCollider.corneringStiffness: a script sets numbers from -1000000 to 1000000, not -3.4e+38"},
         {R"({"stages": []})", ": unknown key \"stages\""},
     };
     for (const Case& c : cases) {
@@ -245,6 +249,24 @@ TEST_F(ProgramTest, TheSameScriptAndSeedPrintTheSameBytes) {
     EXPECT_EQ(first.status, 0) << first.out;
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out.find("\n7 passed, 0 failed\n"), std::string::npos) << first.out;
+}
+
+// Steps that play no frame once ran on for over a minute after the signal.
+TEST_F(ProgramTest, ASignalStopsAScriptBetweenStepsThatPlayNoFrames) {
+    std::string script = R"({"steps": [)";
+    for (int i = 0; i < 200000; ++i) script += (i ? "," : "") + std::string(R"({"keys": {"Coins": )") + std::to_string(i) + "}}";
+    script += "]}";
+    const pid_t pid = start({"--headless", "--data-dir", data_dir(), "--script", write("keys.json", script).string()});
+    // Signalled once the steps are under way.
+    for (int i = 0; i < 1000 && read_file(work_ / "out").find("[1] ") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, SIGTERM);
+    const Run r = finish(pid);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find(": FAILED: the run was interrupted\n"), std::string::npos)
+        << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+    EXPECT_EQ(r.out.find("200000 passed"), std::string::npos) << "every step ran";
+    EXPECT_NE(r.err.find("splitrace: interrupted; the script did not finish"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, ASignalStopsTheGameCleanlyAtTheEndOfAFrame) {

@@ -116,6 +116,7 @@ TEST(AdService, AShowingRaisesTheEventsOfItsFormat) {
         {"rewarded watched", AdFormat::Rewarded, true, false, false, {"opening", "reward coins", "closed"}},
         {"rewarded closed early", AdFormat::Rewarded, false, false, false, {"opening", "closed"}},
         {"rewarded fails to show", AdFormat::Rewarded, true, true, false, {"failed to show Internal error"}},
+        {"rewarded, reward after the close", AdFormat::Rewarded, true, false, false, {"opening", "closed", "reward coins"}},
         {"reward-based video", AdFormat::RewardBasedVideo, true, false, false, {"opening", "started", "reward coins", "closed"}},
         {"reward-based video skipped", AdFormat::RewardBasedVideo, false, false, false, {"opening", "started", "closed"}},
     };
@@ -127,6 +128,7 @@ TEST(AdService, AShowingRaisesTheEventsOfItsFormat) {
         network.watch_to_end = c.watch_to_end;
         network.show_fails = c.show_fails;
         network.leave_application = c.leave;
+        if (std::string_view(c.what).ends_with("after the close")) network.reward_delay_seconds = 0.5;
         AdRig rig(network);
         std::unique_ptr<Advert> owned;
         Advert* ad;
@@ -229,6 +231,64 @@ TEST(AdService, AHandlerMayReplaceItsOwnAdvert) {
     rig.game.run_frames(10);
     EXPECT_EQ(later_handlers, 0);
     EXPECT_TRUE(ad->is_loaded());
+}
+
+TEST(RewardService, AShowingsRewardIsPaidOnceWhateverBecameOfItsAdvertOrScene) {
+    struct Case {
+        const char* what;
+        bool watch_to_end;
+        bool show_fails;
+        double reward_delay;  // s after the close
+        bool drop_advert;     // the placement drops it mid-showing (its replacement, or its end)
+        bool change_scene;    // mid-showing
+        int paid;
+    };
+    const Case cases[] = {
+        {"watched, advert kept", true, false, 0.0, false, false, 20},
+        {"watched, advert dropped mid-showing", true, false, 0.0, true, false, 20},
+        {"watched, scene changed mid-showing", true, false, 0.0, true, true, 20},
+        {"reward after the close, advert dropped", true, false, 0.5, true, false, 20},
+        {"closed early", false, false, 0.0, false, false, 0},
+        {"failed to show", true, true, 0.0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdNetworkSettings network;
+        network.load_seconds = 0.0;
+        network.ad_seconds = 1.0;
+        network.watch_to_end = c.watch_to_end;
+        network.show_fails = c.show_fails;
+        network.reward_delay_seconds = c.reward_delay;
+        AdRig rig(network);
+        auto ad = rig.ads.create_rewarded("unit");
+        ad->load({});
+        rig.game.run_frames(1);
+        rig.ads.rewards().pay_on_reward(*ad, "Coins", 20);
+        rig.ads.rewards().pay_on_reward(*ad, "Coins", 20);  // asked twice for one showing
+        ad->show();
+        const std::uint64_t id = ad->id();
+        rig.game.run_frames(10);
+        if (c.drop_advert) ad.reset();
+        if (c.change_scene) rig.game.engine().open_scene(rig.game.engine().make_scene("Race"));
+        rig.game.run_frames(100);
+        EXPECT_EQ(rig.game.store().get_int("Coins"), c.paid);
+        EXPECT_EQ(rig.ads.rewards().pending(id), !c.watch_to_end) << "only an unrewarded close may still be paid";
+    }
+}
+
+TEST(RewardService, ACreditPastTheTopOfTheRangeWritesNothing) {
+    AdNetworkSettings network;
+    network.load_seconds = 0.0;
+    network.ad_seconds = 0.1;
+    AdRig rig(network);
+    rig.game.store().set_int("Coins", 2147483647 - 10);
+    auto ad = rig.ads.create_rewarded("unit");
+    ad->load({});
+    rig.game.run_frames(1);
+    rig.ads.rewards().pay_on_reward(*ad, "Coins", 20);
+    ad->show();
+    rig.game.run_frames(20);
+    EXPECT_EQ(rig.game.store().get_int("Coins"), 2147483647 - 10);
 }
 
 TEST(AdService, InitialiseCompletesOnTheMainThreadAtTheNextDelivery) {

@@ -1,6 +1,8 @@
-// Raw keyboard and pointer input: held state from press and release events, pointer motion per
-// frame, and the raw axes built from them.
+// Raw keyboard, pointer and finger input: held state from press and release events, pointer motion per
+// frame, fingers and their events, and the raw axes built from them.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/raw_input.h"
 #include "support/headless_scene.h"
@@ -96,6 +98,61 @@ TEST(RawInput, TheEngineStartsEachFramesPointerDelta) {
     EXPECT_FLOAT_EQ(raw.axis("Mouse X"), 1.0f);
     scene.run_frames(1);
     EXPECT_EQ(raw.pointer_delta(), Vec2(0, 0));
+}
+
+TEST(RawInput, FingersGoDownMoveAndLiftAndEachFrameSeesTheEventsBeforeIt) {
+    RawInput raw;
+    raw.touch_down(3, {10, 20});
+    raw.touch_down(7, {500, 900});
+    raw.touch_down(3, {12, 22});        // already down: a move
+    raw.touch_move(9, {0, 0});          // never down: ignored
+    raw.touch_up(8, {0, 0});            // likewise
+    raw.touch_down(5, {NAN, 1});        // not a place on any screen: dropped
+    raw.touch_down(RawInput::mouse_finger, {1, 1});  // the mouse's finger is the mouse's own
+    ASSERT_EQ(raw.fingers().size(), 2u);
+    EXPECT_EQ(raw.fingers()[0].id, 3);
+    EXPECT_EQ(raw.fingers()[0].position, Vec2(12, 22));
+    EXPECT_EQ(raw.fingers()[0].down_at, Vec2(10, 20));
+    EXPECT_TRUE(raw.touch_events().empty());  // not this frame's until it begins
+    raw.begin_frame();
+    ASSERT_EQ(raw.touch_events().size(), 3u);
+    EXPECT_EQ(raw.touch_events()[2].phase, TouchPhase::Move);
+    raw.touch_up(3, {15, 25});
+    EXPECT_EQ(raw.finger(3), nullptr);
+    EXPECT_NE(raw.finger(7), nullptr);
+    raw.begin_frame();
+    ASSERT_EQ(raw.touch_events().size(), 1u);
+    EXPECT_EQ(raw.touch_events()[0].phase, TouchPhase::Up);
+    raw.begin_frame();
+    EXPECT_TRUE(raw.touch_events().empty());
+
+    // Focus lost: every finger still down lifts where it was.
+    raw.release_all();
+    EXPECT_TRUE(raw.fingers().empty());
+    raw.begin_frame();
+    ASSERT_EQ(raw.touch_events().size(), 1u);
+    EXPECT_EQ(raw.touch_events()[0].finger, 7);
+    EXPECT_EQ(raw.touch_events()[0].position, Vec2(500, 900));
+}
+
+TEST(RawInput, TheLeftMouseButtonIsOneMoreFinger) {
+    RawInput raw;
+    raw.move_pointer_to({40, 50});  // no button: no finger
+    raw.press_button(PointerButton::Right);
+    EXPECT_TRUE(raw.fingers().empty());
+    raw.press_button(PointerButton::Left);
+    raw.move_pointer_by({10, 0});
+    ASSERT_NE(raw.finger(RawInput::mouse_finger), nullptr);
+    EXPECT_EQ(raw.finger(RawInput::mouse_finger)->position, Vec2(50, 50));
+    raw.touch_up(RawInput::mouse_finger, {0, 0});  // only the button lifts it
+    EXPECT_NE(raw.finger(RawInput::mouse_finger), nullptr);
+    raw.release_button(PointerButton::Left);
+    EXPECT_EQ(raw.finger(RawInput::mouse_finger), nullptr);
+    raw.begin_frame();
+    ASSERT_EQ(raw.touch_events().size(), 3u);
+    EXPECT_EQ(raw.touch_events()[0].phase, TouchPhase::Down);
+    EXPECT_EQ(raw.touch_events()[0].position, Vec2(40, 50));
+    EXPECT_EQ(raw.touch_events()[2].phase, TouchPhase::Up);
 }
 
 }  // namespace

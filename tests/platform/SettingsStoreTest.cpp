@@ -26,6 +26,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/engine.h"
+
 namespace splitrace::platform {
 namespace {
 
@@ -344,6 +346,25 @@ TEST(SettingsStore, FileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
              fs::create_directory(settings_file(dir));
              write_file(settings_file(dir) / "inside", "kept");
          }},
+        // These three open and read; only a write shows that nothing would last.
+        {"a store of ours whose header forbids writing",
+         [](const fs::path& dir) {
+             std::string bytes = store_file_bytes(dir);
+             bytes[18] = 3;  // the file format's write version: above 2, SQLite refuses every write
+             write_file(settings_file(dir), bytes);
+         }},
+        {"our stamp over a table with another NOT NULL column",
+         [](const fs::path& dir) {
+             OtherConnection other(settings_file(dir));
+             other.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL, owner TEXT NOT NULL) "
+                        "WITHOUT ROWID; PRAGMA application_id = 1397773891");
+         }},
+        {"our table with a trigger that drops every write",
+         [](const fs::path& dir) {
+             store_file_bytes(dir);
+             OtherConnection other(settings_file(dir));
+             other.exec("CREATE TRIGGER forget AFTER INSERT ON settings BEGIN DELETE FROM settings; END");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -381,6 +402,58 @@ TEST(SettingsStore, FileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
         EXPECT_EQ(reopened->get_int("Coins"), 40);
         EXPECT_EQ(aside_files(dir.path()).size(), 1u);
     }
+}
+
+// SQLite cannot open a store whose log or shared-memory name is taken by a directory; that used to
+// stop start-up as if the folder could not be written.
+TEST(SettingsStore, ACompanionThatIsNotAFileIsSetAsideAndTheStoreKept) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        open_clean(dir.path())->set_int("Coins", 70);
+        const fs::path companion = settings_file(dir.path()).string() + suffix;
+        std::error_code ec;
+        fs::remove(companion, ec);
+        fs::create_directory(companion);
+        write_file(companion / "inside", "kept");
+
+        OpenedStore opened = open_settings_store(dir.path());
+        ASSERT_NE(opened.store, nullptr) << opened.message;
+        EXPECT_EQ(opened.store->get_int("Coins"), 70) << "saved progress kept";
+        EXPECT_TRUE(opened.store->set_int("Coins", 80));
+        EXPECT_NE(opened.message.find(companion.string() + " was a directory; kept it as "), std::string::npos)
+            << opened.message;
+        EXPECT_EQ(opened.message.find('\n'), std::string::npos);
+        bool kept = false;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            kept = kept || (entry.is_directory() && read_file(entry.path() / "inside") == "kept");
+        EXPECT_TRUE(kept) << "set aside, not deleted";
+        opened.store.reset();
+        EXPECT_EQ(open_clean(dir.path())->get_int("Coins"), 80);
+    }
+}
+
+// A write that fails after a good open (here another program adds a trigger that refuses it) says
+// so to its caller and in the game's log, and the key keeps reading what the file holds.
+TEST(SettingsStore, AWriteThatFailsLaterIsReportedToTheCallerAndTheLog) {
+    TempDir dir;
+    Engine engine(open_clean(dir.path()));
+    SettingsStore& store = engine.store();
+    EXPECT_TRUE(store.set_int("Coins", 50));
+    EXPECT_TRUE(store.set_string("car1", "true"));
+    OtherConnection(settings_file(dir.path()))
+        .exec("CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.set_int("Coins", 60));
+    EXPECT_FALSE(store.set_string("car1", "false"));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.get_int("Coins"), 50);
+    EXPECT_EQ(store.get_string("car1"), "true");
+    const std::string label = settings_file(dir.path()).string();
+    EXPECT_TRUE(engine.log().contains("settings store " + label + ": write of key \"Coins\" failed: refused"))
+        << errors;
+    EXPECT_TRUE(engine.log().contains("settings store " + label + ": write of key \"car1\" failed: refused"));
 }
 
 TEST(SettingsStore, SecondBadFileIsKeptBesideTheFirst) {

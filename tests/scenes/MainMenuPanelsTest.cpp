@@ -25,6 +25,7 @@ namespace splitrace::scenes {
 namespace {
 
 using platform::SceneObject;
+using platform::Vec3;
 
 // The real game on an engine of its own, booted to the menu.
 struct Game {
@@ -88,7 +89,7 @@ TEST(MainMenuPanels, EachCarouselShowsOneCarAtATime) {
 }
 
 // Every key of the catalogue, with a value an earlier build could have left: the hand-over, the
-// progress, the settings and the older shop's own-name flags.
+// progress, the settings, the older shop's own-name flags and the shops' extra keys.
 TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("splitrace-earlier-store-" + std::to_string(getpid()));
@@ -115,6 +116,11 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
         s.set_string("bugatti", "bugatti");
         s.set_string("f1", "f1");
         s.set_int("CarBought", 3);
+        // Each shop's purchase of a car whose key held the other shop's mark.
+        s.set_string("ShopCar1", "");
+        s.set_string("ShopCar2", "true");
+        s.set_string("LegacyCar1", "");
+        s.set_string("LegacyCar2", "car2");
     }
     platform::OpenedStore reopened = platform::open_settings_store(dir);
     ASSERT_TRUE(reopened.store) << reopened.message;
@@ -133,6 +139,8 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
     EXPECT_EQ(s.get_string("bugatti"), "bugatti");
     EXPECT_EQ(s.get_string("f1"), "f1");
     EXPECT_EQ(s.get_int("CarBought"), 3);
+    EXPECT_EQ(s.get_string("ShopCar2"), "true");
+    EXPECT_EQ(s.get_string("LegacyCar2"), "car2");
     for (const state::KeyInfo& key : state::all_keys) EXPECT_TRUE(s.has_key(key.name)) << key.name;
 
     // And the menu acts on them: muted, level 4 with the effects on, ...
@@ -165,6 +173,22 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
     EXPECT_EQ(s.get_int("SelectedCar"), 21);
     EXPECT_TRUE(game.find("Player2Select").active_in_hierarchy()) << "the stored \"2\" hands over to player 2";
     std::filesystem::remove_all(dir);
+}
+
+TEST(MainMenuPanels, ThePointerSwingsTheShowroomCameraRoundTheCarAndItEasesBack) {
+    Game game(platform::open_memory_settings_store());
+    SceneObject& camera = game.find("MenuCamera");
+    const Vec3 front = camera.position();
+    EXPECT_NEAR(glm::distance(front, Vec3(0.0f, 1.6f, -6.0f)), 0.0f, 0.05f) << "the front view as built";
+    for (int i = 0; i < 30; ++i) {
+        game.engine.raw_input().move_pointer_by({20.0f, 0.0f});
+        game.engine.run_frame(0.02f);
+    }
+    const Vec3 swung = camera.position();
+    EXPECT_GT(std::abs(swung.x), 1.0f) << "round to the side of the turntable";
+    EXPECT_NEAR(glm::length(Vec3(swung.x, 0.0f, swung.z)), 6.0f, 0.1f) << "at the same distance";
+    for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);
+    EXPECT_NEAR(glm::distance(camera.position(), front), 0.0f, 0.1f) << "back in front once the pointer rests";
 }
 
 }  // namespace

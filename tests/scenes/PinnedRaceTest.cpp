@@ -111,7 +111,7 @@ TEST_P(PinnedRace, EndsInThePinnedState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
-    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4456, 0xd95c31f9592f50f8},
+    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4441, 0xf3f12b306129c836},
                       Pinned{"Track1", "2", {"player1", "player2"}, 4498, 0x0e54233e3fc78db4}),
     [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.scene); });
 

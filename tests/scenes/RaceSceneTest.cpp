@@ -10,6 +10,7 @@
 #include "cameras/CameraMotor.h"
 #include "platform/camera.h"
 #include "platform/button.h"
+#include "platform/touch_control.h"
 #include "platform/clock.h"
 #include "platform/collider.h"
 #include "platform/physics_world.h"
@@ -18,13 +19,16 @@
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
+#include "race/CarSpawner.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
 #include "race/LapChecker.h"
+#include "race/PositionCheck.h"
 #include "scenes/race_scene.h"
 #include "scenes/scene_registry.h"
 #include "scenes/track_data.h"
 #include "vehicles/CarControlller.h"
+#include "vehicles/car_catalogue.h"
 #include "state/progress_keys.h"
 #include "support/headless_scene.h"
 
@@ -84,6 +88,8 @@ TEST(RaceScenes, EveryNameBuildsItsRaceWithEverythingARaceNeeds) {
         // Every button does something; the pre-start advert offer waits for the rewarded placements.
         race.scene().for_each_object([](SceneObject& o) {
             if (o.name() == "RewardedAdButton") return;
+            // Steering, throttle and brake are held, not pressed: their axis is their wiring.
+            if (auto* held = o.get<platform::TouchControl>(); held && !held->axis.empty()) return;
             for (platform::Button* b : o.get_all<platform::Button>()) EXPECT_TRUE(b->has_handler()) << o.path() << " is wired to nothing";
         });
         if (city_scene(name)) continue;
@@ -190,17 +196,188 @@ TEST(RaceScenes, ThreeLapsRoundTheWaypointLoopWinTheRace) {
     }
 }
 
-TEST(RaceScenes, PositionChecksTellTheLeaderFromTheCarBehind) {
+// A kinematic stand-in for a car of that tag, slid through a position check along the road, or
+// back against it, or in and out on the near side.
+struct Stand {
+    RaceGame& race;
+    SceneObject& car;
+    Stand(RaceGame& r, const std::string& name, const std::string& tag, int colliders = 1)
+        : race(r), car(r.scene().add_object(name, tag)) {
+        for (int c = 0; c < colliders; ++c)
+            car.add_child("Part " + std::to_string(c), tag).add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 2.2f),
+                                                                                            Vec3(0.0f, 0.8f, 1.1f * c));
+        car.add<platform::RigidBody>().is_kinematic = true;
+        car.set_position(Vec3(0, -100, 0));
+        race.game.run_frames(1);
+    }
+    // From `from` to `to` metres along the check's own axis, a metre a frame.
+    void slide(const std::string& check, float from, float to) {
+        SceneObject& c = race.find(check);
+        const int steps = int(std::abs(to - from));
+        for (int s = 0; s <= steps; ++s) {
+            car.set_pose(c.position() + c.forward() * glm::mix(from, to, float(s) / float(steps)), c.rotation());
+            race.game.run_frames(1);
+        }
+    }
+    void through(const std::string& check) { slide(check, -10.0f, 10.0f); }
+    void back_through(const std::string& check) { slide(check, 10.0f, -10.0f); }
+};
+
+std::string label(RaceGame& race, const char* name) { return race.find(name).get<platform::TextLabel>()->text; }
+
+TEST(RaceScenes, EachPositionCheckShowsEveryPlayerTheirTruePlace) {
     RaceGame race("Track1");
     race.game.run_frames(1);
-    ASSERT_NE(race.scene().find("Hazards/PositionCheck 0"), nullptr);
-    drive_laps(race, "player2", 1);  // player 2 through first, then player 1 behind
-    EXPECT_EQ(race.find("P2PositionLabel").get<platform::TextLabel>()->text, "1st place");
-    race.find("Ghost").destroy();
+    ASSERT_NE(race.scene().find("Hazards/PositionCheck 0"), nullptr) << "the track's own checks too";
+    const std::string gate1 = "PositionChecks/PositionCheck 1", gate2 = "PositionChecks/PositionCheck 2";
+    Stand p1(race, "Ghost 1", "player1", 2);  // two colliders: still one pass
+    Stand p2(race, "Ghost 2", "player2");
+
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "1st place");
+    EXPECT_EQ(label(race, "P1PositionLabel"), "") << "only the car through writes";
+    p1.through(gate1);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
+
+    // Player 1 takes the lead before the next gate; every later round counts again.
+    p1.through(gate2);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p2.through(gate2);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
+
+    // Backing out takes the pass back and writes nothing; in and out on one side is no pass.
+    p1.back_through(gate2);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p1.slide(gate2, -10.0f, -1.0f);
+    p1.slide(gate2, -1.0f, -10.0f);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p1.through(gate2);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place") << "player 2 went through first this time";
+
+    // A second round: whoever is through first again leads, however the first round went.
+    for (int round = 0; round < 2; ++round) {
+        p1.through(gate1);
+        EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << round;
+        p2.through(gate1);
+        EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place") << round;
+    }
+    // A car a lap down stays behind, however many times it comes through before the leader does.
+    p1.through(gate1);
+    p1.through(gate1);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place") << "level on laps, but behind through the gate";
+    p2.through(gate1);
+    EXPECT_EQ(label(race, "P2PositionLabel"), "1st place") << "ahead by a lap now";
+}
+
+TEST(RaceScenes, TheGateHintGoesOnceTheFirstCarIsThroughGateOne) {
+    RaceGame race("Track3P1");
     race.game.run_frames(1);
-    drive_laps(race, "player1", 1);
-    EXPECT_EQ(race.find("P1PositionLabel").get<platform::TextLabel>()->text, "2nd place");
-    EXPECT_EQ(race.find("P2PositionLabel").get<platform::TextLabel>()->text, "1st place");
+    EXPECT_TRUE(race.find("GateHint").active_in_hierarchy());
+    Stand bot(race, "Ghost bot", "bot");
+    bot.slide("Hazards/GateHintOff", -10.0f, 10.0f);
+    EXPECT_FALSE(race.find("GateHint").active_in_hierarchy()) << "any racer through it";
+}
+
+TEST(RaceScenes, TheBotCountsForTheOnePlayersPlace) {
+    RaceGame race("Track2P1");
+    race.game.run_frames(1);
+    const std::string check = "PositionChecks/PositionCheck 3";
+    Stand bot(race, "Ghost bot", "bot");
+    Stand player(race, "Ghost 1", "player1");
+    bot.through(check);
+    player.through(check);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
+    player.through(check);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "a lap ahead";
+}
+
+TEST(RaceScenes, AFinishedRaceOffersTheNextTrackOfItsKindAndStartsItRunning) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Track1P1", "Track2P1"}, {"Track4P1", "Track1P1"}, {"Track4", "Drift Track"},
+        {"Sprint Track", "Track7"}, {"Track10", "Track1"}, {"FreePlayCity", ""}, {"FreePlayCity 1", ""},
+    };
+    for (const auto& [from, to] : cases) EXPECT_EQ(next_track(from), to) << from;
+
+    RaceGame race("Track2P1");
+    auto& loader = race.game.engine().add_service(
+        std::make_unique<platform::SceneLoader>(race.game.engine(), game_scene_catalogue()));
+    race.game.run_frames(1);
+    race.counters().laps = race.counters().TotalLaps + 1;  // the player has finished
+    race.game.run_frames(1);
+    ASSERT_EQ(race.game.clock().time_scale(), 0.0f);
+    EXPECT_EQ(race.scene().find("P2OutNextTrackButton"), nullptr) << "only the finish panels offer it";
+    auto& next = *race.find("P1WonNextTrackButton").get<platform::Button>();
+    ASSERT_TRUE(next.press());
+    EXPECT_EQ(loader.active_build_index(), race.scene().build_index());
+    race.game.run_frames(1);
+    EXPECT_EQ(race.scene().name(), "Track3P1");
+    EXPECT_EQ(race.game.clock().time_scale(), 1.0f) << "the next race runs";
+}
+
+// The free-roam city with its arrival pickers set aside and each seat's first car out.
+struct City {
+    RaceGame race;
+    explicit City(const std::string& name) : race(name) {
+        race.game.run_frames(1);
+        skip_car_pickers(race.scene(), race.game.clock());
+    }
+};
+
+TEST(RaceScenes, TheCityDropsTrafficEveryTenSecondsForItsFirstMinute) {
+    City city("FreePlayCity");
+    // The copies stand at the top of the scene, by their car's name.
+    const auto count_roots = [&] {
+        std::size_t n = 0;
+        city.race.scene().for_each_object([&](SceneObject& o) {
+            for (int car : {2, 9, 16}) n += o.parent() == nullptr && o.name() == car_spec(car).name;
+        });
+        return n;
+    };
+    const std::size_t before = count_roots();
+    city.race.game.run_seconds(9.9f);
+    EXPECT_EQ(count_roots(), before);
+    city.race.game.run_seconds(0.2f);
+    EXPECT_EQ(count_roots(), before + 1);
+    city.race.game.run_seconds(60.0f);
+    // Copies at 10, 20, 30 and 40 s; the one due at 50 s is there only when the frame times add up
+    // to exactly 50 before the window closes.
+    EXPECT_GE(count_roots(), before + 4);
+    EXPECT_LE(count_roots(), before + 5);
+}
+
+TEST(RaceScenes, CityTrafficOnItsRoofIsSetBackOnItsWheels) {
+    City city("FreePlayCity 1");
+    auto& spawner = *city.race.find("CarSpawner").get<race::CarSpawner>();
+    ASSERT_EQ(spawner.Cars.size(), 3u);
+    for (std::size_t i = 0; i < spawner.Cars.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 at(0.0f, 2.0f, 60.0f + 12.0f * float(i));  // roof down just over the street x = 0
+        SceneObject& car = spawner.Cars[i](city.race.scene(), at, platform::euler_degrees(0.0f, 30.0f, 180.0f));
+        city.race.game.run_seconds(1.5f);
+        EXPECT_GT(glm::dot(car.up(), platform::world_up), 0.9f) << "upright";
+        EXPECT_GT(glm::dot(car.forward(), Vec3(-1, 0, 0)), 0.9f) << "facing world -x";
+    }
+}
+
+TEST(RaceScenes, RunningIntoTheGetawayCarWinsTheChase) {
+    City city("FreePlayCity 1");
+    EXPECT_EQ(City("FreePlayCity").race.scene().find("GetawayCar"), nullptr) << "a one-player chase";
+    SceneObject& getaway = city.race.find("GetawayCar");
+    SceneObject& car = city.race.scene().add_object("Chaser", "player1");
+    car.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.7f, 0.0f));
+    auto& body = car.add<platform::RigidBody>();
+    car.set_position(getaway.position() + Vec3(-12.0f, 0.3f, 0.0f));
+    city.race.game.run_frames(1);
+    body.set_velocity(Vec3(20.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(city.race.find("CatchTimerText").active_self());
+    city.race.game.run_seconds(2.0f);
+    EXPECT_TRUE(city.race.find("CatchWinPanel").active_self());
+    EXPECT_FALSE(city.race.find("CatchTimerText").active_self());
+    EXPECT_EQ(city.race.game.clock().time_scale(), 0.0f);
 }
 
 TEST(RaceScenes, DroppingIntoTheDisqualificationZoneEndsTheRaceForThatPlayer) {

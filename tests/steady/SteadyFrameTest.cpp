@@ -109,13 +109,13 @@ long allocations_while(const std::function<void()>& work) {
 
 class SteadyFrame : public ::testing::TestWithParam<const char*> {};
 
-// Twenty seconds in, past the countdown, the first gates and every pair the cars meet on the
+// Thirty seconds in, past the countdown, the first gates and every pair the cars meet on the
 // straight and the first bends; then ten seconds more, counted.
 TEST_P(SteadyFrame, ARaceUnderWayAllocatesNothing) {
     const bool two_players = std::string(GetParam()) == "Track1";
     Race race(GetParam(), two_players ? "2" : "1",
               two_players ? std::vector<std::string>{"player1", "player2"} : std::vector<std::string>{"player1"});
-    race.run(20.0f);
+    race.run(30.0f);
     ASSERT_GT(race.engine.clock().time_scale(), 0.0f) << "the race should still be running";
     EXPECT_EQ(allocations_while([&] { race.run(10.0f); }), 0);
 }

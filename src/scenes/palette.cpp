@@ -1,0 +1,73 @@
+#include "scenes/palette.h"
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace splitrace::scenes {
+
+using platform::Vec4;
+
+namespace {
+
+constexpr int surface_count = int(Surface::Tyre) + 1;
+
+struct Entry {
+    const char* name;
+    Vec4 colour;
+};
+
+// Most surfaces carry their colours in their vertices: the material's colour is white then.
+constexpr std::array<Entry, surface_count> entries{{
+    {"Asphalt", {1, 1, 1, 1}},
+    {"Marking", {1, 1, 1, 1}},
+    {"Kerb", {1, 1, 1, 1}},
+    {"Barrier", {1, 1, 1, 1}},
+    {"Grass", {1, 1, 1, 1}},
+    {"Hill", {1, 1, 1, 1}},
+    {"Pavement", {1, 1, 1, 1}},
+    {"Building", {1, 1, 1, 1}},
+    {"Tree", {1, 1, 1, 1}},
+    {"Rock", {1, 1, 1, 1}},
+    {"Stand", {1, 1, 1, 1}},
+    {"Gate", {1, 1, 1, 1}},
+    {"FinishGate", {1, 1, 1, 1}},
+    {"Nitro", {0.3f, 0.75f, 1.0f, 1.0f}},
+    {"Sky", {1, 1, 1, 1}},
+    {"CarTrim", {1, 1, 1, 1}},
+    {"Tyre", {1, 1, 1, 1}},
+}};
+
+std::mutex made_lock;
+
+}  // namespace
+
+std::shared_ptr<platform::Material> material(Surface surface) {
+    static std::array<std::shared_ptr<platform::Material>, surface_count> made;
+    const std::lock_guard lock(made_lock);
+    auto& m = made[std::size_t(surface)];
+    if (!m) {
+        const Entry& e = entries[std::size_t(surface)];
+        m = platform::make_material(e.name, e.colour);
+        if (surface == Surface::Sky) {
+            m->lit = false;
+            m->background = true;
+        }
+        if (surface == Surface::Marking || surface == Surface::Nitro) m->shininess = 0.5f;
+    }
+    return m;
+}
+
+std::shared_ptr<platform::Material> paint_material(const CarSpec& car) {
+    static std::map<std::string, std::shared_ptr<platform::Material>, std::less<>> paints;
+    const std::lock_guard lock(made_lock);
+    auto& m = paints[car.name];
+    if (!m) {
+        m = platform::make_material(car.name + " paint", Vec4(car.paint, 1.0f));
+        m->shininess = 0.7f;
+    }
+    return m;
+}
+
+}  // namespace splitrace::scenes

@@ -1,0 +1,22 @@
+// The game's shared materials: one of each surface for the whole run, so every object of a kind is
+// drawn with the same material (a back end batches by it) and recolouring one recolours them all,
+// as the car colour picker expects. Made on first use; safe to ask from a background build.
+#pragma once
+
+#include <memory>
+
+#include "platform/material.h"
+#include "vehicles/car_catalogue.h"
+
+namespace splitrace::scenes {
+
+enum class Surface {
+    Asphalt, Marking, Kerb, Barrier, Grass, Hill, Pavement, Building, Tree, Rock, Stand,
+    Gate, FinishGate, Nitro, Sky, CarTrim, Tyre,
+};
+
+std::shared_ptr<platform::Material> material(Surface surface);
+// A car's paint, one per car name, in the car's colour when first made.
+std::shared_ptr<platform::Material> paint_material(const CarSpec& car);
+
+}  // namespace splitrace::scenes

@@ -1,0 +1,36 @@
+// How a track looks: the road with its markings, kerbs and chequered start line, the streets, the
+// barrier walls, the ground, the hills on the horizon, the gates, the nitro pickups, each piece of
+// scenery (trees, city blocks, rocks, grandstands) and the sky. Made in code from the same track
+// data and path as the physical meshes, so what is seen is what is driven on. Visual only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/mesh.h"
+#include "scenes/track_data.h"
+#include "scenes/track_meshes.h"
+#include "scenes/track_path.h"
+
+namespace splitrace::scenes {
+
+// World axes, for objects at the origin.
+std::shared_ptr<const platform::Mesh> road_surface_mesh(const TrackPath& path, float road_width);
+std::shared_ptr<const platform::Mesh> road_markings_mesh(const TrackPath& path, float road_width);
+std::shared_ptr<const platform::Mesh> street_surface_mesh(const std::vector<Street>& streets);
+std::shared_ptr<const platform::Mesh> barrier_mesh(const std::vector<BarrierBlock>& blocks);
+std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track, const TrackPath& path);
+// Low hills in a ring beyond the ground sheet, so the world does not end at a cliff of sky.
+std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, const TrackPath& path);
+
+// In the gate's own axes (road centre under its origin, facing along the road): two posts and a
+// banner over a road `road_width` wide; the finish gate is chequered.
+std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish);
+// A glowing diamond round its origin, shared by every pickup.
+std::shared_ptr<const platform::Mesh> nitro_mesh();
+// In the item's own axes, centred on the middle of its box (as its collider is).
+std::shared_ptr<const platform::Mesh> scenery_mesh(const SceneryItem& item);
+// A dome round the origin, drawn round each camera.
+std::shared_ptr<const platform::Mesh> sky_mesh();
+
+}  // namespace splitrace::scenes

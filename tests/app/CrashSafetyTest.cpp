@@ -1,0 +1,169 @@
+// Crash safety end to end: the headless game wins races and writes keys in a loop and is killed with
+// SIGKILL at random moments, a hundred times over on the same data folder. After each kill the store
+// opens without complaint and holds what the acknowledged steps imply: the balance of the races won,
+// no value half-written.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/game_process.h"
+#include "platform/settings_store.h"
+
+namespace splitrace::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Long enough to span several pages of the store, carrying its number throughout, so a torn write
+// would show.
+std::string payload(int n) {
+    std::string text;
+    const std::string part = std::to_string(n) + ";";
+    while (text.size() < 2 * 4096) text += part;
+    return text;
+}
+
+// What the store holds of the loop: the balance, the counter, and the number the payload carries
+// (one behind the counter when a kill fell between a step's two writes).
+struct Progress {
+    int coins = 0;
+    int counter = 0;
+    int payload = 0;
+    bool operator==(const Progress&) const = default;
+};
+
+// A script that goes on from `from` event after event; `after[k]` is what the store holds once step
+// k (counting from 1) has printed its "ok", for the steps that end an event.
+struct LoopScript {
+    std::string text;
+    std::vector<std::pair<int, Progress>> acknowledged_by;  // step number, progress once it is ok
+};
+
+LoopScript loop_script(Progress from, std::mt19937& random, int events) {
+    static const char* const tracks[] = {"Track1P1", "Track2P1", "Track3P1", "Track4P1"};
+    LoopScript s;
+    std::vector<std::string> steps = {R"({"until": {"scene": 1}, "timeout": 5})",
+                                      R"({"keys": {"PlayerCount": "1", "SelectedCar": )" +
+                                          std::to_string(random() % 14) + "}}"};
+    Progress p = from;
+    for (int e = 0; e < events; ++e) {
+        if (e % 2 == 0) {
+            // A race won: a few frames on the autopilot, then the laps are done and the win pays.
+            const std::string track = tracks[random() % 4];
+            steps.push_back(R"({"scene": ")" + track + R"("})");
+            steps.push_back(R"({"until": {"scene": ")" + track + R"("}, "timeout": 10})");
+            steps.push_back(R"({"autopilot": ["player1"]})");
+            steps.push_back(R"({"run": )" + std::to_string(0.02 * (1 + random() % 10)) + "}");
+            steps.push_back(R"({"set": {"LapChecker.laps": 4}})");
+            p.coins += 10;
+            steps.push_back(R"({"until": {"keys": {"Coins": )" + std::to_string(p.coins) + R"(}}, "timeout": 10})");
+        } else {
+            // Two writes in one step, the counter first.
+            p.payload = ++p.counter;
+            steps.push_back(R"({"keys": {"Counter": )" + std::to_string(p.counter) + R"(, "Payload": ")" +
+                            payload(p.counter) + R"("}})");
+        }
+        s.acknowledged_by.emplace_back(static_cast<int>(steps.size()), p);
+    }
+    s.text = R"({"steps": [)";
+    for (std::size_t i = 0; i < steps.size(); ++i) s.text += (i ? ",\n" : "\n") + steps[i];
+    s.text += "\n]}";
+    return s;
+}
+
+// The number of the last step whose whole "ok" line was printed before the kill; 0 for none.
+int last_acknowledged(const std::string& out) {
+    int last = 0;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = out.substr(start, end - start);
+        if (line.size() > 1 && line[0] == '[' && line.find("}: ok") != std::string::npos) last = std::atoi(line.c_str() + 1);
+    }
+    return last;
+}
+
+TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
+    const char* dir = std::getenv("SPLITRACE_TEST_BINARY_DIR");
+    ASSERT_NE(dir, nullptr) << "run through CTest, which says where the game is built";
+    const fs::path program = fs::path(dir) / "splitrace";
+    const fs::path work = fs::temp_directory_path() / ("splitrace-crash-test-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path data = work / "data";
+    const int kills = std::getenv("SPLITRACE_CRASH_KILLS") ? std::atoi(std::getenv("SPLITRACE_CRASH_KILLS")) : 100;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    Progress now;
+    int acknowledged_events = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill + 1));
+        // More events than a run gets through before its kill, and a file small enough to read at once.
+        const LoopScript script = loop_script(now, random, 300);
+        std::ofstream(work / "loop.json") << script.text;
+        const pid_t pid = splitrace::testing::spawn_game(
+            program, {"--headless", "--data-dir", data.string(), "--script", (work / "loop.json").string()}, work / "out",
+            work / "err");
+        ASSERT_GE(pid, 0);
+        // From start-up (the store opening) to well into the loop.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 500000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the game stopped by itself, status " << status << ": " << read_file(work / "err");
+
+        // What the acknowledged steps imply, and the one event that may have happened unannounced.
+        const int last = last_acknowledged(read_file(work / "out"));
+        Progress acked = now;
+        std::size_t next = 0;
+        while (next < script.acknowledged_by.size() && script.acknowledged_by[next].first <= last)
+            acked = script.acknowledged_by[next++].second;
+        const Progress maybe = next < script.acknowledged_by.size() ? script.acknowledged_by[next].second : acked;
+        acknowledged_events += static_cast<int>(next);
+
+        platform::OpenedStore opened = platform::open_settings_store(data);
+        ASSERT_NE(opened.store, nullptr) << opened.message;
+        EXPECT_EQ(opened.message, "") << "the store opened as it was left";
+        // The payload must be one of the whole values written; which one it is, is read from it.
+        const std::string text = opened.store->get_string("Payload");
+        const int carried = text.empty() ? 0 : std::atoi(text.c_str());
+        ASSERT_TRUE(text == (carried == 0 ? std::string() : payload(carried))) << "payload begins " << text.substr(0, 24);
+        const Progress found{opened.store->get_int("Coins"), opened.store->get_int("Counter"), carried};
+        // A kill between a step's two writes keeps the new counter beside the old payload.
+        const Progress torn{maybe.coins, maybe.counter, acked.payload};
+        EXPECT_TRUE(found == acked || found == maybe || found == torn)
+            << "acknowledged (step " << last << ") " << acked.coins << " coins, counter " << acked.counter << ", payload "
+            << acked.payload << "; found " << found.coins << ", " << found.counter << ", " << found.payload;
+        if (::testing::Test::HasFailure()) break;
+        now = found;
+    }
+    EXPECT_GT(acknowledged_events, kills) << "the kills fell mostly before anything was played";
+    std::cout << kills << " kills, " << acknowledged_events << " acknowledged events, " << now.coins << " coins\n";
+    std::error_code ec;
+    fs::remove_all(work, ec);
+}
+
+}  // namespace
+}  // namespace splitrace::app

@@ -1,0 +1,264 @@
+// What a race puts on the screen and takes from it: every visible object carries a mesh, every car
+// and the road are drawn in both halves, each seat's HUD and controls lie on its own canvas (player
+// 1's turned with their half), and fingers on the on-screen controls of both halves drive both cars
+// at once, through the same turn. The whole game, headless, as a player would meet it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/button.h"
+#include "platform/camera.h"
+#include "platform/canvas.h"
+#include "platform/engine.h"
+#include "platform/mesh_renderer.h"
+#include "platform/raw_input.h"
+#include "platform/render_service.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+#include "platform/scene_object.h"
+#include "platform/screen.h"
+#include "platform/text_label.h"
+#include "platform/touch_router.h"
+#include "scenes/car_visuals.h"
+#include "scenes/game_boot.h"
+#include "scenes/palette.h"
+#include "vehicles/CarControlller.h"
+#include "vehicles/car_catalogue.h"
+
+namespace splitrace::scenes {
+namespace {
+
+using platform::CanvasRotation;
+using platform::SceneObject;
+using platform::Vec2;
+using platform::Vec3;
+
+struct Race {
+    platform::Engine engine{platform::open_memory_settings_store(), 1};
+    explicit Race(const char* name) {
+        engine.log().set_echo(false);
+        install_game(engine);
+        engine.service<platform::SceneLoader>()->open(name);
+        engine.run_frame(0.02f);
+    }
+    platform::Scene& scene() { return *engine.scene(); }
+    SceneObject& find(std::string_view name) {
+        SceneObject* o = scene().find(name);
+        if (!o) throw std::runtime_error("no " + std::string(name));
+        return *o;
+    }
+    // Runs until the countdown hands the controls over.
+    void start() {
+        for (int i = 0; i < 500 && !find("Player1Horizontal").active_in_hierarchy(); ++i) engine.run_frame(0.02f);
+        ASSERT_TRUE(find("Player1Horizontal").active_in_hierarchy()) << "the countdown never ended";
+    }
+    void run(float seconds) {
+        for (int i = 0; i < int(seconds / 0.02f); ++i) engine.run_frame(0.02f);
+    }
+    const platform::FrameView& frame() { return platform::render_service(engine).last_frame(); }
+    // The chosen car of a holder: its active child.
+    SceneObject& car(std::string_view holder) {
+        for (const auto& c : find(holder).children())
+            if (c->active_self()) return *c;
+        throw std::runtime_error("no car chosen under " + std::string(holder));
+    }
+    // Where a finger goes to touch the middle of a widget, through its canvas.
+    Vec2 pixel_of(std::string_view widget_object) {
+        const platform::Widget& w = *find(widget_object).get<platform::Widget>();
+        return platform::canvas_transform_of(w).to_pixels((w.anchor_min + w.anchor_max) * 0.5f,
+                                                          platform::screen(engine).size());
+    }
+};
+
+bool has_mesh(const SceneObject& o) {
+    const auto* r = o.get<platform::MeshRenderer>();
+    return r && r->mesh && !r->mesh->indices().empty() && r->material;
+}
+
+TEST(RaceScreen, EveryVisibleObjectCarriesAMeshCarsShapedByClassInTheirPaint) {
+    for (const char* name : {"Track1", "Track1P1", "FreePlayCity"}) {
+        SCOPED_TRACE(name);
+        Race race(name);
+        const bool city = std::string_view(name) == "FreePlayCity";
+        for (const char* part : {"Track/Road", "Track/Ground", "Track/Hills", "Sky", "Checkpoints/FinishLine",
+                                 "Checkpoints/Checkpoint1", "NitroPickups/Nitro 0"})
+            EXPECT_TRUE(has_mesh(race.find(part))) << part;
+        if (city) EXPECT_TRUE(has_mesh(race.find("Track/Streets")));
+        else EXPECT_TRUE(has_mesh(race.find("Track/Barriers")));
+        EXPECT_TRUE(race.find("Sky").get<platform::MeshRenderer>()->follows_camera);
+        for (const auto& item : race.find("Scenery").children()) EXPECT_TRUE(has_mesh(*item)) << item->name();
+        EXPECT_GT(race.find("Scenery").child_count(), 0u);
+
+        // Each car: its body shell in its own paint with its trim, and four wheels.
+        int cars = 0;
+        race.scene().for_each_object([&](SceneObject& o) {
+            if (o.name() != "Body") return;
+            ++cars;
+            SceneObject& car = *o.parent();
+            const auto shells = o.get_all<platform::MeshRenderer>();
+            ASSERT_EQ(shells.size(), 2u) << car.name();
+            for (const char* wheel : {"WheelFL Model", "WheelFR Model", "WheelRL Model", "WheelRR Model"})
+                EXPECT_TRUE(has_mesh(*car.find(wheel))) << car.name() << " " << wheel;
+        });
+        EXPECT_GE(cars, city ? 20 : 25);
+    }
+    // Shapes follow the class, paint the car.
+    const auto& cars = car_catalogue();
+    for (const CarSpec& car : cars) {
+        EXPECT_EQ(paint_material(car)->main_color(), platform::Vec4(car.paint, 1.0f)) << car.name;
+        for (const CarSpec& other : cars) {
+            if (other.car_class != car.car_class) {
+                EXPECT_NE(car_shell_mesh(car.car_class), car_shell_mesh(other.car_class));
+            }
+        }
+    }
+}
+
+TEST(RaceScreen, EveryCarAndTheRoadAreDrawnInBothHalvesPlayerOnesTurnedWithItsHud) {
+    Race race("Track1");
+    race.start();
+    const platform::FrameView& frame = race.frame();
+    const platform::CameraView* top = platform::find_camera_view(frame, "Player1Camera");
+    const platform::CameraView* bottom = platform::find_camera_view(frame, "Player2Camera");
+    ASSERT_TRUE(top && bottom);
+    SceneObject& one = race.car("CarHolder");
+    SceneObject& two = race.car("CarHolderP2");
+    for (const platform::CameraView* half : {top, bottom}) {
+        EXPECT_TRUE(platform::draws(*half, one));
+        EXPECT_TRUE(platform::draws(*half, two));
+        EXPECT_TRUE(platform::draws(*half, race.find("Track/Road")));
+        EXPECT_TRUE(platform::draws(*half, race.find("Sky")));
+    }
+    EXPECT_EQ(top->canvas.rotation, CanvasRotation::UpsideDown);
+    EXPECT_EQ(top->canvas.viewport_min, Vec2(0, 0.5f));
+    EXPECT_EQ(bottom->canvas.rotation, CanvasRotation::Upright);
+    EXPECT_EQ(bottom->canvas.viewport_max, Vec2(1, 0.5f));
+    // Player 1's camera rolls its own picture: its up is the world's down, as its canvas is turned.
+    EXPECT_LT(top->camera->object().up().y, 0.0f);
+    EXPECT_GT(bottom->camera->object().up().y, 0.0f);
+
+    // Each seat's HUD is drawn on its seat's canvas; the lap label at the top of player 1's view is
+    // near the middle of the screen, upside down.
+    const auto& p1_laps = *race.find("P1LapLabel").get<platform::TextLabel>();
+    const auto& p2_laps = *race.find("P2LapLabel").get<platform::TextLabel>();
+    const platform::CanvasView* p1_canvas = platform::find_canvas_view(frame, p1_laps);
+    const platform::CanvasView* p2_canvas = platform::find_canvas_view(frame, p2_laps);
+    ASSERT_TRUE(p1_canvas && p2_canvas);
+    EXPECT_EQ(p1_canvas->transform.rotation, CanvasRotation::UpsideDown);
+    EXPECT_EQ(p1_canvas->canvas, top->camera->canvas());
+    EXPECT_EQ(p2_canvas->canvas, bottom->camera->canvas());
+    const Vec2 screen = platform::screen(race.engine).size();
+    const Vec2 p1_label = p1_canvas->transform.to_pixels(p1_laps.anchor_max, screen);
+    EXPECT_GT(p1_label.x, screen.x * 0.6f);
+    EXPECT_NEAR(p1_label.y, screen.y * 0.5f, screen.y * 0.05f);
+    for (const char* control : {"P1SteerLeft", "P1Throttle", "P1NitroButton", "P1PauseButton"})
+        EXPECT_EQ(platform::find_canvas_view(frame, *race.find(control).get<platform::Widget>()), p1_canvas) << control;
+}
+
+TEST(RaceScreen, OnePlayerAndTheMenuHaveOneFullScreenUprightCanvas) {
+    for (const char* name : {"Track1P1", "Menu"}) {
+        SCOPED_TRACE(name);
+        Race race(name);
+        race.run(0.5f);
+        const platform::FrameView& frame = race.frame();
+        ASSERT_FALSE(frame.canvases.empty());
+        for (const platform::CanvasView& c : frame.canvases) {
+            EXPECT_EQ(c.transform.viewport_min, Vec2(0, 0));
+            EXPECT_EQ(c.transform.viewport_max, Vec2(1, 1));
+            EXPECT_EQ(c.transform.rotation, CanvasRotation::Upright);
+        }
+        ASSERT_EQ(frame.cameras.size(), 1u);
+        EXPECT_EQ(frame.cameras[0].canvas.viewport_max, Vec2(1, 1));
+    }
+}
+
+TEST(RaceScreen, TheMenuCameraShowsTheCarOnTheCarousel) {
+    Race menu("Menu");
+    for (const char* button : {"PlayButton", "OnePlayerButton"}) {
+        ASSERT_TRUE(menu.find(button).get<platform::Button>()->press()) << button;
+        menu.run(0.1f);
+    }
+    const platform::CameraView* view = platform::find_camera_view(menu.frame(), "MenuCamera");
+    ASSERT_NE(view, nullptr);
+    SceneObject& shown = menu.car("CarHolder");
+    EXPECT_TRUE(platform::draws(*view, shown));
+    EXPECT_TRUE(has_mesh(*shown.find("Body")));
+    ASSERT_TRUE(menu.find("P1NextButton").get<platform::Button>()->press());
+    menu.run(0.1f);
+    EXPECT_NE(&menu.car("CarHolder"), &shown);
+    EXPECT_FALSE(platform::draws(*platform::find_camera_view(menu.frame(), "MenuCamera"), shown));
+}
+
+TEST(RaceScreen, TwoFingersOnTwoHalvesDriveTwoCarsAtOnce) {
+    Race race("Track1");
+    race.start();
+    SceneObject& one = race.car("CarHolder");
+    SceneObject& two = race.car("CarHolderP2");
+    const Vec3 one_from = one.position(), two_from = two.position();
+    const Vec2 p1_throttle = race.pixel_of("P1Throttle"), p2_throttle = race.pixel_of("P2Throttle");
+    const Vec2 screen = platform::screen(race.engine).size();
+    // Player 1's throttle sits at the right of their half, which is the screen's top left.
+    EXPECT_LT(p1_throttle.y, screen.y * 0.5f);
+    EXPECT_LT(p1_throttle.x, screen.x * 0.5f);
+    EXPECT_GT(p2_throttle.y, screen.y * 0.5f);
+    EXPECT_GT(p2_throttle.x, screen.x * 0.5f);
+
+    platform::RawInput& raw = race.engine.raw_input();
+    raw.touch_down(11, p1_throttle);
+    raw.touch_down(12, p2_throttle);
+    race.run(2.0f);
+    EXPECT_FLOAT_EQ(race.engine.input().axis("Vertical"), 1.0f);
+    EXPECT_FLOAT_EQ(race.engine.input().axis("Vertical1"), 1.0f);
+    const float one_moved = glm::dot(one.position() - one_from, one.forward());
+    const float two_moved = glm::dot(two.position() - two_from, two.forward());
+    EXPECT_GT(one_moved, 5.0f);
+    EXPECT_GT(two_moved, 5.0f);
+
+    // A thumb on player 2's steer-left turns only player 2's front wheels, which the wheel models
+    // show; their spin shows too.
+    SceneObject& wheel = *two.find("WheelFL Model");
+    const platform::Quat spun = wheel.rotation();
+    raw.touch_down(13, race.pixel_of("P2SteerLeft"));
+    race.run(0.5f);
+    EXPECT_FLOAT_EQ(race.engine.input().axis("Horizontal1"), -1.0f);
+    EXPECT_FLOAT_EQ(race.engine.input().axis("Horizontal"), 0.0f);
+    // Steering turns the axle about the car's up; spin turns the wheel about its axle only.
+    const float steer = platform::signed_angle(two.right(), wheel.right(), two.up());
+    EXPECT_LT(steer, -5.0f);
+    EXPECT_NEAR(platform::signed_angle(one.right(), one.find("WheelFL Model")->right(), one.up()), 0.0f, 2.0f);
+    EXPECT_GT(glm::angle(glm::inverse(spun) * wheel.rotation()), 0.1f);
+
+    for (int finger : {11, 12, 13}) raw.touch_up(finger, {0, 0});
+    race.run(0.1f);
+    EXPECT_FLOAT_EQ(race.engine.input().axis("Vertical"), 0.0f);
+    EXPECT_FLOAT_EQ(race.engine.input().axis("Vertical1"), 0.0f);
+}
+
+TEST(RaceScreen, ANitroThumbBoostsUntilItLiftsAndThePauseButtonPausesThatSeat) {
+    Race race("Track1");
+    race.start();
+    auto& nitro = *race.car("CarHolder").get<vehicles::CarControlller>();
+    platform::RawInput& raw = race.engine.raw_input();
+    const Vec2 at = race.pixel_of("P1NitroButton");
+    raw.touch_down(1, at);
+    race.run(1.0f);
+    EXPECT_TRUE(nitro.isNitro);
+    EXPECT_FALSE(race.find("P1NitroButton").active_self());  // hidden once pressed, the boost goes on
+    EXPECT_LT(nitro.NitroValue, 4.5f);
+    raw.touch_up(1, at);
+    race.run(0.1f);
+    EXPECT_FALSE(nitro.isNitro);
+    const float left = nitro.NitroValue;
+    race.run(0.5f);
+    EXPECT_EQ(nitro.NitroValue, left);
+
+    raw.touch_down(2, race.pixel_of("P2PauseButton"));
+    raw.touch_up(2, race.pixel_of("P2PauseButton"));
+    race.run(0.1f);
+    EXPECT_EQ(race.engine.clock().time_scale(), 0.0f);
+    EXPECT_TRUE(race.find("Player2PausePanel").active_self());
+    EXPECT_FALSE(race.find("Player1PausePanel").active_self());
+}
+
+}  // namespace
+}  // namespace splitrace::scenes
