@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -48,8 +49,16 @@ enum class Part { Other, Body, Canvas, Renderer, Camera, Widget };
 
 Part part_of(const Component& component) {
     static thread_local std::unordered_map<const std::type_info*, Part> known;
+    // In front of the map, a small table keyed by the type's address answers nearly every ask
+    // without hashing: a race has a few dozen component classes.
+    static thread_local std::array<std::pair<const std::type_info*, Part>, 128> recent{};
     const std::type_info& type = typeid(component);
-    if (auto it = known.find(&type); it != known.end()) return it->second;
+    auto& slot = recent[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % recent.size()];
+    if (slot.first == &type) return slot.second;
+    if (auto it = known.find(&type); it != known.end()) {
+        slot = *it;
+        return it->second;
+    }
     Part part = Part::Other;
     if (dynamic_cast<const RigidBody*>(&component)) part = Part::Body;
     else if (dynamic_cast<const Canvas*>(&component)) part = Part::Canvas;
@@ -57,6 +66,7 @@ Part part_of(const Component& component) {
     else if (dynamic_cast<const Camera*>(&component)) part = Part::Camera;
     else if (dynamic_cast<const Widget*>(&component)) part = Part::Widget;
     known.emplace(&type, part);
+    slot = {&type, part};
     return part;
 }
 
