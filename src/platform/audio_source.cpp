@@ -27,6 +27,14 @@ void AudioSource::stop() {
 void AudioSource::play_one_shot(std::string one_shot_clip) {
     ++one_shots_;
     last_one_shot_ = std::move(one_shot_clip);
+    last_one_shot_clip_.reset();
+}
+
+void AudioSource::play_one_shot(SharedClip one_shot_clip) {
+    if (!one_shot_clip) return;
+    ++one_shots_;
+    last_one_shot_ = one_shot_clip->name;
+    last_one_shot_clip_ = std::move(one_shot_clip);
 }
 
 void AudioSource::on_enable() {

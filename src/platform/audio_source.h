@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/audio_clip.h"
 #include "platform/component.h"
 
 namespace splitrace::platform {
@@ -27,6 +28,8 @@ public:
     void stop();
     // Plays `one_shot_clip` once over whatever the source plays; one-shots may overlap.
     void play_one_shot(std::string one_shot_clip);
+    // The same with a clip made in code: its samples are what the audio device mixes out.
+    void play_one_shot(SharedClip one_shot_clip);
 
     bool is_playing() const { return playing_; }
     bool is_paused() const { return paused_; }
@@ -34,6 +37,8 @@ public:
     float time() const { return position_; }
     int one_shots_played() const { return one_shots_; }
     const std::string& last_one_shot() const { return last_one_shot_; }
+    // The samples of the last one-shot, when it was given as a clip; null otherwise.
+    const SharedClip& last_one_shot_clip() const { return last_one_shot_clip_; }
     // Playing and not muted: what a player hears.
     bool is_audible() const { return playing_ && !mute && volume > 0.0f; }
 
@@ -50,6 +55,7 @@ private:
     float position_ = 0.0f;
     int one_shots_ = 0;
     std::string last_one_shot_;
+    SharedClip last_one_shot_clip_;
 };
 
 }  // namespace splitrace::platform

@@ -48,7 +48,8 @@ MeshBuilder& MeshBuilder::triangle(Vec3 a, Vec3 b, Vec3 c, Vec4 colour) {
 MeshBuilder& MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 colour) {
     const Vec3 n = face_normal(a, b, c);
     const auto base = static_cast<std::uint32_t>(vertices_.size());
-    vertices_.insert(vertices_.end(), {Vertex{a, n, colour}, Vertex{b, n, colour}, Vertex{c, n, colour}, Vertex{d, n, colour}});
+    vertices_.insert(vertices_.end(),
+                     {Vertex{a, n, colour}, Vertex{b, n, colour}, Vertex{c, n, colour}, Vertex{d, n, colour}});
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     return *this;
 }

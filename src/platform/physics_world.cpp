@@ -8,7 +8,6 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/bullet_heap.h"
 #include "platform/collider.h"
@@ -80,17 +79,13 @@ struct BodyEntry {
     btTransform last_good = btTransform::getIdentity();  // the last pose that was a number throughout
     bool reported_lost_pose = false;
     bool held = false;  // put back before this step: kept there through it
-    // What lies within reach of the body's wheels, as the broadphase stood at `near_epoch`.
-    std::vector<btCollisionObject*> near;
-    btVector3 near_min{0, 0, 0}, near_max{0, 0, 0};
-    unsigned long near_epoch = ~0ul;
 };
 
 // Bullet's side of a world, made when the first collider or body joins: the loading and menu
 // scenes hold none and never pay for it.
 struct BulletWorld {
     explicit BulletWorld(int pool_size)
-        : configuration(construction_info(pool_size)), dispatcher(&configuration),
+        : configuration(construction_info(pool_size)), dispatcher(&configuration), solver(pool_size),
           world(&dispatcher, &broadphase, &solver, &configuration) {
         // Static colliders and gates sleep and get a fresh box only when moved: a track holds
         // hundreds of them, and refreshing all of them every step costs more than the cars.
@@ -106,10 +101,21 @@ struct BulletWorld {
         return info;
     }
 
+    // Bullet's solver grows its lists of contact rows to the most contacts seen at once, mid-race
+    // when two cars first lean on each other; room for a scene's worth up front.
+    struct Solver : btSequentialImpulseConstraintSolver {
+        explicit Solver(int contacts) {
+            m_tmpSolverContactConstraintPool.reserve(contacts);
+            m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+            m_orderTmpConstraintPool.reserve(contacts);
+            m_orderFrictionConstraintPool.reserve(2 * contacts);
+        }
+    };
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     btDiscreteDynamicsWorld world;
 };
 
@@ -147,9 +153,6 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<StandaloneEntry>> standalone;
     std::vector<std::unique_ptr<BodyEntry>> body_entries;
     bool topology_dirty = false;
-    // Advances whenever an object joins, leaves or gets a new box in the broadphase: what a body
-    // found near it stays true until then.
-    unsigned long broadphase_epoch = 0;
     std::vector<RigidBody*> rebuild_requests;
     std::vector<std::pair<RigidBody*, std::vector<Collider*>>> wanted_members;  // resolve_topology's
     std::vector<PhysicsStepper*> steppers;
@@ -282,7 +285,6 @@ struct PhysicsWorld::Impl {
         c.native_ = e->object.get();
         c.attached_body_ = nullptr;
         standalone.push_back(std::move(e));
-        ++broadphase_epoch;
     }
 
     void remove_standalone(Collider& c) {
@@ -291,7 +293,6 @@ struct PhysicsWorld::Impl {
         world().removeCollisionObject((*it)->object.get());
         standalone.erase(it);
         c.native_ = nullptr;
-        ++broadphase_epoch;
     }
 
     // --- bodies
@@ -374,7 +375,6 @@ struct PhysicsWorld::Impl {
             c->attached_body_ = &body;
         }
         body_entries.push_back(std::move(e));
-        ++broadphase_epoch;
     }
 
     void remove_body_entry(RigidBody& body) {
@@ -383,7 +383,6 @@ struct PhysicsWorld::Impl {
         body.pending_velocity_ = from_bt(e->native->getLinearVelocity());
         body.pending_angular_velocity_ = from_bt(e->native->getAngularVelocity());
         world().removeRigidBody(e->native.get());
-        ++broadphase_epoch;
         for (Collider* c : e->members) {
             c->native_ = nullptr;
             c->attached_body_ = nullptr;
@@ -395,7 +394,6 @@ struct PhysicsWorld::Impl {
     // Works out which collider belongs to which body and rebuilds what changed.
     void resolve_topology() {
         topology_dirty = false;
-        ++broadphase_epoch;
         // Kept between calls with its lists' room: a gate switched off mid-race allocates nothing.
         auto& wanted = wanted_members;
         wanted.resize(bodies.size());
@@ -449,7 +447,6 @@ struct PhysicsWorld::Impl {
             e->native->setWorldTransform(t);
             e->native->setInterpolationWorldTransform(t);
             world().updateSingleAabb(e->native.get());
-            ++broadphase_epoch;
         }
         for (auto& e : standalone) {
             const unsigned long version = e->collider->object().pose_version();
@@ -457,7 +454,6 @@ struct PhysicsWorld::Impl {
             e->seen_version = version;
             e->object->setWorldTransform(collider_transform(*e->collider));
             world().updateSingleAabb(e->object.get());
-            ++broadphase_epoch;
         }
     }
 
@@ -477,7 +473,6 @@ struct PhysicsWorld::Impl {
         rb.updateInertiaTensor();  // its world inertia was computed from the lost pose
         rb.forceActivationState(DISABLE_DEACTIVATION);  // Bullet disables a body whose box overflowed
         world().updateSingleAabb(&rb);
-        ++broadphase_epoch;
         SceneObject& o = e.body->object();
         const Quat rotation = glm::normalize(from_bt(e.last_good.getRotation()));
         o.set_pose(from_bt(e.last_good.getOrigin()) - rotation * (e.body->center_of_mass * world_scale(o)), rotation);
@@ -544,101 +539,8 @@ struct PhysicsWorld::Impl {
     }
 
     void gather_and_deliver();
-    bool ray_test_near(const RigidBody* ignore, const btVector3& from, const btVector3& to,
-                       btCollisionWorld::RayResultCallback& callback);
 };
 
-namespace {
-
-// Reach around a body's box within which a ray it ignores (a wheel's) is answered from what the
-// body found near it; a longer ray asks the broadphase. Metres.
-constexpr float near_margin = 1.0f;
-
-// A ray into a triangle mesh, as Bullet's own generic path for concave shapes casts one: the
-// triangles under the ray's box, each tested against the ray in the mesh's axes. Bullet's path for
-// a tree mesh walks the tree with the ray instead, which finds the same hits at more cost.
-struct MeshRay : btTriangleRaycastCallback {
-    MeshRay(const btVector3& from_local, const btVector3& to_local, btCollisionWorld::RayResultCallback& result,
-            const btCollisionObject* object)
-        : btTriangleRaycastCallback(from_local, to_local, result.m_flags), result(&result), object(object) {}
-
-    btScalar reportHit(const btVector3& normal_local, btScalar fraction, int part, int triangle) override {
-        btCollisionWorld::LocalShapeInfo info;
-        info.m_shapePart = part;
-        info.m_triangleIndex = triangle;
-        btCollisionWorld::LocalRayResult hit(object, &info, object->getWorldTransform().getBasis() * normal_local, fraction);
-        return result->addSingleResult(hit, true);
-    }
-
-    btCollisionWorld::RayResultCallback* result;
-    const btCollisionObject* object;
-};
-
-void ray_test_object(const btVector3& from, const btVector3& to, const btCollisionObject& object,
-                     btCollisionWorld::RayResultCallback& callback) {
-    const btCollisionShape* shape = object.getCollisionShape();
-    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-        const btTransform to_local = object.getWorldTransform().inverse();
-        const btVector3 from_local = to_local * from;
-        const btVector3 end_local = to_local * to;
-        MeshRay ray(from_local, end_local, callback, &object);
-        ray.m_hitFraction = callback.m_closestHitFraction;
-        btVector3 low = from_local, high = from_local;
-        low.setMin(end_local);
-        high.setMax(end_local);
-        static_cast<const btBvhTriangleMeshShape*>(shape)->processAllTriangles(&ray, low, high);
-        return;
-    }
-    btTransform from_pose = btTransform::getIdentity(), to_pose = btTransform::getIdentity();
-    from_pose.setOrigin(from);
-    to_pose.setOrigin(to);
-    btCollisionWorld::rayTestSingle(from_pose, to_pose, const_cast<btCollisionObject*>(&object), shape,
-                                    object.getWorldTransform(), callback);
-}
-
-}  // namespace
-
-// A wheel casts its ray from under its own body: the objects near that body, found with one
-// broadphase query per body while nothing moves, stand in for a walk of the broadphase per ray.
-bool PhysicsWorld::Impl::ray_test_near(const RigidBody* ignore, const btVector3& from, const btVector3& to,
-                                       btCollisionWorld::RayResultCallback& callback) {
-    if (!ignore || !ignore->native_) return false;
-    auto& e = *static_cast<BodyEntry*>(ignore->native_->getUserPointer());
-    if (e.near_epoch != broadphase_epoch) {
-        const btBroadphaseProxy* proxy = e.native->getBroadphaseHandle();
-        if (!proxy) return false;
-        const btVector3 margin(near_margin, near_margin, near_margin);
-        e.near_min = proxy->m_aabbMin - margin;
-        e.near_max = proxy->m_aabbMax + margin;
-        struct Collect : btBroadphaseAabbCallback {
-            std::vector<btCollisionObject*>* out;
-            const btCollisionObject* self;
-            bool process(const btBroadphaseProxy* p) override {
-                auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-                if (o != self) out->push_back(o);
-                return true;
-            }
-        } collect;
-        collect.out = &e.near;
-        collect.self = e.native.get();
-        e.near.clear();
-        bullet->broadphase.aabbTest(e.near_min, e.near_max, collect);
-        e.near_epoch = broadphase_epoch;
-    }
-    btVector3 low = from, high = from;
-    low.setMin(to);
-    high.setMax(to);
-    for (int axis = 0; axis < 3; ++axis)
-        if (low[axis] < e.near_min[axis] || high[axis] > e.near_max[axis]) return false;
-    for (const btCollisionObject* o : e.near) {
-        if (callback.m_closestHitFraction == 0.0f) break;
-        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-        if (!callback.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
-        if (!TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-        ray_test_object(from, to, *o, callback);
-    }
-    return true;
-}
 
 namespace {
 
@@ -784,7 +686,6 @@ void PhysicsWorld::step(float seconds) {
     impl_->check_forces();
     impl_->bullet->world.stepSimulation(seconds, 0, seconds);
     impl_->bullet->world.clearForces();
-    ++impl_->broadphase_epoch;
     impl_->pull_poses();
     impl_->gather_and_deliver();
 }
@@ -809,8 +710,7 @@ std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const
     callback.m_collisionFilterGroup = collision_group::Dynamic;
     callback.m_collisionFilterMask = mask;
     if (!impl_->bullet) return std::nullopt;
-    if (!impl_->ray_test_near(ignore, to_bt(from), to_bt(to), callback))
-        impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
+    impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
     if (!callback.hasHit()) return std::nullopt;
     RayHit hit;
     hit.point = from_bt(callback.m_hitPointWorld);

@@ -32,7 +32,9 @@ std::optional<Key> key_from_name(std::string_view name) {
 }
 
 void RawInput::press_key(Key key) {
-    if (valid(key)) keys_[index(key)] = true;
+    if (!valid(key) || keys_[index(key)]) return;
+    keys_[index(key)] = true;
+    pending_pressed_[index(key)] = true;
 }
 
 void RawInput::release_key(Key key) {
@@ -112,6 +114,16 @@ void RawInput::release_all() {
 
 bool RawInput::key_held(Key key) const { return valid(key) && keys_[index(key)]; }
 
+bool RawInput::key_pressed(Key key) const { return valid(key) && pressed_[index(key)]; }
+
+bool RawInput::any_held() const {
+    for (bool k : keys_)
+        if (k) return true;
+    for (bool b : buttons_)
+        if (b) return true;
+    return false;
+}
+
 bool RawInput::button_held(PointerButton button) const { return valid(button) && buttons_[index(button)]; }
 
 float RawInput::axis(std::string_view name) const {
@@ -128,6 +140,8 @@ float RawInput::axis(std::string_view name) const {
 }
 
 void RawInput::begin_frame() {
+    pressed_ = pending_pressed_;
+    pending_pressed_.fill(false);
     delta_ = pending_delta_;
     pending_delta_ = Vec2(0.0f);
     events_.swap(pending_events_);

@@ -74,6 +74,10 @@ public:
 
     // --- state
     bool key_held(Key key) const;
+    // The key went down before this frame began and after the frame before: true for one frame.
+    bool key_pressed(Key key) const;
+    // Any key or pointer button held.
+    bool any_held() const;
     bool button_held(PointerButton button) const;
     Vec2 pointer_position() const { return position_; }
     // Pointer motion in pixels that arrived before this frame began; zero in a frame without motion.
@@ -97,6 +101,8 @@ private:
     void record(int finger, TouchPhase phase, Vec2 position);
 
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys_{};
+    std::array<bool, static_cast<std::size_t>(Key::Count)> pressed_{};
+    std::array<bool, static_cast<std::size_t>(Key::Count)> pending_pressed_{};
     std::array<bool, static_cast<std::size_t>(PointerButton::Count)> buttons_{};
     Vec2 position_{0.0f};
     Vec2 pending_delta_{0.0f};

@@ -142,7 +142,8 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
             if (part == Part::Canvas) canvas = static_cast<const Canvas*>(component);
             if (!component->enabled() || part != Part::Body || !interpolate) continue;
             const Pose drawn = blended(*component, frame.alpha);
-            own_correction = pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
+            own_correction =
+                pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
             correction = &own_correction;
         }
         for (const auto& c : o.components()) {

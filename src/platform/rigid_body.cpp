@@ -35,6 +35,11 @@ void RigidBody::set_kinematic(bool kinematic) {
     if (native_) scene().physics().rebuild(*this);
 }
 
+Vec3 RigidBody::angular_acceleration(Vec3 torque) const {
+    if (!native_ || is_kinematic) return Vec3(0.0f);
+    return from_bt(native_->getInvInertiaTensorWorld() * to_bt(torque));
+}
+
 Vec3 RigidBody::velocity() const { return native_ ? from_bt(native_->getLinearVelocity()) : pending_velocity_; }
 
 void RigidBody::set_velocity(Vec3 v) {

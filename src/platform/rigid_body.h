@@ -37,6 +37,9 @@ public:
     Vec3 angular_velocity() const;         // rad/s, world axes
     void set_angular_velocity(Vec3 angular_velocity);
     Vec3 world_center_of_mass() const;
+    // rad/s² (world axes) that a torque of `torque` N·m (world axes) gives the body; zero outside
+    // the world or for a kinematic body.
+    Vec3 angular_acceleration(Vec3 torque) const;
     // The velocity of a point fixed to the body, given in world space.
     Vec3 point_velocity(Vec3 world_point) const;
 

@@ -49,11 +49,13 @@ std::vector<TouchControl*> TouchRouter::shown_controls() const {
     return shown;
 }
 
-TouchControl* TouchRouter::control_at(Vec2 pixels) const {
+TouchControl* TouchRouter::control_at(Vec2 pixels) const { return control_at(pixels, shown_controls()); }
+
+TouchControl* TouchRouter::control_at(Vec2 pixels, const std::vector<TouchControl*>& shown) const {
     const Vec2 size = screen(engine_).size();
-    const std::vector<TouchControl*> shown = shown_controls();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        if (hit(**it, pixels, size)) return *it;
+        // A press earlier in the frame may have hidden it (the nitro button hides itself).
+        if ((*it)->is_active_and_enabled() && hit(**it, pixels, size)) return *it;
     return nullptr;
 }
 
@@ -80,15 +82,17 @@ void TouchRouter::let_go(int finger) {
 
 void TouchRouter::handle_events() {
     const RawInput& raw = engine_.raw_input();
+    // Looked up once a frame: a finger moving reports many times a frame.
+    const std::vector<TouchControl*> shown = shown_controls();
     for (const TouchEvent& e : raw.touch_events()) {
         switch (e.phase) {
             case TouchPhase::Down:
-                take(e.finger, control_at(e.position));
+                take(e.finger, control_at(e.position, shown));
                 break;
             case TouchPhase::Move: {
                 // A thumb rocking between neighbouring controls of its own canvas moves its hold;
                 // sliding off onto nothing, or onto the other player's half, keeps it.
-                TouchControl* under = control_at(e.position);
+                TouchControl* under = control_at(e.position, shown);
                 TouchControl* held = held_by(e.finger);
                 if (under && under != held && (!held || canvas_of_control(*under) == canvas_of_control(*held)))
                     take(e.finger, under);

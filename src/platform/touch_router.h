@@ -36,6 +36,7 @@ public:
 
 private:
     void handle_events();
+    TouchControl* control_at(Vec2 pixels, const std::vector<TouchControl*>& shown) const;
     void take(int finger, TouchControl* control);
     void let_go(int finger);
     std::vector<TouchControl*> shown_controls() const;

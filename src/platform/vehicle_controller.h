@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/drive.h"
 #include "platform/math.h"
 
 namespace splitrace::platform {
@@ -22,7 +22,7 @@ struct TorquePoint {
     float torque;  // N·m at the crank at full throttle
 };
 
-class VehicleController : public Component {
+class VehicleController : public Drive {
 public:
     // --- wheels, set by the scene: front left, front right, rear left, rear right
     std::array<WheelCollider*, 4> wheels{};
@@ -57,12 +57,14 @@ public:
     // The move operation: steering in [-1, 1] (negative left), acceleration in [0, 1], footbrake in
     // [-1, 0] (its magnitude brakes, then reverses once the car is slow), handbrake in [0, 1].
     // Values outside the ranges are clamped.
-    void move(float steering, float acceleration, float footbrake, float handbrake);
+    void move(float steering, float acceleration, float footbrake, float handbrake) override;
 
     // --- what the controller reports (presentation, readouts, tests)
-    float speed() const;            // km/h along the car's forward, negative in reverse
-    float engine_rpm() const { return engine_rpm_; }
-    int current_gear() const { return reversing_ ? -1 : gear_; }  // 1 upwards, -1 in reverse
+    float speed() const override;   // km/h along the car's forward, negative in reverse
+    float engine_rpm() const override { return engine_rpm_; }
+    int current_gear() const override { return reversing_ ? -1 : gear_; }  // 1 upwards, -1 in reverse
+    float full_lock() const override { return max_steer_angle; }
+    float rear_slide() const override { return most_sideways_slip({wheels[2], wheels[3]}); }
     float steering() const { return steering_; }
     float throttle() const { return throttle_; }
     float brake() const { return brake_; }

@@ -22,6 +22,12 @@ public:
         anchor_max = max;
         return *this;
     }
+
+    // Where the widget is drawn: its anchors shifted by its object's world position (x, y), in
+    // canvas units. Widget objects stand at the origin unless something moves them: a panel that
+    // glides in (CarAnimation) moves its object, and its layout stays as it was.
+    Vec2 shown_min() const;
+    Vec2 shown_max() const;
 };
 
 }  // namespace splitrace::platform

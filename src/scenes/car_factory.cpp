@@ -19,6 +19,18 @@
 #include "vehicles/CarControlller1.h"
 #include "vehicles/CarUserControl.h"
 #include "vehicles/CarWheel.h"
+#include "vehicles/Braking.h"
+#include "vehicles/CarControllerrrr.h"
+#include "vehicles/CarRGControl.h"
+#include "vehicles/NewCarDrive.h"
+#include "vehicles/MotorbikeController.h"
+#include "vehicles/SterringControl.h"
+#include "vehicles/Speedometer.h"
+#include "vehicles/animController.h"
+#include "platform/animator.h"
+#include "platform/material.h"
+#include "platform/mesh.h"
+#include "platform/mesh_renderer.h"
 
 namespace splitrace::scenes {
 
@@ -69,11 +81,40 @@ platform::DriveType drive_of(const CarSpec& spec) {
     return platform::DriveType::RearWheels;
 }
 
+// What a vehicle's presentation machine does with animController's parameters: one layer eases
+// between idle, accelerating (the tail squats), at speed and decelerating (the nose dives), the
+// other leans into a bend.
+void add_lean_animation(SceneObject& figure) {
+    platform::Animator& anim = figure.add<platform::Animator>();
+    platform::AnimationLayer motion;
+    motion.states = {{"Idle", {}},
+                     {"Accelerating", {Vec3(0.0f, -0.03f, 0.0f), Vec3(-2.0f, 0.0f, 0.0f)}},
+                     {"InSpeed", {}},
+                     {"Decelerating", {Vec3(0.0f, -0.02f, 0.0f), Vec3(2.0f, 0.0f, 0.0f)}}};
+    motion.transitions = {{"Idle", "Accelerating", "IdleToAcc", true},
+                          {"Accelerating", "InSpeed", "AccToInSpeed", true},
+                          {"Accelerating", "Decelerating", "AccToDcc", true},
+                          {"InSpeed", "Decelerating", "InSpeedToDcc", true},
+                          {"Decelerating", "Idle", "IdleToAcc", false},
+                          {"Decelerating", "Accelerating", "AccToDcc", false}};
+    platform::AnimationLayer lean;
+    lean.states = {{"Upright", {}},
+                   {"LeanRight", {Vec3(0.05f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, -6.0f)}},
+                   {"LeanLeft", {Vec3(-0.05f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 6.0f)}}};
+    lean.transitions = {{"", "LeanRight", "RightTurn", true},
+                        {"", "LeanLeft", "LeftTurn", true},
+                        {"LeanRight", "Upright", "RightTurn", false},
+                        {"LeanLeft", "Upright", "LeftTurn", false}};
+    anim.layers = {motion, lean};
+    figure.add<vehicles::animController>();
+}
+
 // The visible body and wheels, with nothing physical.
 void add_models(SceneObject& car, const CarSpec& spec, const std::array<WheelCollider*, 4>* wheels) {
     SceneObject& body = car.add_child("Body");
     body.set_local_position(chassis_center);
     dress_body(body, spec);
+    if (wheels) add_lean_animation(body);  // a car on wheels squats, dives and leans
     for (std::size_t i = 0; i < wheel_places.size(); ++i) {
         SceneObject& model = car.add_child(std::string(wheel_places[i].name) + " Model");
         model.set_local_position(wheel_places[i].position - Vec3(0.0f, suspension_travel, 0.0f));
@@ -110,6 +151,36 @@ std::array<WheelCollider*, 4> add_chassis(SceneObject& car, const CarSpec& spec)
     return wheels;
 }
 
+// Speed bands of the speed-sensitive steering, km/h: full lock for manoeuvring, a third of it at
+// racing speed, and only a touch on a fast straight, where a flick would spin the car.
+constexpr float slow_steering_below = 100.0f;
+constexpr float fast_steering_from = 200.0f;
+constexpr float wheel_controller_pull = 3.0f;    // m/s² of full-throttle pull on the wheel controller
+constexpr float wheel_controller_drag = 0.06f;   // of the speed lost per second
+
+// The game's own wheel controller: the catalogue's engine at its peak, through first gear, as a
+// fixed torque on the driven wheels; the brake assist reads player 1's stick, so player 2's copy of
+// such a car brakes by driving backwards.
+void add_wheel_controller(SceneObject& car, const CarSpec& spec, Seat seat, const std::array<WheelCollider*, 4>& wheels) {
+    vehicles::CarControllerrrr& c = car.add<vehicles::CarControllerrrr>();
+    c.drivetrain = spec.drive == "front" ? vehicles::Drivetrain::FWD
+                   : spec.drive == "all" ? vehicles::Drivetrain::FourWD
+                                         : vehicles::Drivetrain::RWD;
+    const float driven = c.drivetrain == vehicles::Drivetrain::FourWD ? 4.0f : 2.0f;
+    c.torque = spec.mass * wheel_controller_pull * wheel_radius / driven;
+    // No engine means no top speed: the body's drag gives it one, near 180 km/h.
+    car.get<platform::RigidBody>()->linear_damping = wheel_controller_drag;
+    c.maxSteeringAngle = spec.max_steer_angle;
+    c.frontLeftWheel = wheels[0], c.frontRightWheel = wheels[1], c.rearLeftWheel = wheels[2], c.rearRightWheel = wheels[3];
+    c.frontLeftTransform = car.find("WheelFL Model");
+    c.frontRightTransform = car.find("WheelFR Model");
+    c.rearLeftTransform = car.find("WheelRL Model");
+    c.rearRightTransfrom = car.find("WheelRR Model");
+    if (seat == Seat::Player2) return;
+    vehicles::Braking& brakes = car.add<vehicles::Braking>();
+    brakes.FL = wheels[0], brakes.FR = wheels[1], brakes.BL = wheels[2], brakes.BR = wheels[3];
+}
+
 void add_controller(SceneObject& car, const CarSpec& spec, const std::array<WheelCollider*, 4>& wheels) {
     platform::VehicleController& c = car.add<platform::VehicleController>();
     c.wheels = wheels;
@@ -126,12 +197,23 @@ void add_controller(SceneObject& car, const CarSpec& spec, const std::array<Whee
     c.top_speed = spec.top_speed;
     c.brake_torque = spec.brake_torque;
     c.traction_control = spec.traction_control;
+    vehicles::SterringControl& steering = car.add<vehicles::SterringControl>();
+    steering.LowerSpeedLimit = slow_steering_below;
+    steering.speedLimit = fast_steering_from;
 }
 
+SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button);
+
 SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
+    if (spec.body == "bike") return build_motorbike(car, seat, nitro_button);
     const auto wheels = add_chassis(car, spec);
-    add_controller(car, spec, wheels);
+    // The controls first: a drive that reads its move in its own tick then has it the same step.
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
+    if (spec.controller == "wheels")
+        add_wheel_controller(car, spec, seat, wheels);
+    else
+        add_controller(car, spec, wheels);
+    car.add<vehicles::Speedometer>();
     vehicles::CarControlller& nitro = seat == Seat::Player2 ? car.add<vehicles::CarControlller1>()
                                                             : car.add<vehicles::CarControlller>();
     nitro.NitroSpeed = spec.nitro_speed;
@@ -140,7 +222,171 @@ SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, 
     return car;
 }
 
+// The motorbike's frame: one body on two wheels in line, the rider's weight low between them.
+constexpr float bike_mass = 220.0f;                 // kg, with the rider
+constexpr float bike_wheel_radius = 0.33f;          // metres
+constexpr float bike_travel = 0.2f;                 // metres of suspension
+constexpr float bike_wheel_base = 1.4f;             // metres between the axles
+constexpr float bike_mount = bike_wheel_radius + bike_travel - 9.81f / (ride_frequency * ride_frequency);
+const Vec3 bike_frame_size{0.45f, 0.7f, 1.7f};
+const Vec3 bike_frame_center{0.0f, 0.8f, 0.0f};
+
+// The bike's models, made once and shared by every bike.
+struct BikeLooks {
+    std::shared_ptr<const platform::Mesh> frame, wheel, bars, guard, rider;
+    std::shared_ptr<platform::Material> paint;
+};
+
+const BikeLooks& bike_looks() {
+    static const BikeLooks looks = [] {
+        using platform::MeshBuilder;
+        using platform::Vec4;
+        const Vec4 red{0.85f, 0.1f, 0.1f, 1.0f}, dark{0.12f, 0.12f, 0.14f, 1.0f}, chrome{0.75f, 0.75f, 0.78f, 1.0f};
+        BikeLooks l;
+        l.frame = MeshBuilder()
+                      .box(bike_frame_center + Vec3(0.0f, 0.05f, 0.1f), Vec3(0.35f, 0.35f, 1.0f), red)
+                      .box(bike_frame_center + Vec3(0.0f, 0.25f, -0.35f), Vec3(0.3f, 0.1f, 0.6f), dark)
+                      .build("Motorbike frame");
+        l.wheel = MeshBuilder().cylinder_x(Vec3(0.0f), bike_wheel_radius, 0.12f, 16, dark).build("Motorbike wheel");
+        l.bars = MeshBuilder().box(Vec3(0.0f), Vec3(0.7f, 0.05f, 0.05f), chrome).build("Motorbike handlebars");
+        l.guard = MeshBuilder().box(Vec3(0.0f, 0.0f, -0.2f), Vec3(0.18f, 0.04f, 0.45f), red).build("Motorbike mudguard");
+        l.rider = MeshBuilder()
+                      .box(Vec3(0.0f, 0.25f, 0.0f), Vec3(0.4f, 0.55f, 0.3f), Vec4(0.15f, 0.25f, 0.6f, 1.0f))
+                      .box(Vec3(0.0f, 0.65f, 0.05f), Vec3(0.26f, 0.26f, 0.28f), dark)
+                      .build("Motorbike rider");
+        l.paint = platform::make_material("Motorbike");
+        return l;
+    }();
+    return looks;
+}
+
+void show(SceneObject& o, const std::shared_ptr<const platform::Mesh>& mesh) {
+    o.add<platform::MeshRenderer>(mesh, bike_looks().paint);
+}
+
+constexpr float bike_axle_z(bool front) { return (front ? 0.5f : -0.5f) * bike_wheel_base; }
+
+// The bike's visible parts, with nothing physical: also the carousel's display bike.
+void add_bike_models(SceneObject& bike) {
+    show(bike.add_child("Frame"), bike_looks().frame);
+    for (const bool front : {true, false}) {
+        SceneObject& model = bike.add_child(front ? "WheelF Model" : "WheelB Model");
+        model.set_local_position(Vec3(0.0f, bike_mount - bike_travel, bike_axle_z(front)));
+        show(model, bike_looks().wheel);
+    }
+    SceneObject& handles = bike.add_child("Handles");
+    handles.set_local_position(Vec3(0.0f, 1.15f, 0.55f));
+    show(handles, bike_looks().bars);
+    SceneObject& guard = bike.add_child("RearMudGuard");
+    guard.set_local_position(Vec3(0.0f, 0.75f, -0.6f));
+    show(guard, bike_looks().guard);
+    SceneObject& rider = bike.add_child("Rider");
+    rider.set_local_position(Vec3(0.0f, 1.0f, -0.1f));
+    show(rider, bike_looks().rider);
+}
+
+SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button) {
+    platform::RigidBody& body = bike.add<platform::RigidBody>();
+    body.mass = bike_mass;
+    bike.add<platform::Collider>().set_box(bike_frame_size, bike_frame_center);
+    add_bike_models(bike);
+
+    bike.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;  // before the bike reads its move
+    vehicles::MotorbikeController& moto = bike.add<vehicles::MotorbikeController>();
+    const float wheel_mass = bike_mass / 2.0f;
+    for (const bool front : {true, false}) {
+        SceneObject& w = bike.add_child(front ? "WheelF" : "WheelB");
+        w.set_local_position(Vec3(0.0f, bike_mount, bike_axle_z(front)));
+        WheelCollider& wheel = w.add<WheelCollider>();
+        wheel.radius = bike_wheel_radius;
+        wheel.mass = 12.0f;
+        wheel.suspension_distance = bike_travel;
+        wheel.spring = wheel_mass * ride_frequency * ride_frequency;
+        wheel.damper = 2.0f * ride_damping * wheel_mass * ride_frequency;
+        wheel.forward_grip = 1.1f;
+        wheel.sideways_grip = 1.1f;
+        (front ? moto.WColForward : moto.WColBack) = &wheel;
+        (front ? moto.wheelF : moto.wheelB) = bike.find(front ? "WheelF Model" : "WheelB Model");
+    }
+    moto.p2 = seat == Seat::Player2;
+    moto.wheelRadius = bike_wheel_radius;
+    moto.comy = 0.55f;
+    moto.com = Vec3(0.0f, moto.comy, 0.0f);
+    body.center_of_mass = moto.com;
+    // A soft front brake: the autopilot and a player brake hard leaned over into a hairpin, and a
+    // strong one sends the bike below lowSpeed mid-lean, where the balance overshoots.
+    moto.maxForwardBrake = 60.0f;
+    moto.controlOmega = 45.0f;  // more weight on the lean rate damps the swing out of a bend
+    moto.lowSpeed = 10.0f;
+    moto.maxBackBrake = 250.0f;
+    moto.maxMotorTorque = 220.0f;
+    moto.ArtificialAcceleration = 900.0f;
+    moto.handles = bike.find("Handles");
+    moto.RearMudGuard = bike.find("RearMudGuard");
+    add_lean_animation(*bike.find("Rider"));
+
+    // Driven through its drive like every car; the speed readout, nitro and fall guard are the cars'.
+    bike.add<vehicles::Speedometer>();
+    vehicles::CarControlller& nitro = seat == Seat::Player2 ? bike.add<vehicles::CarControlller1>()
+                                                            : bike.add<vehicles::CarControlller>();
+    nitro.NitroSpeed = 250.0f;
+    nitro.NitroButton = nitro_button;
+    bike.add<race::FallDetector>();
+    return bike;
+}
+
+// An arcade car's body: one box from just over the ground, sliding on it; the drive gives the grip.
+const Vec3 arcade_hull_size{1.7f, 0.8f, 4.0f};
+const Vec3 arcade_hull_center{0.0f, 0.45f, 0.0f};
+constexpr float arcade_pull = 0.4f;      // NewCarDrive speed per kilogram: 4 m/s² of push
+constexpr float arcade_turn = 0.5f;      // turnspeed per kilogram
+constexpr float arcade_hold = 0.5f;      // GravityMultiplier per kilogram: 5 m/s² more weight
+
 }  // namespace
+
+SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat, ArcadeDrive drive, SceneObject* nitro_button) {
+    SceneObject& car = parent.add_child(spec.name, seat_tag(seat));
+    platform::RigidBody& body = car.add<platform::RigidBody>();
+    body.mass = spec.mass;
+    body.center_of_mass = Vec3(0.0f, 0.3f, 0.0f);
+    body.angular_damping = 0.95f;  // a released stick stops the turn within a second
+    platform::Collider& hull = car.add<platform::Collider>();
+    hull.set_box(arcade_hull_size, arcade_hull_center);
+    hull.friction = 0.05f;
+    add_models(car, spec, nullptr);
+    car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
+    if (drive == ArcadeDrive::Body) {
+        vehicles::NewCarDrive& d = car.add<vehicles::NewCarDrive>();
+        d.speed = spec.mass * arcade_pull;
+        d.turnspeed = spec.mass * arcade_turn;
+        d.GravityMultiplier = spec.mass * arcade_hold;
+    } else {
+        car.add<vehicles::CarRGControl>();
+    }
+    car.add<vehicles::Speedometer>();
+    vehicles::CarControlller& nitro = seat == Seat::Player2 ? car.add<vehicles::CarControlller1>()
+                                                            : car.add<vehicles::CarControlller>();
+    nitro.NitroSpeed = spec.nitro_speed;
+    nitro.NitroButton = nitro_button;
+    car.add<race::FallDetector>();
+    return car;
+}
+
+void set_speed_label(SceneObject& root, platform::TextLabel* label) {
+    if (auto* readout = root.get<vehicles::Speedometer>()) readout->txt = label;
+    for (const auto& child : root.children()) set_speed_label(*child, label);
+}
+
+SceneObject& add_motorbike(SceneObject& parent, std::string name, Seat seat, SceneObject* nitro_button) {
+    return build_motorbike(parent.add_child(std::move(name), seat_tag(seat)), seat, nitro_button);
+}
+
+SceneObject& add_motorbike(platform::Scene& scene, std::string name, Seat seat, Vec3 position, Quat rotation,
+                           SceneObject* nitro_button) {
+    SceneObject& bike = scene.add_object(std::move(name), seat_tag(seat));
+    bike.set_pose(position, rotation);
+    return build_motorbike(bike, seat, nitro_button);
+}
 
 SceneObject& add_player_car(SceneObject& parent, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
     return build_player_car(parent.add_child(spec.name, seat_tag(seat)), spec, seat, nitro_button);
@@ -207,7 +453,10 @@ race::CarTemplate parked_car_template(int car_index) {
 void add_display_cars(SceneObject& holder) {
     for (const CarSpec& spec : car_catalogue()) {
         SceneObject& car = holder.add_child(spec.name);
-        add_models(car, spec, nullptr);
+        if (spec.body == "bike")
+            add_bike_models(car);
+        else
+            add_models(car, spec, nullptr);
         car.set_active(false);
     }
 }

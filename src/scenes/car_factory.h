@@ -8,17 +8,24 @@
 //     Body         paint and body model
 //     WheelFL/FR/RL/RR        WheelCollider (the physics wheels)
 //     WheelFL/FR/RL/RR Model  CarWheel: the visible wheels, posed from the physics wheels
-// Player cars also carry CarUserControl and a nitro component (CarControlller, or CarControlller1
-// for player 2); the bot carries CarAIMovement. Main thread only; call while building a scene.
+// Player cars also carry CarUserControl, a Speedometer and a nitro component (CarControlller, or
+// CarControlller1 for player 2); the bot carries CarAIMovement. A catalogue car whose controller is
+// "wheels" carries CarControllerrrr and (but for player 2) Braking instead of the VehicleController
+// and its SterringControl; one whose body is "bike" is a motorbike (add_motorbike). The Body of a
+// car on wheels carries an Animator fed by animController. Main thread only; call while building a scene.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "race/CarSpawner.h"
 #include "vehicles/car_catalogue.h"
 
+namespace splitrace::platform {
+class TextLabel;
+}
 namespace splitrace::vehicles {
 class CarControlller;
 }
@@ -79,9 +86,33 @@ platform::SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spe
 // A CarSpawner template that drops a parked copy of catalogue car `car_index` (car 0 outside 0-23).
 race::CarTemplate parked_car_template(int car_index);
 
+// A motorbike for `seat` as a new child of `parent` (or a root object at a pose), active, tagged
+// like the seat's cars: a body on two physics wheels driven by MotorbikeController, with wheel
+// models, handlebars, a rear mudguard and a rider who leans into bends.
+//   <bike>   RigidBody, Collider, MotorbikeController (reads the seat's axes), nitro, FallDetector
+//     WheelF/WheelB            WheelCollider
+//     WheelF/WheelB Model, Handles, RearMudGuard, Rider (Animator, animController)
+platform::SceneObject& add_motorbike(platform::SceneObject& parent, std::string name, Seat seat,
+                                     platform::SceneObject* nitro_button = nullptr);
+platform::SceneObject& add_motorbike(platform::Scene& scene, std::string name, Seat seat, platform::Vec3 position,
+                                     platform::Quat rotation, platform::SceneObject* nitro_button = nullptr);
+
+// The arcade drives of the free-roam city's toon cars: no wheels, the body pushed, turned and held
+// to the ground (NewCarDrive), or slid from side to side along world x (CarRGControl).
+enum class ArcadeDrive { Body, Sideways };
+
+// A car from `spec` on an arcade drive, as a new child of `parent`, active, tagged and wired like
+// the seat's other cars (the player's controls feed the drive's move, so player 2 drives it too).
+platform::SceneObject& add_arcade_car(platform::SceneObject& parent, const CarSpec& spec, Seat seat, ArcadeDrive drive,
+                                      platform::SceneObject* nitro_button = nullptr);
+
 // The menu carousel's cars: 24 display models (body and wheels, no physics) as children of
 // `holder` in carousel order, all inactive; the carousel activates the one it shows.
 void add_display_cars(platform::SceneObject& holder);
+
+// Points the speed readout of every car at or under `root` (a holder, a pickers' car group) at
+// `label`, the seat's HUD label.
+void set_speed_label(platform::SceneObject& root, platform::TextLabel* label);
 
 // The nitro component of the holder's first active car, or null: what a seat's nitro button presses.
 vehicles::CarControlller* active_nitro(const platform::SceneObject& holder);

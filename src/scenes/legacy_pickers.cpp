@@ -1,5 +1,6 @@
 #include "scenes/legacy_pickers.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct LegacyCar {
     const char* name;
     int catalogue_index;
     Vec3 paint{-1.0f};  // negative: the catalogue's own paint
+    // The toon cars Car3 and Car4 are arcade toys: no wheels, a drive on the body.
+    std::optional<ArcadeDrive> arcade = std::nullopt;
 };
 
 constexpr Vec3 camaro_yellow{1.0f, 0.92f, 0.02f};
@@ -56,7 +59,7 @@ SceneObject& add_car(SceneObject& group, const LegacyCar& car, Seat seat, SceneO
                      const LegacyPickerSetup& setup, int seat_index, int slot) {
     CarSpec spec = car_spec(car.catalogue_index);
     if (car.paint.x >= 0.0f) spec.paint = car.paint;
-    SceneObject& o = add_player_car(group, spec, seat, nitro);
+    SceneObject& o = car.arcade ? add_arcade_car(group, spec, seat, *car.arcade, nitro) : add_player_car(group, spec, seat, nitro);
     o.set_name(car.name);
     if (setup.place) {
         const auto [position, rotation] = setup.place(seat_index, slot);
@@ -109,7 +112,9 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
         {"Yellow", camaro, camaro_yellow}, {"Red", camaro, camaro_red},      {"Blue", camaro, camaro_blue},
         {"Gray", camaro, camaro_gray},     {"Carbon", camaro, camaro_carbon}, {"Mustang", 2},
         {"Bugatti", 18},                   {"Car1", 0},                       {"Car2", 3},
-        {"Car3", 4},                       {"Car4", 7},                       {"F1", 16},
+        {.name = "Car3", .catalogue_index = 4, .arcade = ArcadeDrive::Body},
+        {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways},
+        {"F1", 16},
     };
     SceneObject* CarSelectP1::*const fields[] = {
         &CarSelectP1::Yellow,  &CarSelectP1::Red,  &CarSelectP1::Blue, &CarSelectP1::Gray,
@@ -284,8 +289,8 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::Mustang, &C::MustangTransform, nullptr, {"Mustang", 2}},
         {&C::Car1, &C::Car1Transform, nullptr, {"Car1", 0}},
         {&C::Car2, &C::Car2Transform, nullptr, {"Car2", 3}},
-        {&C::Car3, &C::Car3Transform, nullptr, {"Car3", 4}},
-        {&C::Car4, &C::Car4Transform, nullptr, {"Car4", 7}},
+        {&C::Car3, &C::Car3Transform, nullptr, {.name = "Car3", .catalogue_index = 4, .arcade = ArcadeDrive::Body}},
+        {&C::Car4, &C::Car4Transform, nullptr, {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways}},
         {&C::P1caryellow, &C::P1transformyellow, &C::P1YellowBrake, {"P1caryellow", camaro, camaro_yellow}, "P1YellowBrake"},
         {&C::P1carred, &C::P1transformred, &C::P1RedBrake, {"P1carred", camaro, camaro_red}, "P1RedBrake"},
         {&C::P1carblue, &C::P1transformblue, &C::P1BlueBrake, {"P1carblue", camaro, camaro_blue}, "P1BlueBrake"},
@@ -306,8 +311,8 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::MustangP2, &C::MustangP2Transform, nullptr, {"MustangP2", 2}},
         {&C::Car1P2, &C::Car1P2Transform, nullptr, {"Car1P2", 0}},
         {&C::Car2P2, &C::Car2P2Transform, nullptr, {"Car2P2", 3}},
-        {&C::Car3P2, &C::Car3P2Transform, nullptr, {"Car3P2", 4}},
-        {&C::Car4P2, &C::Car4P2Transform, nullptr, {"Car4P2", 7}},
+        {&C::Car3P2, &C::Car3P2Transform, nullptr, {.name = "Car3P2", .catalogue_index = 4, .arcade = ArcadeDrive::Body}},
+        {&C::Car4P2, &C::Car4P2Transform, nullptr, {.name = "Car4P2", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways}},
         {&C::P2caryellow, &C::P2transformyellow, &C::P2YellowBrake, {"P2caryellow", camaro, camaro_yellow}, "P2YellowBrake"},
         {&C::P2carred, &C::P2transformred, &C::P2RedBrake, {"P2carred", camaro, camaro_red}, "P2RedBrake"},
         {&C::P2carblue, &C::P2transformblue, &C::P2BlueBrake, {"P2carblue", camaro, camaro_blue}, "P2BlueBrake"},

@@ -60,9 +60,10 @@ std::shared_ptr<platform::Material> material(Surface surface) {
 }
 
 std::shared_ptr<platform::Material> paint_material(const CarSpec& car) {
-    static std::map<std::string, std::shared_ptr<platform::Material>, std::less<>> paints;
+    // By name and colour: the legacy pickers paint one catalogue car five ways.
+    static std::map<std::pair<std::string, std::array<float, 3>>, std::shared_ptr<platform::Material>> paints;
     const std::lock_guard lock(made_lock);
-    auto& m = paints[car.name];
+    auto& m = paints[{car.name, {car.paint.x, car.paint.y, car.paint.z}}];
     if (!m) {
         m = platform::make_material(car.name + " paint", Vec4(car.paint, 1.0f));
         m->shininess = 0.7f;

@@ -16,7 +16,7 @@ enum class Surface {
 };
 
 std::shared_ptr<platform::Material> material(Surface surface);
-// A car's paint, one per car name, in the car's colour when first made.
+// A car's paint: one material per car name and paint colour, shared by every copy of that car.
 std::shared_ptr<platform::Material> paint_material(const CarSpec& car);
 
 }  // namespace splitrace::scenes

@@ -29,6 +29,7 @@
 #include "race/Catch.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
+#include "race/CountdownBeeps.h"
 #include "race/DisablePlane.h"
 #include "race/DisqualifationScript.h"
 #include "race/FinishLine.h"
@@ -50,9 +51,12 @@
 #include "scenes/track_path.h"
 #include "scenes/track_visuals.h"
 #include "scenes/ui_builders.h"
+#include "scenes/ambient_sounds.h"
 #include "state/NextTrack.h"
 #include "vehicles/CarAIMovement.h"
+#include "vehicles/CarAnimation.h"
 #include "vehicles/CarControlller.h"
+#include "vehicles/ZididozSoundController.h"
 
 namespace splitrace::scenes {
 
@@ -126,6 +130,7 @@ struct SeatUi {
     platform::Toggle* music = nullptr;
     platform::TextLabel* laps = nullptr;
     platform::TextLabel* position = nullptr;
+    platform::TextLabel* speed = nullptr;
 };
 
 }  // namespace
@@ -359,6 +364,9 @@ struct RaceBuild {
         finish = &lap_gate->add<race::FinishLine>();
         video_ad = &scene->add_object("VideoAd").add<ads::VideoAd>();
         countdown = &scene->add_object("Countdown").add<race::Countdown>();
+        auto& beeps = countdown->object().add<race::CountdownBeeps>();
+        beeps.countdown = countdown;
+        beeps.source = &countdown->object().add<platform::AudioSource>();
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
@@ -370,6 +378,12 @@ struct RaceBuild {
         // The player's music setting, as in the menu: both options toggles show and store it.
         music_setting = &music_object.add<menus::musiccontroller>();
         music_setting->source = music;
+        // Birdsong, wind, a horn and a bell now and then, over the music.
+        SceneObject& ambience = scene->add_object("AmbientSounds");
+        auto& sounds = ambience.add<platform::AudioSource>();
+        sounds.loop = false;
+        sounds.volume = 0.5f;
+        ambience.add<vehicles::ZididozSoundController>().ZididozSounds = ambient_clips();
     }
 
     // The on-screen driving controls of a seat: what a thumb holds feeds that seat's axis, and the
@@ -423,6 +437,7 @@ struct RaceBuild {
         ui.vertical->set_active(false);
         ui.laps = label(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), r(0.02f, 0.9f, 0.3f, 0.98f));
         ui.position = label(*ui.root, p + "PositionLabel", "", r(0.35f, 0.9f, 0.65f, 0.98f));
+        ui.speed = label(*ui.root, p + "SpeedLabel", "0 KPH", r(0.68f, 0.9f, 0.88f, 0.98f));
         ui.pause = button(*ui.root, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
@@ -448,6 +463,9 @@ struct RaceBuild {
     SceneObject& build_result_panel(SceneObject& canvas, std::string name, std::string prefix, std::string text,
                                     bool advert_first) {
         SceneObject& panel = add_widget(canvas, std::move(name), {0.2f, 0.2f}, {0.8f, 0.8f}).object();
+        // Glides up into place each time it is shown, from below the screen.
+        panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
+        panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
         add_label(panel, prefix + "Title", std::move(text), {0.3f, 0.6f}, {0.7f, 0.7f});
         auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.25f, 0.35f}, {0.45f, 0.45f});
         auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.55f, 0.35f}, {0.75f, 0.45f});
@@ -629,8 +647,9 @@ struct RaceBuild {
         menus::musiccontroller* setting = music_setting;
         ui.music->on_value_changed = [setting](bool on) { setting->DisablMusic(on); };
         // The nitro button boosts whichever of the holder's cars is the chosen one while it is held,
-        // so a player can ration the budget.
+        // so a player can ration the budget; the speed label reads whichever is driven.
         if (SceneObject* holder = holders[seat]) {
+            set_speed_label(*holder, ui.speed);
             auto& nitro_button = *ui.nitro->get<platform::Button>();
             nitro_button.set_on_click([holder] {
                 if (auto* nitro = active_nitro(*holder)) nitro->NitroPressed();

@@ -195,7 +195,8 @@ std::shared_ptr<const platform::Mesh> scenery_mesh(const SceneryItem& item) {
         }
         case SceneryKind::Building: {
             // A city block: a plinth of pavement, the walls, and rows of windows on every face.
-            const Vec4 wall = glm::mix(Vec4(0.55f, 0.5f, 0.45f, 1.0f), Vec4(0.7f, 0.72f, 0.75f, 1.0f), wobble(int(s.y * 7 + s.x), 6));
+            const Vec4 wall =
+                glm::mix(Vec4(0.55f, 0.5f, 0.45f, 1.0f), Vec4(0.7f, 0.72f, 0.75f, 1.0f), wobble(int(s.y * 7 + s.x), 6));
             b.box({0, -s.y / 2 + 0.1f, 0}, {s.x + 2.0f, 0.2f, s.z + 2.0f}, pavement_a);
             b.box(Vec3(0.0f), s, wall);
             const Vec4 window(0.2f, 0.26f, 0.34f, 1.0f);
@@ -222,7 +223,8 @@ std::shared_ptr<const platform::Mesh> scenery_mesh(const SceneryItem& item) {
                       i % 2 ? Vec4(0.6f, 0.6f, 0.62f, 1.0f) : Vec4(0.2f, 0.35f, 0.7f, 1.0f));
             }
             b.box({0, s.y / 2 - 0.15f, 0}, {s.x, 0.3f, s.z}, Vec4(0.85f, 0.85f, 0.85f, 1.0f));
-            for (float x : {-1.0f, 1.0f}) b.box({x * (s.x / 2 - 0.2f), 0, s.z / 2 - 0.2f}, {0.3f, s.y, 0.3f}, Vec4(0.3f, 0.3f, 0.3f, 1.0f));
+            for (float x : {-1.0f, 1.0f})
+                b.box({x * (s.x / 2 - 0.2f), 0, s.z / 2 - 0.2f}, {0.3f, s.y, 0.3f}, Vec4(0.3f, 0.3f, 0.3f, 1.0f));
             break;
         }
     }
@@ -231,7 +233,9 @@ std::shared_ptr<const platform::Mesh> scenery_mesh(const SceneryItem& item) {
 
 std::shared_ptr<const platform::Mesh> sky_mesh() {
     static const auto mesh =
-        MeshBuilder().sky_dome(900.0f, 24, Vec4(0.3f, 0.5f, 0.85f, 1.0f), Vec4(0.75f, 0.85f, 0.95f, 1.0f), 200.0f).build("sky");
+        MeshBuilder()
+            .sky_dome(900.0f, 24, Vec4(0.3f, 0.5f, 0.85f, 1.0f), Vec4(0.75f, 0.85f, 0.95f, 1.0f), 200.0f)
+            .build("sky");
     return mesh;
 }
 

@@ -9,15 +9,16 @@
 
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/drive.h"
 
 namespace splitrace::platform {
+class RigidBody;
 class WheelCollider;
 }
 
 namespace splitrace::vehicles {
 
-class CarAIMovement : public platform::Component {
+class CarAIMovement : public platform::Drive {
 public:
     static constexpr float reach_distance = 50.0f;  // metres to a waypoint that count as reaching it
 
@@ -50,6 +51,13 @@ public:
     float bend_cap() const;
     bool backing_out() const { return backingFor > 0.0f; }
 
+    // The bot drives itself: it takes no moves, and reports like any other car.
+    void move(float, float, float, float) override {}
+    float engine_rpm() const override;  // the front-left wheel's: the bot has no engine model
+    int current_gear() const override { return 1; }
+    float full_lock() const override { return maxSteerAngle; }
+    float rear_slide() const override { return most_sideways_slip({wheelBL, wheelBR}); }
+
     const platform::TypeInfo& type_info() const override;
 
 protected:
@@ -64,6 +72,7 @@ private:
     void watch_for_stuck();
     void set_back_on_wheels();
 
+    platform::RigidBody* body = nullptr;        // the bot's own, found at start
     std::vector<platform::SceneObject*> nodes;  // built once at start
     int currentNode = 0;
     float stuckFor = 0.0f;    // seconds driving without getting anywhere

@@ -2,11 +2,11 @@
 
 #include "platform/input.h"
 #include "platform/scene_object.h"
-#include "platform/vehicle_controller.h"
+#include "platform/drive.h"
 
 namespace splitrace::vehicles {
 
-void CarUserControl::wake() { m_Car = object().get<platform::VehicleController>(); }
+void CarUserControl::wake() { m_Car = object().get<platform::Drive>(); }
 
 void CarUserControl::physics_tick() {
     const platform::Input& axes = input();

@@ -1,13 +1,13 @@
-// Turns one player's input axes into the car's move once per physics step: steering from the
-// horizontal axis, the vertical axis as both throttle and footbrake (up drives, down brakes then
-// reverses) and "Jump" as the handbrake. `P2` picks player 2's axes, so one car model serves either
-// seat; both players share the "Jump" axis.
+// Turns one player's input axes into the move of the car's drive once per physics step: steering
+// from the horizontal axis, the vertical axis as both throttle and footbrake (up drives, down brakes
+// then reverses) and "Jump" as the handbrake. `P2` picks player 2's axes, so one car model serves
+// either seat; both players share the "Jump" axis.
 #pragma once
 
 #include "platform/component.h"
 
 namespace splitrace::platform {
-class VehicleController;
+class Drive;
 }
 
 namespace splitrace::vehicles {
@@ -23,7 +23,7 @@ protected:
     void physics_tick() override;
 
 private:
-    platform::VehicleController* m_Car = nullptr;  // on the same object; without one nothing drives
+    platform::Drive* m_Car = nullptr;  // the drive on the same object; without one nothing drives
     float h = 0.0f;  // steering read this physics step
     float v = 0.0f;  // throttle and brake read this physics step
 };

@@ -7,8 +7,7 @@
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
-#include "platform/vehicle_controller.h"
-#include "platform/wheel_collider.h"
+#include "platform/drive.h"
 #include "vehicles/CarAIMovement.h"
 
 namespace splitrace::vehicles {
@@ -88,7 +87,7 @@ bool Autopilot::find_car(Seat& seat) const {
     // The seat's car is the active one of its tag: a holder keeps the other 23 inactive.
     scene_->for_each_object([&](platform::SceneObject& o) {
         if (seat.car || o.tag() != seat.tag || !o.active_in_hierarchy()) return;
-        if (auto* controller = o.get<platform::VehicleController>()) {
+        if (auto* controller = o.get<platform::Drive>()) {
             seat.car = &o;
             seat.controller = controller;
             seat.body = o.get<platform::RigidBody>();
@@ -137,7 +136,7 @@ void Autopilot::drive(Seat& seat, platform::AxisFrame& frame, float dt) {
     // A waypoint behind (after a spin) reads as almost straight on to the ratio, which would drive
     // the car on the wrong way round: turn round at full lock instead.
     if (r.z < 0.0f) side = r.x < 0.0f ? -1.0f : 1.0f;
-    const float max_angle = std::max(seat.controller->max_steer_angle, 1.0f);
+    const float max_angle = std::max(seat.controller->full_lock(), 1.0f);
     float target_steering = side * steer_angle / max_angle;
     // Catch a slide: with the tail out, point the front wheels down the way the car is going, as a
     // driver counter-steers; without it a loose rear spins the car at every hairpin.
@@ -177,10 +176,7 @@ void Autopilot::drive(Seat& seat, platform::AxisFrame& frame, float dt) {
     wanted = std::max(wanted * 3.6f, crawl_speed);
     float vertical = speed < wanted ? 1.0f : speed > wanted + brake_margin ? -1.0f : 0.0f;
     // Off the throttle while the tail steps out, as a driver would.
-    for (std::size_t i = 2; i < seat.controller->wheels.size(); ++i)
-        if (const platform::WheelCollider* w = seat.controller->wheels[i])
-            if (const auto hit = w->ground_hit(); hit && std::abs(hit->sideways_slip) > slide_lift)
-                vertical = std::min(vertical, 0.0f);
+    if (seat.controller->rear_slide() > slide_lift) vertical = std::min(vertical, 0.0f);
 
     if (seat.backing_for > 0.0f) {
         seat.backing_for -= dt;

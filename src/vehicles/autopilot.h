@@ -14,7 +14,7 @@
 namespace splitrace::platform {
 class RigidBody;
 class SceneObject;
-class VehicleController;
+class Drive;
 }  // namespace splitrace::platform
 
 namespace splitrace::vehicles {
@@ -49,7 +49,7 @@ private:
         std::string horizontal;
         std::string vertical;
         platform::SceneObject* car = nullptr;
-        platform::VehicleController* controller = nullptr;
+        platform::Drive* controller = nullptr;  // the car found as any drive
         const platform::RigidBody* body = nullptr;  // read for the slide the car is in
         int node = -1;            // waypoint being chased; -1 until the car is found
         float stuck_for = 0.0f;   // seconds with the throttle open and the car not moving

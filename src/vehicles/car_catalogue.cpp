@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/assets.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
 
@@ -87,6 +88,15 @@ CarSpec read_car(const std::filesystem::path& file, const json& car, std::size_t
         if (!ok) fail(file, at + ": \"drive\" must be front, rear or all");
         spec.drive = drive->get<std::string>();
     }
+    const auto choice = [&](const char* key, std::string& out, const char* a, const char* b) {
+        const auto it = car.find(key);
+        if (it == car.end()) return;
+        if (!it->is_string() || (*it != a && *it != b))
+            fail(file, at + ": \"" + key + "\" must be " + a + " or " + b);
+        out = it->get<std::string>();
+    };
+    choice("body", spec.body, "car", "bike");
+    choice("controller", spec.controller, "vehicle", "wheels");
     return spec;
 }
 
@@ -112,7 +122,7 @@ std::vector<CarSpec> load_car_catalogue(const std::filesystem::path& file) {
 }
 
 const std::vector<CarSpec>& car_catalogue() {
-    static const std::vector<CarSpec> cars = load_car_catalogue(std::filesystem::path(SPLITRACE_ASSETS_DIR) / "cars.json");
+    static const std::vector<CarSpec> cars = load_car_catalogue(platform::assets_dir() / "cars.json");
     return cars;
 }
 

@@ -32,6 +32,11 @@ struct CarSpec {
     float max_steer_angle = 30.0f;  // degrees
     float brake_torque = 2500.0f;   // N·m per wheel
     float nitro_speed = 600.0f;     // the nitro's NitroSpeed: a push of NitroSpeed × 10 newtons
+    // "car" on four wheels, or "bike": a motorbike that balances itself (MotorbikeController).
+    std::string body = "car";
+    // Who drives a car's wheels: "vehicle", the vehicle controller with its engine and gearbox, or
+    // "wheels", the game's own wheel controller with the brake assist (no engine, no gears).
+    std::string controller = "vehicle";
 };
 
 // Carousel ratings from 1 to 10, for bars or stars.

@@ -43,7 +43,8 @@ TEST(RenderService, EachCameraDrawsWhatIsInFrontOfItWithinTheDrawDistanceLowestD
     SceneObject& switched_off = add_cube(game, "SwitchedOff", {0, 0, 14});
     switched_off.get<MeshRenderer>()->set_enabled(false);
     SceneObject& sky = game.add_object("Sky");
-    auto& dome = sky.add<MeshRenderer>(MeshBuilder().sky_dome(5000, 8, Vec4(1), Vec4(1), 10).build("sky"), make_material("sky"));
+    auto& dome =
+        sky.add<MeshRenderer>(MeshBuilder().sky_dome(5000, 8, Vec4(1), Vec4(1), 10).build("sky"), make_material("sky"));
     dome.follows_camera = true;
 
     SceneObject& back = game.add_object("BackCamera");

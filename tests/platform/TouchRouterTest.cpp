@@ -23,10 +23,13 @@ struct TwoHalves {
     int presses[2] = {}, releases[2] = {};
 
     TwoHalves() {
-        const CanvasTransform halves[2] = {{{0, 0.5f}, {1, 1}, CanvasRotation::UpsideDown}, {{0, 0}, {1, 0.5f}, CanvasRotation::Upright}};
+        const CanvasTransform halves[2] = {{{0, 0.5f}, {1, 1}, CanvasRotation::UpsideDown},
+                                           {{0, 0}, {1, 0.5f}, CanvasRotation::Upright}};
         for (int seat = 0; seat < 2; ++seat) {
             SceneObject& half = game.add_object(seat == 0 ? "Top" : "Bottom");
-            half.add<Canvas>().set_viewport(halves[seat].viewport_min, halves[seat].viewport_max).set_rotation(halves[seat].rotation);
+            half.add<Canvas>()
+                .set_viewport(halves[seat].viewport_min, halves[seat].viewport_max)
+                .set_rotation(halves[seat].rotation);
             SceneObject& steer = half.add_child("SteerLeft");
             steer.add<Widget>().set_rect({0, 0}, {0.2f, 0.2f});
             left[seat] = &steer.add<TouchControl>(seat == 0 ? "Horizontal" : "Horizontal1", -1.0f);
@@ -69,6 +72,14 @@ TEST(TouchRouter, TwoFingersOnTwoHalvesHoldBothControlsAtOnceUntilEachLifts) {
     EXPECT_FLOAT_EQ(t.axis("Horizontal1"), -1.0f);
     EXPECT_FALSE(t.left[0]->held());
     EXPECT_TRUE(t.left[1]->held());
+
+    // A held control that goes away mid-scene lets its finger hold nothing, and the lift is harmless.
+    t.left[1]->object().destroy();
+    t.game.run_frames(1);
+    EXPECT_EQ(t.router.held_by(2), nullptr);
+    t.raw().touch_up(2, {20, 1260});
+    t.game.run_frames(1);
+    EXPECT_FLOAT_EQ(t.axis("Horizontal1"), 0.0f);
 }
 
 TEST(TouchRouter, ButtonsPressOnTheFirstFingerAndReleaseOnTheLastEvenWhenHiddenMeanwhile) {

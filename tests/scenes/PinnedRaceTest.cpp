@@ -111,8 +111,8 @@ TEST_P(PinnedRace, EndsInThePinnedState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
-    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4441, 0xf3f12b306129c836},
-                      Pinned{"Track1", "2", {"player1", "player2"}, 4498, 0x0e54233e3fc78db4}),
+    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4653, 0x70968c8c42bd5183},
+                      Pinned{"Track1", "2", {"player1", "player2"}, 4445, 0xebc73f7e252e71b2}),
     [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -100,7 +100,16 @@ TEST(RaceScreen, EveryVisibleObjectCarriesAMeshCarsShapedByClassInTheirPaint) {
             for (const char* wheel : {"WheelFL Model", "WheelFR Model", "WheelRL Model", "WheelRR Model"})
                 EXPECT_TRUE(has_mesh(*car.find(wheel))) << car.name() << " " << wheel;
         });
-        EXPECT_GE(cars, city ? 20 : 25);
+        EXPECT_GE(cars, city ? 20 : 24);  // the holder's motorbike has a frame, not a car body
+    }
+    // The pickers' five camaros are one catalogue car painted five ways: each drawn in its own paint.
+    {
+        Race city("FreePlayCity");
+        const auto paint_of = [&](const char* car) {
+            return city.find(car).find("Body")->get<platform::MeshRenderer>()->material->main_color();
+        };
+        EXPECT_NE(paint_of("P1caryellow"), paint_of("P1carred"));
+        EXPECT_EQ(paint_of("P1carblue"), paint_of("P2carblue"));
     }
     // Shapes follow the class, paint the car.
     const auto& cars = car_catalogue();

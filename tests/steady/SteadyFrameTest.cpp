@@ -18,6 +18,7 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/settings_store.h"
+#include "race/LapChecker.h"
 #include "scenes/game_boot.h"
 #include "state/progress_keys.h"
 #include "vehicles/autopilot.h"
@@ -109,15 +110,30 @@ long allocations_while(const std::function<void()>& work) {
 
 class SteadyFrame : public ::testing::TestWithParam<const char*> {};
 
-// Thirty seconds in, past the countdown, the first gates and every pair the cars meet on the
-// straight and the first bends; then ten seconds more, counted.
+// The first two laps grow every list to what the track and the other car ask of it; the last lap,
+// counted to the result, then meets the same gates, barriers and bends again.
 TEST_P(SteadyFrame, ARaceUnderWayAllocatesNothing) {
     const bool two_players = std::string(GetParam()) == "Track1";
     Race race(GetParam(), two_players ? "2" : "1",
               two_players ? std::vector<std::string>{"player1", "player2"} : std::vector<std::string>{"player1"});
-    race.run(30.0f);
-    ASSERT_GT(race.engine.clock().time_scale(), 0.0f) << "the race should still be running";
-    EXPECT_EQ(allocations_while([&] { race.run(10.0f); }), 0);
+    auto* laps = race.engine.scene()->find_component<race::LapChecker>();
+    ASSERT_NE(laps, nullptr);
+    const auto run_until_lap = [&](int lap) {  // of player 1
+        for (int frame = 0; frame < 30000 && laps->laps < lap && race.engine.clock().time_scale() > 0.0f; ++frame)
+            race.engine.run_frame(frame_time);
+    };
+    run_until_lap(3);
+    ASSERT_EQ(laps->laps, 3) << "the second lap should end with the race running";
+    // Every frame up to the one that decides the race: the result's panel, payment and advert are
+    // not a steady frame, and that frame's count is left out.
+    const auto decided = [&] { return laps->laps > 3 || laps->lapsBot > 3 || laps->lapsP2 > 3; };
+    long steady = 0;
+    for (int frame = 0; frame < 30000 && !decided(); ++frame) {
+        const long counted = allocations_while([&] { race.engine.run_frame(frame_time); });
+        if (!decided()) steady += counted;
+    }
+    EXPECT_TRUE(decided()) << "the last lap should end";
+    EXPECT_EQ(steady, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, SteadyFrame, ::testing::Values("Track1P1", "Track1"));

@@ -9,6 +9,7 @@
 #include "scenes/car_factory.h"
 #include "scenes/proving_ground.h"
 #include "support/headless_scene.h"
+#include "vehicles/SterringControl.h"
 #include "vehicles/car_catalogue.h"
 
 namespace splitrace::testing {
@@ -21,6 +22,8 @@ struct CarRig {
           car(scenes::add_player_car(scene.scene(), car_spec(car_index), seat, start, heading)),
           controller(*car.get<platform::VehicleController>()),
           body(*car.get<platform::RigidBody>()) {
+        // The controller's own full lock: the speed-sensitive steering has tests of its own.
+        if (auto* bands = car.get<vehicles::SterringControl>()) bands->set_enabled(false);
         scene.run_seconds(1.0f);  // settle on the springs
     }
 

@@ -1,0 +1,129 @@
+// Where the drives and the presentation meet a player: which of the 24 cars carries which drive,
+// each seat's speed label, the ambient sounds on a track and the result panel's glide.
+#include <gtest/gtest.h>
+
+#include "platform/animator.h"
+#include "platform/audio_source.h"
+#include "platform/clock.h"
+#include "platform/drive.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/text_label.h"
+#include "platform/vehicle_controller.h"
+#include "scenes/car_factory.h"
+#include "scenes/race_scene.h"
+#include "support/headless_scene.h"
+#include "vehicles/Braking.h"
+#include "vehicles/CarControllerrrr.h"
+#include "vehicles/CarRGControl.h"
+#include "vehicles/NewCarDrive.h"
+#include "vehicles/MotorbikeController.h"
+#include "vehicles/SterringControl.h"
+#include "vehicles/Speedometer.h"
+#include "vehicles/ZididozSoundController.h"
+#include "vehicles/animController.h"
+#include "vehicles/car_catalogue.h"
+
+namespace splitrace::scenes {
+namespace {
+
+using platform::SceneObject;
+
+TEST(VehiclesInPlay, EachCarOfTheHoldersCarriesTheDriveItsCatalogueEntryNames) {
+    for (const Seat seat : {Seat::SinglePlayer, Seat::Player2}) {
+        SCOPED_TRACE(seat == Seat::Player2 ? "player 2" : "one player");
+        splitrace::testing::HeadlessScene scene;
+        SceneObject& holder = add_car_holder(scene.scene(), seat, {0, 0, 0}, platform::identity_rotation());
+        int bikes = 0, wheel_cars = 0;
+        for (std::size_t i = 0; i < holder.child_count(); ++i) {
+            const SceneObject& car = holder.child(i);
+            const CarSpec& spec = car_spec(static_cast<int>(i));
+            SCOPED_TRACE(spec.name);
+            ASSERT_NE(car.get<platform::Drive>(), nullptr) << "every car is driven through the drive interface";
+            EXPECT_NE(car.get<vehicles::Speedometer>(), nullptr);
+            if (spec.body == "bike") {
+                ++bikes;
+                const auto* bike = car.get<vehicles::MotorbikeController>();
+                ASSERT_NE(bike, nullptr);
+                EXPECT_EQ(bike->p2, seat == Seat::Player2);
+                EXPECT_NE(car.find("Rider")->get<vehicles::animController>(), nullptr) << "the rider leans";
+                EXPECT_GE(i, 21u) << "an always-selectable car";
+            } else if (spec.controller == "wheels") {
+                ++wheel_cars;
+                EXPECT_NE(car.get<vehicles::CarControllerrrr>(), nullptr);
+                EXPECT_EQ(car.get<platform::VehicleController>(), nullptr);
+                EXPECT_EQ(car.get<vehicles::Braking>() != nullptr, seat != Seat::Player2)
+                    << "the brake assist reads player 1's stick only";
+            } else {
+                EXPECT_NE(car.get<platform::VehicleController>(), nullptr);
+                EXPECT_NE(car.get<vehicles::SterringControl>(), nullptr);
+            }
+            if (spec.body != "bike") EXPECT_NE(car.find("Body")->get<platform::Animator>(), nullptr);
+        }
+        EXPECT_EQ(bikes, 1);
+        EXPECT_EQ(wheel_cars, 3);
+    }
+}
+
+struct Race {
+    explicit Race(const std::string& name) { game.engine().open_scene(build_race_scene(game.engine(), name, 7)); }
+    splitrace::testing::HeadlessScene game;
+};
+
+TEST(VehiclesInPlay, EachSeatsLabelShowsItsOwnCarsSpeed) {
+    Race race("Track1");
+    race.game.store().set_int("SelectedCar", 23);  // player 1 on the motorbike
+    race.game.store().set_int("SelectedCarP2", 1);  // player 2 on a wheel-controller car
+    race.game.log().set_echo(false);
+    race.game.input().hold_axis("Vertical1", 1.0f);
+    race.game.run_seconds(6.0f);  // through the countdown, then player 2 drives off
+    const auto& p1 = *race.game.find("P1SpeedLabel").get<platform::TextLabel>();
+    const auto& p2 = *race.game.find("P2SpeedLabel").get<platform::TextLabel>();
+    EXPECT_EQ(p1.text, "0 KPH") << "player 1 stands on the grid";
+    ASSERT_GT(p2.text.size(), 4u);
+    EXPECT_EQ(p2.text.substr(p2.text.size() - 4), " KPH");
+    EXPECT_GT(std::stoi(p2.text), 10);
+}
+
+TEST(VehiclesInPlay, TracksRingAmbientSoundsAndResultPanelsGlideIn) {
+    Race race("Track1P1");
+    race.game.log().set_echo(false);
+    SceneObject& ambience = race.game.find("AmbientSounds");
+    EXPECT_EQ(ambience.get<vehicles::ZididozSoundController>()->ZididozSounds.size(), 4u);
+    race.game.run_seconds(1.0f);
+    const auto& sounds = *ambience.get<platform::AudioSource>();
+    EXPECT_EQ(sounds.one_shots_played(), 1) << "the first as soon as time moves";
+    ASSERT_NE(sounds.last_one_shot_clip(), nullptr);
+    EXPECT_GT(sounds.last_one_shot_clip()->samples.size(), 1000u) << "samples made in code, ready for the device";
+
+    SceneObject& panel = race.game.find("P1WonPanel");
+    EXPECT_FLOAT_EQ(panel.get<platform::Widget>()->shown_min().y, 0.2f - 1.0f) << "waits below the screen";
+    race.game.clock().set_time_scale(0.0f);  // as a result freezes the game
+    panel.set_active(true);
+    race.game.run_frames(30);
+    EXPECT_NEAR(panel.get<platform::Widget>()->shown_min().y, 0.2f, 0.05f) << "glided into its place";
+    panel.set_active(false);
+    EXPECT_FLOAT_EQ(panel.get<platform::Widget>()->shown_min().y, 0.2f - 1.0f) << "and back out of sight";
+}
+
+TEST(VehiclesInPlay, TheCitysToonCarsRunOnArcadeDrivesForEitherPlayer) {
+    Race race("FreePlayCity");
+    race.game.log().set_echo(false);
+    for (const char* picker : {"CarSelectP1", "Controllerr"})
+        if (platform::Component* c = race.game.scene().find_component(picker)) c->set_enabled(false);
+    race.game.clock().set_time_scale(1.0f);
+    for (const char* name : {"Car3", "Car3P2"}) EXPECT_NE(race.game.find(name).get<vehicles::NewCarDrive>(), nullptr) << name;
+    for (const char* name : {"Car4", "Car4P2"}) EXPECT_NE(race.game.find(name).get<vehicles::CarRGControl>(), nullptr) << name;
+
+    SceneObject& car = race.game.find("Car3P2");
+    car.set_active(true);
+    const platform::Vec3 start = car.position();
+    race.game.input().hold_axis("Vertical", -1.0f);  // player 1's stick does not drive player 2's car
+    race.game.input().hold_axis("Vertical1", 1.0f);
+    race.game.run_seconds(2.0f);
+    EXPECT_GT(glm::dot(car.position() - start, car.forward()), 3.0f) << "player 2's stick pushes it ahead";
+    EXPECT_GT(car.up().y, 0.9f) << "on its wheels-less belly, upright";
+}
+
+}  // namespace
+}  // namespace splitrace::scenes
