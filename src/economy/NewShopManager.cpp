@@ -1,6 +1,5 @@
 #include "economy/NewShopManager.h"
 
-#include <limits>
 #include <string>
 
 #include "platform/button.h"
@@ -19,12 +18,10 @@ bool NewShopManager::owns(std::size_t i) const {
 
 void NewShopManager::buy(std::size_t i) {
     if (owns(i)) return;
-    // Paid whole or not at all: too few coins leaves the balance and the item as they were.
-    if (!store().add_int(keys::Coins, -items[i].price, 0)) return;
-    const bool marked = items[i].shop_car == 0 ? store().set_string(keys::citymap, state::values::bought)
-                                               : state::mark_shop_car_bought(store(), items[i].shop_car);
-    // A purchase the store could not record is given back rather than lost.
-    if (!marked) store().add_int(keys::Coins, items[i].price, std::numeric_limits<int>::min());
+    // Paid and recorded in one write, or not at all: too few coins, a failed write or a crash midway
+    // leaves the balance and the item as they were.
+    const std::string_view mark = items[i].shop_car == 0 ? keys::citymap : state::shop_car_mark_key(store(), items[i].shop_car);
+    store().add_int_and_mark(keys::Coins, -items[i].price, 0, mark, state::values::bought);
 }
 
 void NewShopManager::frame_tick() {

@@ -211,6 +211,18 @@ private:
 
 public:
     std::optional<int> add_int(std::string_view key, int delta, int floor) override {
+        return add_in_transaction(key, delta, floor, {}, {});
+    }
+
+    std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
+                                        std::string_view value) override {
+        if (mark.empty()) return std::nullopt;
+        return add_in_transaction(key, delta, floor, mark, value);
+    }
+
+private:
+    std::optional<int> add_in_transaction(std::string_view key, int delta, int floor, std::string_view mark,
+                                          std::string_view value) {
         if (run(begin_.get()) != SQLITE_DONE) {
             report_failure("update", key);
             return std::nullopt;
@@ -222,8 +234,16 @@ public:
         // Past the top of the range nothing is written rather than a wrapped, negative balance.
         if (result < floor || result > INT_MAX) return abandon(nullptr, key);
         if (!put_int(key, static_cast<int>(result))) return abandon("update", key);
-        if (run(commit_.get()) != SQLITE_DONE) return abandon("update", key);
+        if (!mark.empty() && !put_string(mark, value)) {
+            forget(mark);
+            return abandon("update", mark);
+        }
+        if (run(commit_.get()) != SQLITE_DONE) {
+            forget(mark);
+            return abandon("update", key);
+        }
         remember(key, std::int64_t{result});
+        if (!mark.empty()) remember(mark, std::string(value));
         return static_cast<int>(result);
     }
 
@@ -466,6 +486,15 @@ fs::path set_aside(const fs::path& file, std::string& error) {
 }
 
 }  // namespace
+
+std::optional<int> SettingsStore::add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
+                                                   std::string_view value) {
+    if (mark.empty()) return std::nullopt;
+    const std::optional<int> paid = add_int(key, delta, floor);
+    if (!paid || set_string(mark, value)) return paid;
+    add_int(key, -delta, INT_MIN);
+    return std::nullopt;
+}
 
 void SettingsStore::report(std::string_view line) const {
     if (reporter_) {

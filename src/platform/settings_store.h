@@ -29,6 +29,11 @@ public:
     // Adds `delta` unless the result would fall below `floor`; then nothing changes and the answer is
     // empty. One transaction, so a price is paid whole or not at all.
     virtual std::optional<int> add_int(std::string_view key, int delta, int floor) = 0;
+    // add_int, and `value` written under `mark` in the same transaction: a purchase is paid and
+    // recorded together or not at all, however the process ends. This default, for stores without
+    // transactions, writes the mark after paying and gives the coins back when it fails.
+    virtual std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
+                                                std::string_view value);
 
     // Where failed reads and writes are reported, one line each: the engine points it at its log.
     // Until then they go to standard error.

@@ -31,12 +31,17 @@ bool legacy_car_bought(const platform::SettingsStore& store, int number) {
 
 bool city_map_bought(const platform::SettingsStore& store) { return holds(store, keys::citymap, values::bought); }
 
-bool mark_shop_car_bought(platform::SettingsStore& store, int n) {
+std::string_view shop_car_mark_key(const platform::SettingsStore& store, int n) {
     const std::string_view key = shop_car_key(n);
-    if (key.empty()) return false;
+    if (key.empty()) return {};
     const std::string_view extra = shop_extra_key(n);
     // The older shop's mark under the shared key stays; this purchase goes beside it.
-    return store.set_string(!extra.empty() && holds(store, key, key) ? extra : key, values::bought);
+    return !extra.empty() && holds(store, key, key) ? extra : key;
+}
+
+bool mark_shop_car_bought(platform::SettingsStore& store, int n) {
+    const std::string_view key = shop_car_mark_key(store, n);
+    return !key.empty() && store.set_string(key, values::bought);
 }
 
 bool mark_legacy_car_bought(platform::SettingsStore& store, int number) {

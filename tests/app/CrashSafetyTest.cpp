@@ -1,7 +1,8 @@
-// Crash safety end to end: the headless game wins races and writes keys in a loop and is killed with
-// SIGKILL at random moments, a hundred times over on the same data folder. After each kill the store
-// opens without complaint and holds what the acknowledged steps imply: the balance of the races won,
-// no value half-written.
+// Crash safety end to end: the headless game wins races, collects advert rewards, buys shop cars and
+// writes keys in a loop and is killed with SIGKILL at random moments, a hundred times over on the
+// same data folder. After each kill the store opens without complaint and holds what the acknowledged
+// steps imply: the balance of the races won, rewards and purchases, no car owned without its price
+// paid, no value half-written.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/game_process.h"
+#include "economy/NewShopManager.h"
 #include "platform/settings_store.h"
 
 namespace splitrace::app {
@@ -49,8 +51,12 @@ struct Progress {
     int coins = 0;
     int counter = 0;
     int payload = 0;
+    int owned = 0;  // bit n - 1 set: shop car n bought
     bool operator==(const Progress&) const = default;
 };
+
+constexpr int shop_cars = 7;
+int price_of(int car) { return economy::NewShopManager::items[static_cast<std::size_t>(car - 1)].price; }
 
 // A script that goes on from `from` event after event; `after[k]` is what the store holds once step
 // k (counting from 1) has printed its "ok", for the steps that end an event.
@@ -62,12 +68,34 @@ struct LoopScript {
 LoopScript loop_script(Progress from, std::mt19937& random, int events) {
     static const char* const tracks[] = {"Track1P1", "Track2P1", "Track3P1", "Track4P1"};
     LoopScript s;
-    std::vector<std::string> steps = {R"({"until": {"scene": 1}, "timeout": 5})",
+    std::vector<std::string> steps = {R"({"ads": {"fill": true, "watch_to_end": true, "load_seconds": 0.1, "ad_seconds": 0.3}})",
+                                      R"({"until": {"scene": 1}, "timeout": 5})",
                                       R"({"keys": {"PlayerCount": "1", "SelectedCar": )" +
                                           std::to_string(random() % 14) + "}}"};
+    const auto to_shop = [&] {
+        steps.push_back(R"({"scene": 0})");
+        steps.push_back(R"({"until": {"scene": 1}, "timeout": 10})");
+        steps.push_back(R"({"press": "ShopButton"})");
+    };
     Progress p = from;
     for (int e = 0; e < events; ++e) {
-        if (e % 2 == 0) {
+        int buy = 0;  // the cheapest car not owned yet, when the balance covers it
+        for (int car = 1; car <= shop_cars && !buy; ++car)
+            if (!(p.owned & (1 << (car - 1))) && p.coins >= price_of(car)) buy = car;
+        if (e % 4 == 3 && buy) {
+            // A purchase: paid and recorded together, acknowledged once the call returns.
+            to_shop();
+            steps.push_back(R"({"call": "NewShopManager.Car)" + std::to_string(buy) + R"(Buy"})");
+            p.coins -= price_of(buy);
+            p.owned |= 1 << (buy - 1);
+        } else if (e % 4 == 2) {
+            // A rewarded advert watched to the end pays 20.
+            to_shop();
+            steps.push_back(R"({"until": {"pressable": {"FreeCoinsButton": true}}, "timeout": 10})");
+            steps.push_back(R"({"press": "FreeCoinsButton"})");
+            p.coins += 20;
+            steps.push_back(R"({"until": {"keys": {"Coins": )" + std::to_string(p.coins) + R"(}}, "timeout": 10})");
+        } else if (e % 2 == 0 || e % 4 == 3) {
             // A race won: a few frames on the autopilot, then the laps are done and the win pays.
             const std::string track = tracks[random() % 4];
             steps.push_back(R"({"scene": ")" + track + R"("})");
@@ -132,7 +160,10 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the game stopped by itself, status " << status << ": " << read_file(work / "err");
+            << "the game stopped by itself, status " << status << ": " << [&] {
+                   const std::string out = read_file(work / "out");
+                   return out.substr(out.size() > 600 ? out.size() - 600 : 0);
+               }();
 
         // What the acknowledged steps imply, and the one event that may have happened unannounced.
         const int last = last_acknowledged(read_file(work / "out"));
@@ -150,17 +181,23 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
         const std::string text = opened.store->get_string("Payload");
         const int carried = text.empty() ? 0 : std::atoi(text.c_str());
         ASSERT_TRUE(text == (carried == 0 ? std::string() : payload(carried))) << "payload begins " << text.substr(0, 24);
-        const Progress found{opened.store->get_int("Coins"), opened.store->get_int("Counter"), carried};
+        int owned = 0;
+        for (int car = 1; car <= shop_cars; ++car)
+            if (opened.store->get_string("car" + std::to_string(car)) == "true") owned |= 1 << (car - 1);
+        const Progress found{opened.store->get_int("Coins"), opened.store->get_int("Counter"), carried, owned};
         // A kill between a step's two writes keeps the new counter beside the old payload.
-        const Progress torn{maybe.coins, maybe.counter, acked.payload};
+        const Progress torn{maybe.coins, maybe.counter, acked.payload, maybe.owned};
         EXPECT_TRUE(found == acked || found == maybe || found == torn)
             << "acknowledged (step " << last << ") " << acked.coins << " coins, counter " << acked.counter << ", payload "
-            << acked.payload << "; found " << found.coins << ", " << found.counter << ", " << found.payload;
+            << acked.payload << ", cars " << acked.owned << "; found " << found.coins << ", " << found.counter << ", "
+            << found.payload << ", " << found.owned;
         if (::testing::Test::HasFailure()) break;
         now = found;
     }
     EXPECT_GT(acknowledged_events, kills) << "the kills fell mostly before anything was played";
-    std::cout << kills << " kills, " << acknowledged_events << " acknowledged events, " << now.coins << " coins\n";
+    EXPECT_NE(now.owned, 0) << "no car was bought";
+    std::cout << kills << " kills, " << acknowledged_events << " acknowledged events, " << now.coins
+              << " coins, cars bought " << now.owned << "\n";
     std::error_code ec;
     fs::remove_all(work, ec);
 }

@@ -271,6 +271,28 @@ TEST(SettingsStore, AddIntPaysWholeOrNotAtAll) {
     }
 }
 
+// A purchase: the price and the mark of what was bought land in one transaction.
+TEST(SettingsStore, AddIntAndMarkPaysAndRecordsTogetherOrNotAtAll) {
+    TempDir dir;
+    auto store = open_clean(dir.path());
+    store->set_int("Coins", 120);
+    EXPECT_EQ(store->add_int_and_mark("Coins", -50, 0, "car1", "true"), 70);
+    EXPECT_EQ(store->add_int_and_mark("Coins", -100, 0, "car2", "true"), std::nullopt) << "too few coins";
+    EXPECT_FALSE(store->has_key("car2"));
+    // A mark the table refuses takes the payment back with it.
+    OtherConnection(settings_file(dir.path()))
+        .exec("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'car3' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store->add_int_and_mark("Coins", -50, 0, "car3", "true"), std::nullopt);
+    ::testing::internal::GetCapturedStderr();
+    store.reset();
+    OtherConnection(settings_file(dir.path())).exec("DROP TRIGGER refuse");
+    auto reopened = open_clean(dir.path());
+    EXPECT_EQ(reopened->get_int("Coins"), 70);
+    EXPECT_EQ(reopened->get_string("car1"), "true");
+    EXPECT_FALSE(reopened->has_key("car3"));
+}
+
 TEST(SettingsStore, WriteBlockedByAnotherWriterIsReportedAndChangesNothing) {
     TempDir dir;
     auto store = open_clean(dir.path());
