@@ -45,8 +45,6 @@ public:
 
     // The body this collider is part of, if it is in the world as part of one.
     RigidBody* attached_body() const { return attached_body_; }
-    // The Bullet object standing for this collider (its body's for a body part); engine use only.
-    btCollisionObject* native() const { return native_; }
 
     const TypeInfo& type_info() const override;
 
@@ -59,6 +57,8 @@ public:
 
 private:
     friend class PhysicsWorld;
+    // The Bullet object standing for this collider (its body's for a body part).
+    btCollisionObject* native() const { return native_; }
     RigidBody* attached_body_ = nullptr;
     btCollisionObject* native_ = nullptr;
     bool in_world_ = false;

@@ -70,9 +70,11 @@ protected:
     virtual void on_enable() {}
     virtual void start() {}
     virtual void on_disable() {}
-    virtual void physics_tick() {}
-    virtual void frame_tick() {}
-    virtual void late_frame_tick() {}
+    // The defaults note that the class has no such hook, and the scene stops calling it: a race
+    // holds hundreds of components, most of which never tick.
+    virtual void physics_tick() { unused_ticks_ |= physics_tick_bit; }
+    virtual void frame_tick() { unused_ticks_ |= frame_tick_bit; }
+    virtual void late_frame_tick() { unused_ticks_ |= late_tick_bit; }
     // `other` is the collider that entered or left; other.object() is its scene object.
     virtual void trigger_enter(Collider& other) { (void)other; }
     virtual void trigger_exit(Collider& other) { (void)other; }
@@ -83,7 +85,12 @@ private:
     friend class SceneObject;
     friend class PhysicsWorld;
 
+    static constexpr unsigned char physics_tick_bit = 1, frame_tick_bit = 2, late_tick_bit = 4;
+
     SceneObject* object_ = nullptr;
+    unsigned long order_ = 0;            // place among the scene's components, in the order added
+    unsigned char unused_ticks_ = 0;     // tick hooks the class leaves to the defaults
+    unsigned char ticking_ = 0;          // tick lists of the scene that hold this component
     bool enabled_ = true;
     bool woken_ = false;
     bool started_ = false;

@@ -4,13 +4,14 @@
 // feed one axis the strongest wins. Owned by the engine; main thread only.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace splitrace::platform {
 
+// The axes of one frame. An axis once named keeps its slot when cleared, so a frame that feeds the
+// same axes as the last allocates nothing.
 class AxisFrame {
 public:
     // Keeps the value of larger magnitude when an axis is fed twice in one frame.
@@ -19,11 +20,20 @@ public:
     void set(std::string_view axis, float value);
     void erase(std::string_view axis);
     float get(std::string_view axis) const;
-    void clear() { values_.clear(); }
-    const std::map<std::string, float, std::less<>>& values() const { return values_; }
+    void clear();
+    // Clears, then holds what `other` holds.
+    void assign(const AxisFrame& other);
 
 private:
-    std::map<std::string, float, std::less<>> values_;
+    struct Axis {
+        std::string name;
+        float value = 0.0f;
+        bool present = false;
+    };
+    Axis* find(std::string_view axis);
+    const Axis* find(std::string_view axis) const;
+    Axis& slot(std::string_view axis);
+    std::vector<Axis> axes_;
 };
 
 class AxisSource {

@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
+#include "platform/bullet_heap.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -80,22 +81,72 @@ struct BodyEntry {
     bool held = false;  // put back before this step: kept there through it
 };
 
-struct PhysicsWorld::Impl {
-    explicit Impl(Scene& s)
-        : scene(s), dispatcher(&configuration),
+// Bullet's side of a world, made when the first collider or body joins: the loading and menu
+// scenes hold none and never pay for it.
+struct BulletWorld {
+    explicit BulletWorld(int pool_size)
+        : configuration(construction_info(pool_size)), dispatcher(&configuration), solver(pool_size),
           world(&dispatcher, &broadphase, &solver, &configuration) {
-        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         // Static colliders and gates sleep and get a fresh box only when moved: a track holds
         // hundreds of them, and refreshing all of them every step costs more than the cars.
         world.setForceUpdateAllAabbs(false);
     }
 
-    Scene& scene;
+    // Bullet's default pools hold 4096 contact manifolds and pair algorithms, about 4.4 MB written
+    // through at once; a scene needs a few per body. Past its pool Bullet takes from the heap.
+    static btDefaultCollisionConstructionInfo construction_info(int pool_size) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = pool_size;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = pool_size;
+        return info;
+    }
+
+    // Bullet's solver grows its lists of contact rows to the most contacts seen at once, mid-race
+    // when two cars first lean on each other; room for a scene's worth up front.
+    struct Solver : btSequentialImpulseConstraintSolver {
+        explicit Solver(int contacts) {
+            m_tmpSolverContactConstraintPool.reserve(contacts);
+            m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+            m_orderTmpConstraintPool.reserve(contacts);
+            m_orderFrictionConstraintPool.reserve(2 * contacts);
+        }
+    };
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     btDiscreteDynamicsWorld world;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Scene& s) : scene(s) {
+        install_bullet_heap();
+        // Room for what a race meets at once, so a new high of touching pairs mid-race seldom grows them.
+        for (auto* list : {&scratch.triggers, &scratch.entered, &scratch.exited, &trigger_pairs}) list->reserve(32);
+        for (auto* list : {&scratch.contacts, &contact_pairs}) list->reserve(32);
+        scratch.fresh.reserve(32);
+    }
+
+    Scene& scene;
+    btVector3 gravity{0.0f, -9.81f, 0.0f};
+    std::unique_ptr<BulletWorld> bullet;
+
+    btDiscreteDynamicsWorld& world() {
+        if (!bullet) {
+            bullet = std::make_unique<BulletWorld>(pool_size());
+            bullet->world.setGravity(gravity);
+        }
+        return bullet->world;
+    }
+    // Room for the pairs that touch at once, a few per body of the scene, switched-off cars
+    // included: a two-car race holds at most 9 manifolds and 15 pair algorithms at a time, 24 cars
+    // together 29 and 56.
+    int pool_size() const {
+        std::size_t bodies = 0;
+        scene.for_each_object([&bodies](SceneObject& o) { bodies += o.get<RigidBody>() != nullptr; });
+        return static_cast<int>(std::clamp<std::size_t>(4 * bodies, 64, 4096));
+    }
 
     std::vector<Collider*> colliders;  // joined, in the order they joined
     std::vector<RigidBody*> bodies;
@@ -103,6 +154,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> body_entries;
     bool topology_dirty = false;
     std::vector<RigidBody*> rebuild_requests;
+    std::vector<std::pair<RigidBody*, std::vector<Collider*>>> wanted_members;  // resolve_topology's
     std::vector<PhysicsStepper*> steppers;
     // The scene's pose clock when poses were last pushed: wheels cast many rays per step, and
     // most of them find nothing moved since the one before.
@@ -123,10 +175,25 @@ struct PhysicsWorld::Impl {
     };
     std::vector<TriggerPair> trigger_pairs;
     std::vector<ContactPair> contact_pairs;
+    // A contact first seen this step, to be told to both sides.
+    struct NewContact {
+        const btCollisionObject* object_a;
+        const btCollisionObject* object_b;
+        Collider* a;
+        Collider* b;
+        btVector3 point;
+        btVector3 normal_on_b;
+    };
+    struct Scratch {
+        std::vector<TriggerPair> triggers, entered, exited;
+        std::vector<ContactPair> contacts;
+        std::vector<NewContact> fresh;
+    } scratch;
 
     ~Impl() {
-        for (auto& e : standalone) world.removeCollisionObject(e->object.get());
-        for (auto& e : body_entries) world.removeRigidBody(e->native.get());
+        if (!bullet) return;
+        for (auto& e : standalone) bullet->world.removeCollisionObject(e->object.get());
+        for (auto& e : body_entries) bullet->world.removeRigidBody(e->native.get());
     }
 
     // --- ownership of colliders
@@ -210,9 +277,9 @@ struct PhysicsWorld::Impl {
         if (kind == Kind::Trigger) {
             // A gate on its own sees only bodies, or every gate would pair with the road each step.
             const int mask = e->carried ? collision_group::Dynamic | collision_group::Static : collision_group::Dynamic;
-            world.addCollisionObject(e->object.get(), collision_group::Trigger, mask);
+            world().addCollisionObject(e->object.get(), collision_group::Trigger, mask);
         } else {
-            world.addCollisionObject(e->object.get(), collision_group::Static,
+            world().addCollisionObject(e->object.get(), collision_group::Static,
                                      collision_group::Dynamic | collision_group::Trigger);
         }
         c.native_ = e->object.get();
@@ -223,7 +290,7 @@ struct PhysicsWorld::Impl {
     void remove_standalone(Collider& c) {
         auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == &c; });
         if (it == standalone.end()) return;
-        world.removeCollisionObject((*it)->object.get());
+        world().removeCollisionObject((*it)->object.get());
         standalone.erase(it);
         c.native_ = nullptr;
     }
@@ -241,7 +308,7 @@ struct PhysicsWorld::Impl {
         if (BodyEntry* old = entry_of(body)) {
             velocity = from_bt(old->native->getLinearVelocity());
             angular = from_bt(old->native->getAngularVelocity());
-            world.removeRigidBody(old->native.get());
+            world().removeRigidBody(old->native.get());
             std::erase_if(body_entries, [&](const auto& e) { return e.get() == old; });
         }
         auto e = std::make_unique<BodyEntry>();
@@ -291,7 +358,7 @@ struct PhysicsWorld::Impl {
         // Fast cars must not tunnel through thin barriers or gates between steps.
         rb.setCcdMotionThreshold(0.5f);
         rb.setCcdSweptSphereRadius(0.2f);
-        world.addRigidBody(&rb, collision_group::Dynamic,
+        world().addRigidBody(&rb, collision_group::Dynamic,
                            collision_group::Static | collision_group::Dynamic | collision_group::Trigger);
         if (!body.use_gravity) {
             rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -315,7 +382,7 @@ struct PhysicsWorld::Impl {
         if (!e) return;
         body.pending_velocity_ = from_bt(e->native->getLinearVelocity());
         body.pending_angular_velocity_ = from_bt(e->native->getAngularVelocity());
-        world.removeRigidBody(e->native.get());
+        world().removeRigidBody(e->native.get());
         for (Collider* c : e->members) {
             c->native_ = nullptr;
             c->attached_body_ = nullptr;
@@ -327,8 +394,13 @@ struct PhysicsWorld::Impl {
     // Works out which collider belongs to which body and rebuilds what changed.
     void resolve_topology() {
         topology_dirty = false;
-        std::vector<std::pair<RigidBody*, std::vector<Collider*>>> wanted;
-        for (RigidBody* b : bodies) wanted.push_back({b, {}});
+        // Kept between calls with its lists' room: a gate switched off mid-race allocates nothing.
+        auto& wanted = wanted_members;
+        wanted.resize(bodies.size());
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            wanted[i].first = bodies[i];
+            wanted[i].second.clear();
+        }
         for (Collider* c : colliders) {
             const bool trigger = c->is_trigger;
             RigidBody* owner = trigger ? nullptr : owning_body(*c);
@@ -337,14 +409,14 @@ struct PhysicsWorld::Impl {
                     if (b == owner) members.push_back(c);
                 if (auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
                     it != standalone.end()) {
-                    world.removeCollisionObject((*it)->object.get());
+                    world().removeCollisionObject((*it)->object.get());
                     standalone.erase(it);
                 }
             } else {
                 auto it = std::find_if(standalone.begin(), standalone.end(), [&](const auto& e) { return e->collider == c; });
                 // A trigger whose body came or went changes what it sees: add it again.
                 if (it != standalone.end() && trigger && (*it)->carried != (owning_body(*c) != nullptr)) {
-                    world.removeCollisionObject((*it)->object.get());
+                    world().removeCollisionObject((*it)->object.get());
                     standalone.erase(it);
                     it = standalone.end();
                 }
@@ -374,14 +446,14 @@ struct PhysicsWorld::Impl {
             e->last_good = t;
             e->native->setWorldTransform(t);
             e->native->setInterpolationWorldTransform(t);
-            world.updateSingleAabb(e->native.get());
+            world().updateSingleAabb(e->native.get());
         }
         for (auto& e : standalone) {
             const unsigned long version = e->collider->object().pose_version();
             if (version == e->seen_version) continue;
             e->seen_version = version;
             e->object->setWorldTransform(collider_transform(*e->collider));
-            world.updateSingleAabb(e->object.get());
+            world().updateSingleAabb(e->object.get());
         }
     }
 
@@ -400,7 +472,7 @@ struct PhysicsWorld::Impl {
         rb.setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
         rb.updateInertiaTensor();  // its world inertia was computed from the lost pose
         rb.forceActivationState(DISABLE_DEACTIVATION);  // Bullet disables a body whose box overflowed
-        world.updateSingleAabb(&rb);
+        world().updateSingleAabb(&rb);
         SceneObject& o = e.body->object();
         const Quat rotation = glm::normalize(from_bt(e.last_good.getRotation()));
         o.set_pose(from_bt(e.last_good.getOrigin()) - rotation * (e.body->center_of_mass * world_scale(o)), rotation);
@@ -469,6 +541,7 @@ struct PhysicsWorld::Impl {
     void gather_and_deliver();
 };
 
+
 namespace {
 
 // The objects whose components hear about a collider: its own, and its body's when that differs.
@@ -482,18 +555,17 @@ void for_each_listener(Collider& collider, Visit visit) {
 }  // namespace
 
 void PhysicsWorld::Impl::gather_and_deliver() {
-    std::vector<TriggerPair> now_triggers;
-    struct NewContact {
-        const btCollisionObject* object_a;
-        const btCollisionObject* object_b;
-        Collider* a;
-        Collider* b;
-        btVector3 point;
-        btVector3 normal_on_b;
-    };
-    std::vector<ContactPair> now_contacts;
-    std::vector<NewContact> fresh;
+    // Kept from step to step, so a step that meets no more pairs than before allocates nothing.
+    std::vector<TriggerPair>& now_triggers = scratch.triggers;
+    std::vector<ContactPair>& now_contacts = scratch.contacts;
+    std::vector<NewContact>& fresh = scratch.fresh;
+    std::vector<TriggerPair>& entered = scratch.entered;
+    std::vector<TriggerPair>& exited = scratch.exited;
+    for (auto* list : {&now_triggers, &entered, &exited}) list->clear();
+    now_contacts.clear();
+    fresh.clear();
 
+    btCollisionDispatcher& dispatcher = bullet->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -524,13 +596,12 @@ void PhysicsWorld::Impl::gather_and_deliver() {
         }
     }
 
-    std::vector<TriggerPair> entered, exited;
     for (const TriggerPair& p : now_triggers)
         if (std::find(trigger_pairs.begin(), trigger_pairs.end(), p) == trigger_pairs.end()) entered.push_back(p);
     for (const TriggerPair& p : trigger_pairs)
         if (std::find(now_triggers.begin(), now_triggers.end(), p) == now_triggers.end()) exited.push_back(p);
-    trigger_pairs = std::move(now_triggers);
-    contact_pairs = std::move(now_contacts);
+    trigger_pairs.swap(now_triggers);
+    contact_pairs.swap(now_contacts);
 
     // A handler may disable a collider; each delivery checks that both sides are still in the world.
     auto deliver_trigger = [](const TriggerPair& p, bool enter) {
@@ -588,8 +659,11 @@ void PhysicsWorld::Impl::gather_and_deliver() {
 PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::set_gravity(Vec3 gravity) { impl_->world.setGravity(to_bt(gravity)); }
-Vec3 PhysicsWorld::gravity() const { return from_bt(impl_->world.getGravity()); }
+void PhysicsWorld::set_gravity(Vec3 gravity) {
+    impl_->gravity = to_bt(gravity);
+    if (impl_->bullet) impl_->bullet->world.setGravity(impl_->gravity);
+}
+Vec3 PhysicsWorld::gravity() const { return from_bt(impl_->gravity); }
 
 void PhysicsWorld::sync() {
     const bool topology = impl_->topology_dirty || !impl_->rebuild_requests.empty();
@@ -607,9 +681,11 @@ void PhysicsWorld::remove_stepper(PhysicsStepper& stepper) { std::erase(impl_->s
 void PhysicsWorld::step(float seconds) {
     sync();
     for (PhysicsStepper* stepper : impl_->steppers) stepper->pre_step(seconds);
+    // Nothing has ever joined: there is nothing to step.
+    if (!impl_->bullet) return;
     impl_->check_forces();
-    impl_->world.stepSimulation(seconds, 0, seconds);
-    impl_->world.clearForces();
+    impl_->bullet->world.stepSimulation(seconds, 0, seconds);
+    impl_->bullet->world.clearForces();
     impl_->pull_poses();
     impl_->gather_and_deliver();
 }
@@ -633,7 +709,8 @@ std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const
     Callback callback(to_bt(from), to_bt(to), ignore ? ignore->native() : nullptr);
     callback.m_collisionFilterGroup = collision_group::Dynamic;
     callback.m_collisionFilterMask = mask;
-    impl_->world.rayTest(to_bt(from), to_bt(to), callback);
+    if (!impl_->bullet) return std::nullopt;
+    impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
     if (!callback.hasHit()) return std::nullopt;
     RayHit hit;
     hit.point = from_bt(callback.m_hitPointWorld);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <typeinfo>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -48,8 +49,16 @@ enum class Part { Other, Body, Canvas, Renderer, Camera, Widget };
 
 Part part_of(const Component& component) {
     static thread_local std::unordered_map<const std::type_info*, Part> known;
+    // In front of the map, a small table keyed by the type's address answers nearly every ask
+    // without hashing: a race has a few dozen component classes.
+    static thread_local std::array<std::pair<const std::type_info*, Part>, 128> recent{};
     const std::type_info& type = typeid(component);
-    if (auto it = known.find(&type); it != known.end()) return it->second;
+    auto& slot = recent[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % recent.size()];
+    if (slot.first == &type) return slot.second;
+    if (auto it = known.find(&type); it != known.end()) {
+        slot = *it;
+        return it->second;
+    }
     Part part = Part::Other;
     if (dynamic_cast<const RigidBody*>(&component)) part = Part::Body;
     else if (dynamic_cast<const Canvas*>(&component)) part = Part::Canvas;
@@ -57,14 +66,9 @@ Part part_of(const Component& component) {
     else if (dynamic_cast<const Camera*>(&component)) part = Part::Camera;
     else if (dynamic_cast<const Widget*>(&component)) part = Part::Widget;
     known.emplace(&type, part);
+    slot = {&type, part};
     return part;
 }
-
-struct Gathered {
-    std::vector<MeshInstance> instances;
-    std::vector<bool> follows_camera;
-    std::vector<const Camera*> cameras;
-};
 
 }  // namespace
 
@@ -119,10 +123,14 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
     frame.alpha = interpolate ? engine.clock().step_fraction() : 1.0f;
     frame.draw_distance = graphics_quality(engine).preset().draw_distance;
     frame.light_direction = light_direction;
-    frame.cameras.clear();
-    frame.canvases.clear();
+    // Views keep their lists' room from frame to frame: a frame like the last allocates nothing.
+    std::size_t cameras_used = 0, canvases_used = 0;
+    for (CanvasView& v : frame.canvases) v.widgets.clear();
 
-    Gathered g;
+    Gathered& g = gathered_;
+    g.instances.clear();
+    g.follows_camera.clear();
+    g.cameras.clear();
     // Depth first, carrying the blend of the nearest moving body above and the nearest canvas.
     const auto walk = [&](auto& self, const SceneObject& o, const Mat4* correction, const Canvas* canvas) -> void {
         if (!o.active_in_hierarchy()) return;
@@ -153,11 +161,14 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
                 g.cameras.push_back(static_cast<const Camera*>(component));
             } else {
                 const auto* widget = static_cast<const Widget*>(component);
-                auto it = std::find_if(frame.canvases.begin(), frame.canvases.end(),
+                const auto used_end = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used);
+                auto it = std::find_if(frame.canvases.begin(), used_end,
                                        [canvas](const CanvasView& v) { return v.canvas == canvas; });
-                if (it == frame.canvases.end()) {
-                    frame.canvases.push_back(CanvasView{canvas, canvas ? canvas->transform() : CanvasTransform{}, {}});
-                    it = frame.canvases.end() - 1;
+                if (it == used_end) {
+                    if (canvases_used == frame.canvases.size()) frame.canvases.emplace_back();
+                    it = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used++);
+                    it->canvas = canvas;
+                    it->transform = canvas ? canvas->transform() : CanvasTransform{};
                 }
                 it->widgets.push_back(widget);
             }
@@ -165,11 +176,17 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
         for (const auto& child : o.children()) self(self, *child, correction, canvas);
     };
     for (const auto& root : scene.roots()) walk(walk, *root, nullptr, nullptr);
+    frame.canvases.resize(canvases_used);
 
-    std::stable_sort(g.cameras.begin(), g.cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, scene order kept among equals: an insertion sort of the few cameras, as
+    // std::stable_sort would take a buffer from the heap every frame.
+    for (std::size_t i = 1; i < g.cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && g.cameras[j]->depth < g.cameras[j - 1]->depth; --j)
+            std::swap(g.cameras[j], g.cameras[j - 1]);
     for (const Camera* camera : g.cameras) {
-        CameraView view;
+        if (cameras_used == frame.cameras.size()) frame.cameras.emplace_back();
+        CameraView& view = frame.cameras[cameras_used++];
+        view.instances.clear();
         view.camera = camera;
         view.canvas = camera->canvas_transform();
         const Pose eye = blended(*camera, frame.alpha);
@@ -200,8 +217,8 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
             if (!sphere_inside(planes, centre, instance.mesh->radius() * largest_scale(instance.world))) continue;
             view.instances.push_back(instance);
         }
-        frame.cameras.push_back(std::move(view));
     }
+    frame.cameras.resize(cameras_used);
     return frame;
 }
 

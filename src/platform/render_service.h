@@ -57,8 +57,16 @@ private:
     // Where to draw the object of `mover` (a body or a camera) at `alpha` between the last two steps.
     Pose blended(const Component& mover, float alpha);
 
+    // What the scene walk finds, kept between frames with its room.
+    struct Gathered {
+        std::vector<MeshInstance> instances;
+        std::vector<bool> follows_camera;
+        std::vector<const Camera*> cameras;
+    };
+
     std::unique_ptr<Renderer> renderer_;
     FrameView frame_;
+    Gathered gathered_;
     std::unordered_map<const Component*, StepPoses> movers_;
 };
 

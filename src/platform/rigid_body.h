@@ -50,8 +50,6 @@ public:
     void add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mode = ForceMode::Force);
 
     bool in_world() const { return native_ != nullptr; }
-    // The Bullet body, null before the body enters the world; engine use only.
-    btRigidBody* native() const { return native_; }
 
     const TypeInfo& type_info() const override;
     ~RigidBody() override;
@@ -61,7 +59,10 @@ protected:
     void on_disable() override;
 
 private:
+    // Bullet stays behind the physics world and the wheels, the engine code that steps with it.
     friend class PhysicsWorld;
+    friend class WheelCollider;
+    btRigidBody* native() const { return native_; }
     btRigidBody* native_ = nullptr;
     // Held while the body is not in the world, given to it when it enters.
     Vec3 pending_velocity_{0.0f};

@@ -16,6 +16,7 @@ Scene::~Scene() {
     routines_.clear();
     for (std::size_t i = 0; i < components_.size(); ++i) deactivate(*components_[i]);
     for (Component* c : components_) c->destroyed_ = true;
+    for (auto& list : ticking_) list.clear();
     routines_.clear();
     components_.clear();
     pending_.clear();
@@ -78,6 +79,7 @@ Component* Scene::find_component(std::string_view class_name) const {
 }
 
 void Scene::register_component(Component& component) {
+    component.order_ = next_order_++;
     components_.push_back(&component);
     pending_.push_back(&component);
 }
@@ -86,9 +88,11 @@ void Scene::activate(Component& c) {
     if (!running_ || c.destroyed_ || !c.object_->active_in_hierarchy()) return;
     activate_pending(c);
     if (!c.started_) pending_.push_back(&c);
+    update_ticking(c);
 }
 
 void Scene::deactivate(Component& c) {
+    update_ticking(c);
     if (!c.enable_hook_ran_) return;
     c.enable_hook_ran_ = false;
     c.on_disable();
@@ -96,6 +100,7 @@ void Scene::deactivate(Component& c) {
 
 void Scene::forget(Component& c) {
     c.destroyed_ = true;
+    update_ticking(c);
     engine_->component_destroyed(c);
 }
 
@@ -116,6 +121,7 @@ void Scene::sync_lifecycle() {
             if (c->started_ || !c->is_active_and_enabled()) continue;
             c->started_ = true;
             c->start();
+            update_ticking(*c);
         }
     }
 }
@@ -132,12 +138,51 @@ void Scene::activate_pending(Component& c) {
     }
 }
 
+namespace {
+constexpr unsigned char tick_bit(std::size_t list) { return static_cast<unsigned char>(1u << list); }
+}  // namespace
+
+void Scene::update_ticking(Component& c) {
+    static_assert(Component::physics_tick_bit == tick_bit(0) && Component::frame_tick_bit == tick_bit(1) &&
+                  Component::late_tick_bit == tick_bit(2));
+    const bool ticks = c.started_ && c.is_active_and_enabled();
+    for (std::size_t h = 0; h < ticking_.size(); ++h) {
+        const unsigned char bit = tick_bit(h);
+        const bool wanted = ticks && !(c.unused_ticks_ & bit);
+        if (wanted == bool(c.ticking_ & bit)) continue;
+        auto& list = ticking_[h];
+        const auto at = std::lower_bound(list.begin(), list.end(), c.order_,
+                                         [](const Component* x, unsigned long order) { return x->order_ < order; });
+        if (wanted)
+            list.insert(at, &c);
+        else
+            list.erase(at);
+        c.ticking_ ^= bit;
+        ++ticking_changes_;
+    }
+}
+
 template <class Hook>
-void Scene::run_ticks(Hook hook) {
-    // Indexed: a hook may add components, which tick from the next frame once started.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+void Scene::run_ticks(std::size_t h, Hook hook) {
+    auto& list = ticking_[h];
+    const unsigned char bit = tick_bit(h);
+    // A hook may switch components on and off, which changes the list under us: then the walk
+    // goes on after the place of the one that ran, so everything ticks in the order added, as
+    // though every component were visited. Components added meanwhile tick from the next frame,
+    // once started.
+    for (std::size_t i = 0; i < list.size();) {
+        Component* c = list[i];
+        const unsigned long order = c->order_;
+        const unsigned long changes = ticking_changes_;
         if (c->started_ && c->is_active_and_enabled()) hook(*c);
+        if (c->unused_ticks_ & bit) update_ticking(*c);
+        if (changes == ticking_changes_) {
+            ++i;
+            continue;
+        }
+        i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), order,
+                                                      [](unsigned long o, const Component* x) { return o < x->order_; }) -
+                                     list.begin());
     }
 }
 
@@ -149,18 +194,18 @@ void Scene::run_physics_step() {
         explicit InStep(Clock& c) : clock(c) { clock.set_in_physics_step(true); }
         ~InStep() { clock.set_in_physics_step(false); }
     } in_step(clock);
-    run_ticks([](Component& c) { c.physics_tick(); });
+    run_ticks(0, [](Component& c) { c.physics_tick(); });
     physics_->step(Clock::physics_step);
 }
 
 void Scene::run_frame_ticks() {
     sync_lifecycle();
-    run_ticks([](Component& c) { c.frame_tick(); });
+    run_ticks(1, [](Component& c) { c.frame_tick(); });
 }
 
 void Scene::run_late_ticks() {
     sync_lifecycle();
-    run_ticks([](Component& c) { c.late_frame_tick(); });
+    run_ticks(2, [](Component& c) { c.late_frame_tick(); });
 }
 
 void Scene::start_routine(Component& owner, Routine routine) {

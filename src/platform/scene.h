@@ -3,6 +3,7 @@
 // frame, and everything in it ends then. Main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,8 +85,10 @@ private:
     void forget(Component& component);
     void purge_forgotten();
     void advance(RunningRoutine& running);
+    // Brings the component's place in the tick lists up to date with its state.
+    void update_ticking(Component& component);
     template <class Hook>
-    void run_ticks(Hook hook);
+    void run_ticks(std::size_t list, Hook hook);
 
     Engine* engine_;
     std::string name_;
@@ -95,6 +98,13 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> components_;  // every live component, in the order added
     std::vector<Component*> pending_;     // added or activated, not yet woken or started
+    // Per tick hook (physics, frame, late): the started components that are enabled on active
+    // objects and have that hook, in the order added. Kept as they switch, so a pass touches only
+    // what ticks, not the switched-off cars of a holder.
+    std::array<std::vector<Component*>, 3> ticking_;
+    unsigned long ticking_changes_ = 0;
+    unsigned long next_order_ = 0;
+    std::vector<SceneObject*> stale_walk_;  // kept for SceneObject::touch_pose, so a move allocates nothing
     std::vector<SceneObject*> destroy_queue_;
     std::vector<RunningRoutine> routines_;
     bool running_ = false;

@@ -138,18 +138,41 @@ void SceneObject::set_local_scale(Vec3 scale) {
     touch_pose();
 }
 
-Mat4 SceneObject::world_matrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                 glm::scale(Mat4(1.0f), local_scale_);
-    return parent_ ? parent_->world_matrix() * local : local;
+const Mat4& SceneObject::world_matrix() const {
+    if (matrix_stale_) {
+        const Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
+                           glm::scale(Mat4(1.0f), local_scale_);
+        world_matrix_ = parent_ ? parent_->world_matrix() * local : local;
+        matrix_stale_ = false;
+    }
+    return world_matrix_;
 }
 
 Vec3 SceneObject::position() const {
-    return parent_ ? parent_->transform_point(local_position_) : local_position_;
+    refresh_world();
+    return world_position_;
 }
 
 Quat SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+    refresh_world();
+    return world_rotation_;
+}
+
+// The same arithmetic as walking the chain on every call, so a cached pose is bit for bit the one
+// worked out afresh.
+void SceneObject::refresh_world() const {
+    if (!world_stale_) return;
+    if (parent_) {
+        parent_->refresh_world();
+        world_position_ = parent_->transform_point(local_position_);
+        world_rotation_ = parent_->world_rotation_ * local_rotation_;
+        world_version_ = std::max(parent_->world_version_, pose_version_);
+    } else {
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+        world_version_ = pose_version_;
+    }
+    world_stale_ = false;
 }
 
 void SceneObject::set_position(Vec3 position) {
@@ -181,12 +204,25 @@ Vec3 SceneObject::inverse_transform_point(Vec3 world) const {
 
 // Each change stamps the object with the scene's next pose number, so the largest stamp along the
 // parent chain grows whenever anything that moves this object moves.
-void SceneObject::touch_pose() { pose_version_ = ++scene_->pose_clock_; }
+void SceneObject::touch_pose() {
+    pose_version_ = ++scene_->pose_clock_;
+    // Each of the two caches is stale below wherever it is stale, so the walk stops where both are.
+    const auto fresh = [](const SceneObject& o) { return !o.world_stale_ || !o.matrix_stale_; };
+    if (!fresh(*this)) return;
+    std::vector<SceneObject*>& stack = scene_->stale_walk_;
+    stack.assign(1, this);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->world_stale_ = o->matrix_stale_ = true;
+        for (const auto& child : o->children_)
+            if (fresh(*child)) stack.push_back(child.get());
+    }
+}
 
 unsigned long SceneObject::pose_version() const {
-    unsigned long version = 0;
-    for (const SceneObject* o = this; o; o = o->parent_) version = std::max(version, o->pose_version_);
-    return version;
+    refresh_world();
+    return world_version_;
 }
 
 }  // namespace splitrace::platform

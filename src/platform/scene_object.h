@@ -59,6 +59,7 @@ public:
     Vec3 local_euler_angles() const { return to_euler_degrees(local_rotation_); }
     void set_local_euler_angles(Vec3 degrees) { set_local_rotation(euler_degrees(degrees)); }
 
+    // World pose, kept from the last call until this object or a parent moves.
     Vec3 position() const;
     Quat rotation() const;
     void set_position(Vec3 position);
@@ -66,7 +67,8 @@ public:
     void set_pose(Vec3 position, Quat rotation);
     Vec3 euler_angles() const { return to_euler_degrees(rotation()); }
     void set_euler_angles(Vec3 degrees) { set_rotation(euler_degrees(degrees)); }
-    Mat4 world_matrix() const;
+    // Kept like the world pose; the drawing asks for it every frame.
+    const Mat4& world_matrix() const;
 
     Vec3 forward() const { return rotation() * world_forward; }
     Vec3 right() const { return rotation() * world_right; }
@@ -117,6 +119,13 @@ public:
             if (auto* found = dynamic_cast<T*>(c.get()); found && !c->destroyed_) all.push_back(found);
         return all;
     }
+    // Visits each component of type T on this object, in order, allocating nothing (get_all makes
+    // a list). The visit may switch components on and off.
+    template <class T, class Visit>
+    void for_each_component(Visit visit) const {
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (auto* found = dynamic_cast<T*>(components_[i].get()); found && !components_[i]->destroyed_) visit(*found);
+    }
     // The first component whose reflection table has this class name.
     Component* get(std::string_view class_name) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -126,6 +135,7 @@ private:
     void attach(std::unique_ptr<Component> component);
     void refresh_active_in_hierarchy(bool parent_active);
     void touch_pose();
+    void refresh_world() const;
     void destroy_now();
 
     Scene* scene_;
@@ -141,6 +151,14 @@ private:
     Quat local_rotation_ = identity_rotation();
     Vec3 local_scale_{1.0f};
     unsigned long pose_version_ = 0;
+    // The world pose as position() and rotation() work it out, and the largest pose version up the
+    // chain. A stale object's children are all stale too, so marking stops at one already marked.
+    mutable Vec3 world_position_{0.0f};
+    mutable Quat world_rotation_ = identity_rotation();
+    mutable unsigned long world_version_ = 0;
+    mutable bool world_stale_ = true;
+    mutable Mat4 world_matrix_{1.0f};
+    mutable bool matrix_stale_ = true;
 };
 
 template <class C>

@@ -48,14 +48,22 @@ void PositionCheck::trigger_exit(platform::Collider& other) {
     set_writers(car->tag, first, !first);
 }
 
+namespace {
+
+bool serves(std::string_view player, const platform::SceneObject* p1, const platform::SceneObject* p2) {
+    return player == "player1" ? p1 != nullptr : p2 != nullptr;
+}
+
+}  // namespace
+
+// Walks the components in place: a position check fires in the physics step, which allocates nothing.
 void PositionCheck::set_writers(std::string_view player, bool up_on, bool down_on) {
-    const auto serves = [player](const platform::SceneObject* p1, const platform::SceneObject* p2) {
-        return player == "player1" ? p1 != nullptr : p2 != nullptr;
-    };
-    for (PosUp* up : object().get_all<PosUp>())
-        if (serves(up->P1PosDisplay, up->P2PosDisplay)) up->set_enabled(up_on);
-    for (PosDown* down : object().get_all<PosDown>())
-        if (serves(down->P1PosDisplay, down->P2PosDisplay)) down->set_enabled(down_on);
+    object().for_each_component<PosUp>([&](PosUp& up) {
+        if (serves(player, up.P1PosDisplay, up.P2PosDisplay)) up.set_enabled(up_on);
+    });
+    object().for_each_component<PosDown>([&](PosDown& down) {
+        if (serves(player, down.P1PosDisplay, down.P2PosDisplay)) down.set_enabled(down_on);
+    });
 }
 
 const platform::TypeInfo& PositionCheck::type_info() const {

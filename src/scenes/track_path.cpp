@@ -101,6 +101,7 @@ TrackPath::TrackPath(const TrackData& track) {
                                  " m is too tight for a road " + std::to_string(int(track.road_width)) + " m wide");
         }
     }
+    build_grid();
 }
 
 TrackSample TrackPath::at_distance(float distance) const {
@@ -120,18 +121,72 @@ TrackSample TrackPath::at_distance(float distance) const {
     return s;
 }
 
+void TrackPath::build_grid() {
+    const std::size_t count = samples_.size();
+    if (count == 0) return;
+    float min_x = samples_[0].position.x, max_x = min_x, min_z = samples_[0].position.z, max_z = min_z;
+    for (const TrackSample& s : samples_) {
+        min_x = std::min(min_x, s.position.x), max_x = std::max(max_x, s.position.x);
+        min_z = std::min(min_z, s.position.z), max_z = std::max(max_z, s.position.z);
+    }
+    grid_x_ = min_x, grid_z_ = min_z;
+    // A sprawling layout gets larger cells rather than a table of millions.
+    constexpr float max_cells = 1 << 16;
+    cell_ = std::max(cell_, std::sqrt((max_x - min_x) * (max_z - min_z) / max_cells));
+    columns_ = int((max_x - min_x) / cell_) + 1;
+    rows_ = int((max_z - min_z) / cell_) + 1;
+    const auto cells_of = [&](std::size_t i, auto visit) {
+        const Vec3 a = samples_[i].position, b = samples_[(i + 1) % count].position;
+        const int x0 = int((std::min(a.x, b.x) - grid_x_) / cell_), x1 = int((std::max(a.x, b.x) - grid_x_) / cell_);
+        const int z0 = int((std::min(a.z, b.z) - grid_z_) / cell_), z1 = int((std::max(a.z, b.z) - grid_z_) / cell_);
+        for (int cz = std::max(z0, 0); cz <= std::min(z1, rows_ - 1); ++cz)
+            for (int cx = std::max(x0, 0); cx <= std::min(x1, columns_ - 1); ++cx) visit(std::size_t(cz) * columns_ + cx);
+    };
+    cell_start_.assign(std::size_t(columns_) * rows_ + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) cells_of(i, [&](std::size_t c) { ++cell_start_[c + 1]; });
+    for (std::size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
+    cell_segments_.resize(cell_start_.back());
+    std::vector<std::uint32_t> filled(cell_start_.begin(), cell_start_.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) cells_of(i, [&](std::size_t c) { cell_segments_[filled[c]++] = std::uint32_t(i); });
+}
+
 TrackPath::Nearby TrackPath::nearby(float x, float z, float radius) const {
     Nearby best;
     best.distance = std::numeric_limits<float>::max();
     float lowest = std::numeric_limits<float>::max();
     const std::size_t count = samples_.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    // The first segment of the least distance wins, as a walk of the whole lap in order would find.
+    std::size_t best_index = count;
+    const auto consider = [&](std::size_t i) {
         const Vec3 a = samples_[i].position, b = samples_[(i + 1) % count].position;
         float along = 0.0f;
         const float d = level_distance_to_segment(x, z, a, b, along);
         const float h = a.y + (b.y - a.y) * along;
-        if (d < best.distance) best.distance = d, best.height = h;
+        if (d < best.distance || (d == best.distance && i < best_index)) best.distance = d, best.height = h, best_index = i;
         if (d <= radius) lowest = std::min(lowest, h);
+    };
+    // Rings of cells round the point's cell, outwards. A segment in no cell of the rings seen lies
+    // wholly outside them, at least ring * cell from the point: once the nearest and the radius are
+    // both inside that, the rest cannot matter.
+    const int px = int(std::floor((x - grid_x_) / cell_)), pz = int(std::floor((z - grid_z_) / cell_));
+    const bool finite = std::isfinite(x) && std::isfinite(z) && std::abs(px) < (1 << 24) && std::abs(pz) < (1 << 24);
+    if (!finite || columns_ == 0) {
+        for (std::size_t i = 0; i < count; ++i) consider(i);
+    } else {
+        for (int ring = 0;; ++ring) {
+            for (int cz = pz - ring; cz <= pz + ring; ++cz) {
+                if (cz < 0 || cz >= rows_) continue;
+                const bool edge_row = cz == pz - ring || cz == pz + ring;
+                for (int cx = px - ring; cx <= px + ring; cx += edge_row ? 1 : 2 * std::max(ring, 1)) {
+                    if (cx < 0 || cx >= columns_) continue;
+                    const std::size_t c = std::size_t(cz) * columns_ + cx;
+                    for (std::uint32_t k = cell_start_[c]; k < cell_start_[c + 1]; ++k) consider(cell_segments_[k]);
+                }
+            }
+            const float covered = float(ring) * cell_;
+            const bool whole_grid = px - ring <= 0 && pz - ring <= 0 && px + ring >= columns_ - 1 && pz + ring >= rows_ - 1;
+            if (whole_grid || (best.distance < covered && radius < covered)) break;
+        }
     }
     if (lowest != std::numeric_limits<float>::max()) best.height = lowest;
     return best;

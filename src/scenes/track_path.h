@@ -3,6 +3,7 @@
 // are placed by. Built once per scene build; plain data, no engine objects.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/math.h"
@@ -47,8 +48,18 @@ public:
     void check_placements(const TrackData& track) const;
 
 private:
+    void build_grid();
+
     std::vector<TrackSample> samples_;
     float length_ = 0.0f;
+    // Segment i (sample i to the next) listed in every square cell its level box touches, so that
+    // nearby() looks at the segments around a point and not the whole lap: the ground mesh asks
+    // for each of its thousands of vertices.
+    float cell_ = 20.0f;  // metres
+    float grid_x_ = 0.0f, grid_z_ = 0.0f;  // the corner of cell (0, 0)
+    int columns_ = 0, rows_ = 0;
+    std::vector<std::uint32_t> cell_start_;  // cell c's segments: cell_segments_[cell_start_[c], cell_start_[c + 1])
+    std::vector<std::uint32_t> cell_segments_;
 };
 
 }  // namespace splitrace::scenes

@@ -66,6 +66,54 @@ TEST_F(EngineTest, InactiveObjectsWaitAndDisableIsHeard) {
     EXPECT_EQ(journal.size(), frames);
 }
 
+// Switches other objects in its frame tick, as a car enabler does with the cars of its holder.
+class Switcher : public Component {
+public:
+    std::function<void()> on_frame;
+
+protected:
+    void frame_tick() override {
+        journal.push_back("switch");
+        on_frame();
+    }
+};
+
+TEST_F(EngineTest, ComponentsSwitchedInATickPassTickInTheOrderAdded) {
+    auto& early = game.add_object("Early");
+    early.add<Recorder>("early");
+    auto& switcher = game.add_object("Switcher").add<Switcher>();
+    auto& late = game.add_object("Late");
+    late.add<Recorder>("late");
+    auto& later = game.add_object("Later");
+    later.add<Recorder>("later");
+    switcher.on_frame = [] {};
+    game.run_frames(1);
+
+    // Switched off and on before its turn, after it: on, then off and on again before the next.
+    switcher.on_frame = [&] {
+        early.set_active(false);
+        early.set_active(true);
+        later.set_active(false);
+        later.set_active(true);
+        late.set_active(false);
+    };
+    journal.clear();
+    game.run_frames(1);
+    const std::vector<std::string> frame = [] {
+        std::vector<std::string> only;
+        for (const std::string& line : journal)
+            if (line.ends_with(" frame") || line == "switch") only.push_back(line);
+        return only;
+    }();
+    EXPECT_EQ(frame, (std::vector<std::string>{"early frame", "switch", "later frame"}));
+
+    switcher.on_frame = [&] { late.set_active(true); };
+    journal.clear();
+    game.run_frames(1);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "late frame"), journal.end())
+        << "switched back on after the switcher, it ticks in the same pass";
+}
+
 TEST_F(EngineTest, TimeScaleZeroRunsFrameTicksOnly) {
     game.add_object("A").add<Recorder>("a");
     game.run_frames(1);

@@ -1,0 +1,119 @@
+// Whole seeded races pinned to one number: a hash of every body's pose and velocity and of the lap
+// counters at the result. Speed work must leave it as it is; a change to the physics, the cars or
+// the bot that moves it is a change of the game, and the new value goes in with a commit that says
+// why. Everything runs in memory with a fixed frame time, so runs and parallel runs agree.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/engine.h"
+#include "platform/rigid_body.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+#include "platform/scene_object.h"
+#include "race/LapChecker.h"
+#include "scenes/game_boot.h"
+#include "state/progress_keys.h"
+#include "vehicles/autopilot.h"
+
+namespace splitrace::scenes {
+namespace {
+
+// FNV-1a over the values in the order they are fed.
+struct Hash {
+    std::uint64_t value = 14695981039346656037ull;
+    void add(std::uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (word >> (8 * i)) & 0xffu;
+            value *= 1099511628211ull;
+        }
+    }
+    void add(float f) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(f))); }
+    void add(platform::Vec3 v) { add(v.x), add(v.y), add(v.z); }
+    void add(platform::Quat q) { add(q.x), add(q.y), add(q.z), add(q.w); }
+    void add(int i) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(i))); }
+};
+
+struct Finish {
+    long frames = 0;
+    int bodies = 0;
+    std::uint64_t hash = 0;
+};
+
+// Opens `scene_name` with the player seats on the autopilot and runs until the result freezes the
+// game (ten minutes of racing at most).
+Finish race(const std::string& scene_name, const std::string& player_count, std::vector<std::string> seats) {
+    platform::Engine engine(platform::open_memory_settings_store(), 7);
+    engine.log().set_echo(false);
+    install_game(engine);
+    engine.store().set_string(state::keys::PlayerCount, player_count);
+    auto& pilot = engine.add_service(std::make_unique<vehicles::Autopilot>(engine));
+    engine.service<platform::SceneLoader>()->open(scene_name);
+    pilot.set_seats(std::move(seats));
+    Finish f;
+    while (engine.clock().time_scale() > 0.0f && f.frames < 30000) {
+        engine.run_frame(0.02f);
+        ++f.frames;
+    }
+    Hash h;
+    h.add(static_cast<std::uint64_t>(f.frames));
+    engine.scene()->for_each_object([&](platform::SceneObject& o) {
+        const auto* body = o.get<platform::RigidBody>();
+        if (!body) return;
+        ++f.bodies;
+        h.add(o.position());
+        h.add(o.rotation());
+        h.add(body->velocity());
+        h.add(body->angular_velocity());
+    });
+    const auto* laps = engine.scene()->find_component<race::LapChecker>();
+    if (laps) {
+        for (int counter : {laps->CheckPointsPassed, laps->CheckPointsPassedP2, laps->CheckPoint, laps->CheckPointP2,
+                            laps->laps, laps->lapsP2, laps->lapsBot, int(laps->Player1Won), int(laps->Player2Won)})
+            h.add(counter);
+    }
+    h.add(engine.store().get_int(state::keys::Coins));
+    f.hash = h.value;
+    return f;
+}
+
+std::string hex(std::uint64_t v) {
+    char text[19];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+struct Pinned {
+    const char* scene;
+    const char* player_count;
+    std::vector<std::string> seats;
+    long frames;
+    std::uint64_t hash;
+};
+
+class PinnedRace : public ::testing::TestWithParam<Pinned> {};
+
+TEST_P(PinnedRace, EndsInThePinnedState) {
+    const Pinned& pinned = GetParam();
+    const Finish f = race(pinned.scene, pinned.player_count, pinned.seats);
+    ASSERT_LT(f.frames, 30000) << "no result in ten minutes";
+    EXPECT_GT(f.bodies, 2);
+    EXPECT_EQ(f.frames, pinned.frames);
+    EXPECT_EQ(hex(f.hash), hex(pinned.hash)) << "the race ends in another state: if the change of physics, cars or "
+                                                "bot is meant, pin the new value and say why in the commit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, PinnedRace,
+    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4653, 0x70968c8c42bd5183},
+                      Pinned{"Track1", "2", {"player1", "player2"}, 4445, 0xebc73f7e252e71b2}),
+    [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.scene); });
+
+}  // namespace
+}  // namespace splitrace::scenes
