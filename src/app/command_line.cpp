@@ -50,12 +50,20 @@ constexpr AdOption ad_options[] = {
 
 std::string usage() {
     return "usage: splitrace [options]\n"
-           "  --headless            run without a window (the only build so far)\n"
+           "  --headless            run without a window, sound or renderer\n"
+           "  --no-vsync            windowed: draw frames flat out instead of at the display's rate\n"
+           "  --screenshot FILE     windowed: write a PNG of the window once --after seconds have run,\n"
+           "                        then exit\n"
+           "  --after S             seconds of game time before --screenshot (default 0)\n"
+           "  --window-size WxH     windowed: the landscape window's size; portrait turns it (default 1280x720)\n"
+           "  --mute                windowed: no sound device\n"
+           "  --assets DIR          the game's track files and configuration (default: beside the game)\n"
            "  --data-dir DIR        keep the settings store in DIR (default $XDG_DATA_HOME/splitrace,\n"
            "                        else ~/.local/share/splitrace)\n"
            "  --fresh               start with an empty settings store in the data directory\n"
            "  --seed N              seed of the game's random numbers (default 1)\n"
-           "  --frame-time S        seconds of game time per headless frame, 0.001 to 1 (default 0.02)\n"
+           "  --frame-time S        seconds of game time per frame of a headless run, a script or --frames,\n"
+           "                        0.001 to 1 (default 0.02); a free windowed game runs on the real clock\n"
            "  --script FILE         run a scenario script, print one line per step, exit 0 when all pass\n"
            "  --frames N            run N frames, then exit\n"
            "  --ad-fill BOOL        simulated adverts load (true) or fail to load (false)\n"
@@ -84,6 +92,30 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             o.help = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--no-vsync") {
+            o.vsync = false;
+        } else if (arg == "--mute") {
+            o.sound = false;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+            o.screenshot = v;
+        } else if (arg == "--after") {
+            double seconds = 0.0;
+            if (!value(v)) return fail("--after needs a number of seconds");
+            if (!parse_seconds(v, seconds) || seconds < 0.0) return fail("--after takes seconds from 0 up, not \"" + v + "\"");
+            o.screenshot_after = seconds;
+        } else if (arg == "--window-size") {
+            if (!value(v)) return fail("--window-size needs WIDTHxHEIGHT");
+            const auto x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parse_whole(v.substr(0, x), w) || !parse_whole(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 16384 || h > 16384)
+                return fail("--window-size takes WIDTHxHEIGHT, each 64 to 16384, not \"" + v + "\"");
+            o.window_width = w;
+            o.window_height = h;
+        } else if (arg == "--assets") {
+            if (!value(v) || v.empty()) return fail("--assets needs a directory");
+            o.assets = v;
         } else if (arg == "--fresh") {
             o.fresh = true;
         } else if (arg == "--data-dir") {
@@ -116,6 +148,9 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
         }
     }
     if (o.script && o.frames) return fail("--script and --frames cannot be combined: a script says how long it runs");
+    if (o.screenshot_after && !o.screenshot) return fail("--after needs --screenshot FILE");
+    if (o.screenshot && o.script) return fail("--screenshot cannot be combined with --script: a script takes its own pictures");
+    if (o.screenshot && o.headless) return fail("--screenshot needs the window: it cannot be combined with --headless");
     // Check the ad values now, so that a bad one is a usage error like any other.
     platform::AdNetworkSettings scratch;
     if (std::string why = apply_ad_options(o, scratch); !why.empty()) return fail(why);

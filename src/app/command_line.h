@@ -21,6 +21,16 @@ struct Options {
     std::optional<std::filesystem::path> script;
     bool fresh = false;
     std::optional<long> frames;
+    // The window: vsync (off: frames run flat out), a picture after some seconds of game time, its
+    // landscape size (portrait turns it).
+    bool vsync = true;
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<double> screenshot_after;
+    int window_width = 1280;
+    int window_height = 720;
+    bool sound = true;
+    // Where the track files and configuration are; empty: beside the binary.
+    std::optional<std::filesystem::path> assets;
     // Ad network settings given on the command line, applied over the configuration file's.
     std::vector<std::pair<std::string, std::string>> ad_settings;
 };

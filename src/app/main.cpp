@@ -1,7 +1,9 @@
-// splitrace: boots the game as a player would, through the loading scene into the menu. Headless it
-// runs the same frame loop without a window: for a number of frames, a scenario script, or until
+// splitrace: boots the game as a player would, through the loading scene into the menu, in a window
+// with sound; with --headless, or where there is no display, it runs the same frame loop without
+// them. Either way it runs for a number of frames, a scenario script, or until closed or
 // interrupted. Exit status: 0 done, 1 a start-up failure or a failed script, 2 a bad command line or
 // script.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,7 +16,9 @@
 
 #include "app/command_line.h"
 #include "app/script_runner.h"
+#include "device/windowed_game.h"
 #include "platform/ad_service.h"
+#include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/link_opener.h"
 #include "platform/settings_store.h"
@@ -32,6 +36,26 @@ void catch_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+// The assets: --assets, else installed beside the binary (../share/splitrace/assets), else an
+// assets folder next to it, else the source tree this build was made from. Empty when none holds
+// the tracks.
+std::filesystem::path find_assets(const splitrace::app::Options& options) {
+    namespace fs = std::filesystem;
+    const auto usable = [](const fs::path& dir) {
+        std::error_code ec;
+        return fs::is_directory(dir / "tracks", ec);
+    };
+    if (options.assets) return usable(*options.assets) ? *options.assets : fs::path();
+    std::error_code ec;
+    const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& dir : {binary.parent_path() / ".." / "share" / "splitrace" / "assets", binary.parent_path() / "assets"})
+            if (usable(dir)) return fs::weakly_canonical(dir, ec);
+    }
+    const fs::path built = splitrace::platform::assets_dir();
+    return usable(built) ? built : fs::path();
 }
 
 // The store and its journal files, so that the next open starts empty.
@@ -59,7 +83,15 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
-    if (!options.headless) std::cerr << "splitrace: there is no windowed build yet; running headless\n";
+
+    const std::filesystem::path assets = find_assets(options);
+    if (assets.empty()) {
+        std::cerr << "splitrace: no game assets in "
+                  << (options.assets ? options.assets->string() : std::string("the installed folders"))
+                  << " (a tracks folder is missing); pass --assets DIR\n";
+        return 1;
+    }
+    platform::set_assets_dir(assets);
 
     // A bad script is reported before anything is touched.
     app::LoadedScript script;
@@ -93,17 +125,49 @@ int main(int argc, char** argv) {
     std::optional<app::ScriptRunner> runner;
     if (options.script) runner.emplace(engine, options.frame_time, std::cout);
     if (!opened.message.empty()) engine.log().write(opened.message);
-    scenes::install_game(engine);
+    scenes::install_game(engine, assets);
+
+    device::WindowedGame* window = nullptr;
+    if (!options.headless) {
+        device::DeviceSettings settings;
+        settings.window.long_side = std::max(options.window_width, options.window_height);
+        settings.window.short_side = std::min(options.window_width, options.window_height);
+        settings.window.vsync = options.vsync;
+        settings.sound = options.sound;
+        settings.font = device::default_font();
+        std::string why;
+        window = device::WindowedGame::open(engine, settings, why);
+        if (!window) {
+            if (options.screenshot) {
+                std::cerr << "splitrace: " << why << ": cannot take a picture\n";
+                return 1;
+            }
+            std::cerr << "splitrace: " << why << "; running headless\n";
+        } else if (!window->sound_fault().empty() && options.sound) {
+            std::cerr << "splitrace: " << window->sound_fault() << "; playing on silently\n";
+        }
+        // Scripts and counted frames keep their fixed frame time; with vsync they are shown at
+        // that pace, as a player would see them.
+        if (window && options.vsync) window->pace_to(options.frame_time);
+    }
     if (auto* ads = engine.service<platform::AdService>()) {
         platform::AdNetworkSettings network = ads->network();
         app::apply_ad_options(options, network);  // checked while parsing
         ads->set_network(std::move(network));
     }
     // Headless there is no desktop to show a browser on: the request is only logged.
-    platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& argv) {
-        engine.log().write("headless: not opening " + (argv.size() > 1 ? argv[1] : std::string()));
-        return std::string();
-    });
+    if (!window) {
+        platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& argv) {
+            engine.log().write("headless: not opening " + (argv.size() > 1 ? argv[1] : std::string()));
+            return std::string();
+        });
+    }
+    if (runner && window) {
+        runner->set_screenshooter([window](const std::filesystem::path& file) { return window->screenshot(file); });
+        runner->set_touch_feeder([window](int finger, platform::TouchPhase phase, platform::Vec2 at) {
+            window->push_touch(finger, phase, at);
+        });
+    }
     catch_signals();
     scenes::boot_game(engine);
 
@@ -114,6 +178,7 @@ int main(int argc, char** argv) {
         std::cerr << "splitrace: " << frames << " frames, " << game << " s of game time in " << wall << " s";
         if (wall > 0.0) std::cerr << " (" << game / wall << " times real time)";
         std::cerr << "\n";
+        if (window) std::cerr << "splitrace: " << window->frame_times().summary() << "\n";
     };
 
     if (runner) {
@@ -123,15 +188,37 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    // Without a script or a frame count the game plays in real time, as it would in a window.
+    // Without a script or a frame count the game plays in real time: headless at its fixed frame
+    // time, in the window on the real clock (vsync sets the pace).
     const bool real_time = !options.frames;
+    const bool real_clock = window && real_time;
     const auto frame_length = std::chrono::duration<double>(options.frame_time);
     auto next_frame = std::chrono::steady_clock::now();
+    auto last_frame = next_frame;
     long frames = 0;
+    double game_seconds = 0.0;
     while ((!options.frames || frames < *options.frames) && !engine.quit_requested() && !interrupted) {
-        engine.run_frame(options.frame_time);
+        float seconds = options.frame_time;
+        if (real_clock) {
+            const auto now = std::chrono::steady_clock::now();
+            // A stall (a dragged window) drops time rather than jumping the race ahead.
+            seconds = frames == 0 ? 1.0f / 60.0f : std::clamp(std::chrono::duration<float>(now - last_frame).count(), 0.0f, 0.1f);
+            last_frame = now;
+        }
+        engine.run_frame(seconds);
         ++frames;
-        if (real_time) {
+        game_seconds += seconds;
+        if (window && options.screenshot && game_seconds + 1e-9 >= options.screenshot_after.value_or(0.0)) {
+            const std::string why = window->screenshot(*options.screenshot);
+            report(frames);
+            if (!why.empty()) {
+                std::cerr << "splitrace: " << why << "\n";
+                return 1;
+            }
+            std::cerr << "splitrace: wrote " << options.screenshot->string() << "\n";
+            return 0;
+        }
+        if (real_time && !window) {
             next_frame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame_length);
             std::this_thread::sleep_until(next_frame);
         }

@@ -19,6 +19,7 @@
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "platform/drive.h"
 #include "platform/widget.h"
 #include "vehicles/autopilot.h"
 
@@ -320,6 +321,16 @@ ScriptRunner::~ScriptRunner() {
     engine_.log().remove_sink(log_sink_);
 }
 
+void ScriptRunner::feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels) {
+    if (touch_feeder_) return touch_feeder_(finger, phase, pixels);
+    platform::RawInput& raw = engine_.raw_input();
+    switch (phase) {
+        case platform::TouchPhase::Down: raw.touch_down(finger, pixels); break;
+        case platform::TouchPhase::Move: raw.touch_move(finger, pixels); break;
+        case platform::TouchPhase::Up: raw.touch_up(finger, pixels); break;
+    }
+}
+
 long ScriptRunner::frames_for(double seconds) const {
     // A span too long to count in frames is as good as endless; lround would wrap it negative.
     const double frames = std::round(seconds / static_cast<double>(frame_time_));
@@ -576,14 +587,14 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
         {"touch", {}, check_touches, true,
          [](R& r, const S& step, Scene* in) -> Outcome {
              // Fingers as a device's event pump would bring them: they act in the next frame.
-             platform::RawInput& raw = r.engine_.raw_input();
              const platform::Vec2 screen = platform::screen(r.engine_).size();
              for (const auto& [key, where] : step.value.items()) {
                  const int finger = *finger_id(key);
                  if (where.is_null()) {
-                     const platform::Finger* down = raw.finger(finger);
-                     if (!down) return {false, "expected finger " + key + " down, found it up"};
-                     raw.touch_up(finger, down->position);
+                     const auto down = r.fingers_down_.find(finger);
+                     if (down == r.fingers_down_.end()) return {false, "expected finger " + key + " down, found it up"};
+                     r.feed_touch(finger, platform::TouchPhase::Up, down->second);
+                     r.fingers_down_.erase(down);
                      continue;
                  }
                  platform::Vec2 at;
@@ -599,8 +610,8 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
                      at = platform::canvas_transform_of(*widget).to_pixels((widget->anchor_min + widget->anchor_max) * 0.5f,
                                                                            screen);
                  }
-                 if (raw.finger(finger)) raw.touch_move(finger, at);
-                 else raw.touch_down(finger, at);
+                 r.feed_touch(finger, r.fingers_down_.contains(finger) ? platform::TouchPhase::Move : platform::TouchPhase::Down, at);
+                 r.fingers_down_[finger] = at;
              }
              return {};
          }},
@@ -631,6 +642,18 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              if (kind == platform::ArgKind::String) arg = step.arg.get<std::string>();
              if (kind == platform::ArgKind::Int) arg = step.arg.get<int>();
              r.engine_.run_between_frames([&] { op->call(*c, arg); });
+             return {};
+         }},
+        {"screenshot", {},
+         [](const json& v) -> std::string {
+             if (v.is_string() && !v.get<std::string>().empty()) return {};
+             return "expected the PNG file to write, found " + v.dump();
+         },
+         false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             // The same line either way, so a windowed run prints what a headless one does.
+             if (!r.screenshooter_) return {};
+             if (std::string why = r.screenshooter_(step.value.get<std::string>()); !why.empty()) return {false, why};
              return {};
          }},
         {"set", {}, check_set_map, true,
@@ -672,6 +695,30 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
         }
     };
     static const std::vector<ExpectationKind> table = {
+        {"faster_than",
+         [](const json& v) {
+             return check_map(v, "seats", [](const json& x) {
+                 return is_finite_number(x) ? std::string() : "expected km/h, found " + x.dump();
+             });
+         },
+         true,
+         [](const R&, Scene* scene, std::string_view, const json& v, Wrong& wrong) {
+             // A seat's car: the active one of its tag that drives.
+             for (const auto& [seat, x] : v.items()) {
+                 const std::string tag = seat;  // a name the lambda below may capture
+                 const platform::Drive* car = nullptr;
+                 scene->for_each_object([&](platform::SceneObject& o) {
+                     if (car || o.tag() != tag || !o.active_in_hierarchy()) return;
+                     if (auto* c = o.get<platform::Drive>(); c && c->enabled()) car = c;
+                 });
+                 char found[64];
+                 std::snprintf(found, sizeof found, "%.1f km/h", car ? car->speed() : 0.0f);
+                 if (!car)
+                     wrong.push_back("faster_than." + tag + " expected a car, found none");
+                 else if (!(car->speed() > x.get<float>()))
+                     wrong.push_back("faster_than." + tag + " expected above " + x.dump() + " km/h, found " + found);
+             }
+         }},
         {"scene", check_scene_target, false,
          [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
              const platform::Scene* scene = r.engine_.scene();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/raw_input.h"
 
 namespace splitrace::platform {
 class Engine;
@@ -67,6 +70,15 @@ public:
     int run(const Script& script, const std::function<bool()>& stop);
 
     long frames_run() const { return frames_; }
+
+    // Takes the "screenshot" step's picture; a one-line fault, empty when written. Without one (no
+    // window) the step writes nothing and says so.
+    using Screenshooter = std::function<std::string(const std::filesystem::path&)>;
+    void set_screenshooter(Screenshooter take) { screenshooter_ = std::move(take); }
+    // Delivers the "touch" step's finger events, in screen pixels. Headless they go straight into
+    // the raw input; the window pushes them through its event queue, as a touch screen would.
+    using TouchFeeder = std::function<void(int finger, platform::TouchPhase phase, platform::Vec2 pixels)>;
+    void set_touch_feeder(TouchFeeder feed) { touch_feeder_ = std::move(feed); }
     bool stopped() const { return stopped_; }
 
     // The table's entry for a step's name; null for a name no step has.
@@ -95,6 +107,10 @@ private:
     bool stopped_ = false;
     int log_sink_ = 0;
     std::unordered_set<std::string> log_lines_;
+    Screenshooter screenshooter_;
+    TouchFeeder touch_feeder_;
+    void feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels);
+    std::map<int, platform::Vec2> fingers_down_;  // by the touch steps, where each is
 };
 
 }  // namespace splitrace::app

@@ -128,6 +128,21 @@ struct AdService::Network {
                 }
                 return;
             }
+            case JobKind::CloseEarly: {
+                // What the viewer would still have seen goes; the advert closes now.
+                bool was_showing = false;
+                for (auto it = agenda.begin(); it != agenda.end();) {
+                    if (it->second.advert == job.advert && it->second.event.kind != AdEventKind::Loaded &&
+                        it->second.event.kind != AdEventKind::FailedToLoad) {
+                        was_showing = was_showing || it->second.event.kind == AdEventKind::Closed;
+                        it = agenda.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                if (was_showing) at(job.now, job.advert, {AdEventKind::Closed, "", {}});
+                return;
+            }
         }
     }
 
@@ -185,18 +200,46 @@ std::uint64_t AdService::enrol(Advert& advert) {
     return id;
 }
 
-void AdService::leave(const Advert& advert) { adverts_.erase(advert.id_); }
+void AdService::leave(const Advert& advert) {
+    adverts_.erase(advert.id_);
+    shows_until_.erase(advert.id_);
+}
 
 void AdService::post(JobKind kind, const Advert* advert, const std::string& ad_unit_id) {
     const double now = engine_.clock().unscaled_time();
     const AdNetworkSettings& s = config_.network;
     const double first_due = kind == JobKind::Load ? now + std::max(0.0, s.load_seconds) : now;
     next_due_ = std::min(next_due_, first_due);
+    if (kind == JobKind::Show && advert) {
+        // As the network will time it: to the end, or to where the viewer skips.
+        const double length = std::max(0.0, s.watch_to_end ? s.ad_seconds : std::min(s.skip_seconds, s.ad_seconds));
+        shows_until_[advert->id_] = now + length;
+    }
     network_->post({kind, advert ? advert->id_ : 0, advert ? advert->format_ : AdFormat::Interstitial, ad_unit_id,
                     s, now});
 }
 
 bool AdService::idle() const { return next_due_ == never; }
+
+AdService::Showing AdService::showing() const {
+    const double now = engine_.clock().unscaled_time();
+    for (const auto& [id, advert] : adverts_) {
+        if (!advert->is_showing()) continue;
+        auto until = shows_until_.find(id);
+        Showing s;
+        s.advert = advert;
+        s.seconds_left = until == shows_until_.end() ? 0.0 : std::max(0.0, until->second - now);
+        s.closable = advert->format() != AdFormat::Interstitial;
+        return s;
+    }
+    return {};
+}
+
+void AdService::close_showing() {
+    const Showing s = showing();
+    if (!s.advert || !s.closable) return;
+    post(JobKind::CloseEarly, s.advert, s.advert->ad_unit_id());
+}
 
 void AdService::before_frame_ticks(Engine&) {
     const double now = engine_.clock().unscaled_time() + time_slack;

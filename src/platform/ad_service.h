@@ -85,6 +85,17 @@ public:
     // own handlers, even for an advert whose placement and scene are gone.
     RewardService& rewards() { return rewards_; }
 
+    // The advert on screen now, for the window to draw its card: null when none shows.
+    struct Showing {
+        const Advert* advert = nullptr;
+        double seconds_left = 0.0;  // until it closes by itself
+        bool closable = false;      // a rewarded kind: the viewer may close it early, unrewarded
+    };
+    Showing showing() const;
+    // The viewer closes the showing rewarded advert before its end: it closes now, without the
+    // reward. Nothing happens for an interstitial or when nothing shows.
+    void close_showing();
+
     // Events raised but not delivered yet, and network work not due yet (tests).
     bool idle() const;
 
@@ -95,7 +106,7 @@ public:
 private:
     friend class Advert;
     struct Network;
-    enum class JobKind { Initialize, Load, Show };
+    enum class JobKind { Initialize, Load, Show, CloseEarly };
 
     std::uint64_t enrol(Advert& advert);
     void leave(const Advert& advert);
@@ -110,6 +121,7 @@ private:
     std::vector<std::function<void()>> on_initialized_;
     double next_due_;  // the earliest time at which the network has something to raise
     std::unique_ptr<RewardBasedVideo> reward_based_video_;
+    std::unordered_map<std::uint64_t, double> shows_until_;  // advert id -> when its showing ends
     RewardService rewards_;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ad_service.h"
+#include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/render_service.h"
 #include "platform/scene_loader.h"
@@ -11,7 +12,7 @@
 
 namespace splitrace::scenes {
 
-std::filesystem::path default_assets_dir() { return SPLITRACE_ASSETS_DIR; }
+std::filesystem::path default_assets_dir() { return platform::assets_dir(); }
 
 void install_game(platform::Engine& engine, const std::filesystem::path& assets_dir) {
     engine.add_service(std::make_unique<platform::SceneLoader>(engine, game_scene_catalogue()));

@@ -11,7 +11,7 @@ class Engine;
 
 namespace splitrace::scenes {
 
-// The assets folder this build was made from.
+// The game's assets folder (platform/assets.h).
 std::filesystem::path default_assets_dir();
 
 // Adds the scene loader with the game's catalogue and the ad service configured from

@@ -29,6 +29,7 @@
 #include "race/Catch.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
+#include "race/CountdownBeeps.h"
 #include "race/DisablePlane.h"
 #include "race/DisqualifationScript.h"
 #include "race/FinishLine.h"
@@ -363,6 +364,9 @@ struct RaceBuild {
         finish = &lap_gate->add<race::FinishLine>();
         video_ad = &scene->add_object("VideoAd").add<ads::VideoAd>();
         countdown = &scene->add_object("Countdown").add<race::Countdown>();
+        auto& beeps = countdown->object().add<race::CountdownBeeps>();
+        beeps.countdown = countdown;
+        beeps.source = &countdown->object().add<platform::AudioSource>();
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
 
@@ -287,7 +288,7 @@ TrackData load_track(const std::filesystem::path& file) {
 
 std::filesystem::path track_directory() {
     if (!directory_override().empty()) return directory_override();
-    return std::filesystem::path(SPLITRACE_ASSETS_DIR) / "tracks";
+    return platform::assets_dir() / "tracks";
 }
 
 void set_track_directory(std::filesystem::path directory) { directory_override() = std::move(directory); }

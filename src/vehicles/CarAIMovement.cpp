@@ -39,6 +39,7 @@ float rim_speed(const platform::WheelCollider& wheel) { return wheel.radius * 6.
 void CarAIMovement::start() {
     nodes = path ? collect_waypoints(*path) : std::vector<platform::SceneObject*>{};
     currentNode = 0;
+    body = object().get<platform::RigidBody>();
 }
 
 void CarAIMovement::physics_tick() {
@@ -110,7 +111,6 @@ void CarAIMovement::Drive() {
 }
 
 void CarAIMovement::watch_for_stuck() {
-    const platform::RigidBody* body = object().get<platform::RigidBody>();
     if (!body) return;
     const float dt = delta_time();
     if (backing_out()) {
@@ -136,14 +136,12 @@ void CarAIMovement::watch_for_stuck() {
 // facing the waypoint it chases, at rest.
 void CarAIMovement::set_back_on_wheels() {
     platform::SceneObject& car = object();
-    platform::Vec3 to = nodes[static_cast<std::size_t>(currentNode)]->position() - car.position();
-    to.y = 0.0f;
-    const platform::Quat facing = glm::length(to) > 1e-3f ? platform::look_rotation(to) : platform::look_rotation(car.forward() * platform::Vec3(1, 0, 1));
-    car.set_pose(car.position() + platform::Vec3(0.0f, 1.0f, 0.0f), facing);
-    if (auto* body = car.get<platform::RigidBody>()) {
-        body->set_velocity(platform::Vec3(0.0f));
-        body->set_angular_velocity(platform::Vec3(0.0f));
-    }
+    const platform::Vec3 level(1.0f, 0.0f, 1.0f);
+    platform::Vec3 facing = (nodes[static_cast<std::size_t>(currentNode)]->position() - car.position()) * level;
+    if (glm::length(facing) < 1e-3f) facing = car.forward() * level;
+    car.set_pose(car.position() + platform::Vec3(0.0f, 1.0f, 0.0f), platform::look_rotation(facing));
+    body->set_velocity(platform::Vec3(0.0f));
+    body->set_angular_velocity(platform::Vec3(0.0f));
 }
 
 float CarAIMovement::engine_rpm() const { return wheelFL ? wheelFL->rpm() : 0.0f; }

@@ -12,6 +12,7 @@
 #include "platform/drive.h"
 
 namespace splitrace::platform {
+class RigidBody;
 class WheelCollider;
 }
 
@@ -71,6 +72,7 @@ private:
     void watch_for_stuck();
     void set_back_on_wheels();
 
+    platform::RigidBody* body = nullptr;        // the bot's own, found at start
     std::vector<platform::SceneObject*> nodes;  // built once at start
     int currentNode = 0;
     float stuckFor = 0.0f;    // seconds driving without getting anywhere

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/assets.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
 
@@ -121,7 +122,7 @@ std::vector<CarSpec> load_car_catalogue(const std::filesystem::path& file) {
 }
 
 const std::vector<CarSpec>& car_catalogue() {
-    static const std::vector<CarSpec> cars = load_car_catalogue(std::filesystem::path(SPLITRACE_ASSETS_DIR) / "cars.json");
+    static const std::vector<CarSpec> cars = load_car_catalogue(platform::assets_dir() / "cars.json");
     return cars;
 }
 

@@ -102,6 +102,11 @@ TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
         {{"--ad-fill", "maybe"}, "splitrace: --ad-fill takes true or false, not \"maybe\""},
         {{"--script", "a.json", "--frames", "3"},
          "splitrace: --script and --frames cannot be combined: a script says how long it runs"},
+        {{"--after", "2"}, "splitrace: --after needs --screenshot FILE"},
+        {{"--screenshot", "a.png", "--after", "-1"}, "splitrace: --after takes seconds from 0 up, not \"-1\""},
+        {{"--screenshot", "a.png", "--headless"},
+         "splitrace: --screenshot needs the window: it cannot be combined with --headless"},
+        {{"--window-size", "1280"}, "splitrace: --window-size takes WIDTHxHEIGHT, each 64 to 16384, not \"1280\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -116,13 +121,31 @@ TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
     EXPECT_EQ(first_line(help.out), "usage: splitrace [options]");
 }
 
-TEST_F(ProgramTest, RunsItsFramesAndSaysWhenItIsNotHeadless) {
+TEST_F(ProgramTest, RunsItsFramesAndWithNoDisplaySaysSoAndRunsHeadless) {
     const Run headless = run({"--headless", "--data-dir", data_dir(), "--frames", "20"});
     EXPECT_EQ(headless.status, 0);
     EXPECT_EQ(headless.out, "");
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
     const Run windowless = run({"--data-dir", data_dir(), "--frames", "1"});
     EXPECT_EQ(windowless.status, 0);
-    EXPECT_EQ(first_line(windowless.err), "splitrace: there is no windowed build yet; running headless");
+    EXPECT_EQ(first_line(windowless.err).rfind("splitrace: no display (", 0), 0u) << windowless.err;
+    EXPECT_NE(first_line(windowless.err).find("); running headless"), std::string::npos) << windowless.err;
+    // A picture cannot be taken headless: a clear fault, not an empty success.
+    const Run picture = run({"--data-dir", data_dir(), "--screenshot", (work_ / "x.png").string()});
+    EXPECT_EQ(picture.status, 1);
+    EXPECT_NE(first_line(picture.err).find("cannot take a picture"), std::string::npos) << picture.err;
+    EXPECT_FALSE(fs::exists(work_ / "x.png"));
+}
+
+TEST_F(ProgramTest, AnAssetsFolderWithoutTracksStopsAtStartUp) {
+    fs::create_directories(work_ / "empty");
+    const Run r = run({"--headless", "--data-dir", data_dir(), "--assets", (work_ / "empty").string(), "--frames", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(first_line(r.err), "splitrace: no game assets in " + (work_ / "empty").string() +
+                                     " (a tracks folder is missing); pass --assets DIR");
+    EXPECT_FALSE(fs::exists(data_dir()));  // nothing was touched
 }
 
 TEST_F(ProgramTest, ADataDirectoryThatCannotBeWrittenStopsAtStartUp) {

@@ -160,6 +160,43 @@ TEST(AdService, AShowingRaisesTheEventsOfItsFormat) {
     }
 }
 
+TEST(AdService, TheShowingAdvertCountsDownAndARewardedOneClosesEarlyWithoutItsReward) {
+    AdNetworkSettings network;
+    network.load_seconds = 0.0;
+    network.ad_seconds = 2.0;
+    AdRig rig(network);
+    auto rewarded = rig.ads.create_rewarded("unit");
+    auto interstitial = rig.ads.create_interstitial("unit");
+    rewarded->load({});
+    interstitial->load({});
+    rig.game.run_frames(1);
+    EXPECT_EQ(rig.ads.showing().advert, nullptr);
+
+    rig.journal.listen(*rewarded);
+    rewarded->show();
+    rig.game.run_frames(50);  // 1 s of 2
+    const AdService::Showing on_screen = rig.ads.showing();
+    EXPECT_EQ(on_screen.advert, rewarded.get());
+    EXPECT_TRUE(on_screen.closable);
+    EXPECT_NEAR(on_screen.seconds_left, 1.0, 0.03);
+    rig.ads.close_showing();
+    rig.game.run_frames(1);
+    EXPECT_EQ(rig.journal.lines, (std::vector<std::string>{"opening", "closed"}));
+    EXPECT_EQ(rig.ads.showing().advert, nullptr);
+    rig.game.run_frames(100);  // nothing of the showing is left to come
+    EXPECT_EQ(rig.journal.lines, (std::vector<std::string>{"opening", "closed"}));
+
+    // An interstitial is sat through: closing does nothing.
+    interstitial->show();
+    rig.game.run_frames(1);
+    EXPECT_FALSE(rig.ads.showing().closable);
+    rig.ads.close_showing();
+    rig.game.run_frames(50);
+    EXPECT_TRUE(interstitial->is_showing());
+    rig.game.run_frames(60);
+    EXPECT_FALSE(interstitial->is_showing());
+}
+
 TEST(AdService, EventsArriveBeforeTheFrameTicksOfTheFrameTheyAreDueIn) {
     AdNetworkSettings network;
     network.load_seconds = 0.1;

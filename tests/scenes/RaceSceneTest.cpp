@@ -299,6 +299,7 @@ TEST(RaceScenes, AFinishedRaceOffersTheNextTrackOfItsKindAndStartsItRunning) {
     const std::pair<const char*, const char*> cases[] = {
         {"Track1P1", "Track2P1"}, {"Track4P1", "Track1P1"}, {"Track4", "Drift Track"},
         {"Sprint Track", "Track7"}, {"Track10", "Track1"}, {"FreePlayCity", ""}, {"FreePlayCity 1", ""},
+        {"Track1 bot trial", ""}, {"Track10 bot trial", ""},
     };
     for (const auto& [from, to] : cases) EXPECT_EQ(next_track(from), to) << from;
 

@@ -1,0 +1,297 @@
+#include "device/imgui_ui.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ad_service.h"
+#include "platform/button.h"
+#include "platform/component.h"
+#include "platform/dropdown.h"
+#include "platform/progress_bar.h"
+#include "platform/engine.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/touch_control.h"
+#include "platform/scene_object.h"
+#include "platform/text_label.h"
+#include "platform/toggle.h"
+
+namespace splitrace::device {
+
+namespace {
+
+using platform::Vec2;
+
+constexpr float atlas_font_size = 48.0f;  // px; widgets scale it down, never up past this
+constexpr float min_text_size = 12.0f;
+
+ImVec2 im(Vec2 v) { return {v.x, v.y}; }
+
+struct Box {
+    ImVec2 min, max;
+    float width() const { return max.x - min.x; }
+    float height() const { return max.y - min.y; }
+};
+
+// The largest text size up to `wanted` at which `text` fits `width`.
+float fitting_size(const char* text, float wanted, float width) {
+    const float at_atlas = ImGui::GetFont()->CalcTextSizeA(atlas_font_size, FLT_MAX, 0.0f, text).x;
+    float size = std::min(wanted, atlas_font_size);
+    if (at_atlas > 0.0f) size = std::min(size, atlas_font_size * width / at_atlas);
+    return std::max(size, min_text_size);
+}
+
+void centred_text(ImDrawList& list, const Box& box, const std::string& text, ImU32 colour, float wanted) {
+    if (text.empty()) return;
+    const float size = fitting_size(text.c_str(), wanted, box.width() * 0.95f);
+    // Several lines: each gets a share of the height.
+    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+    const ImVec2 at{box.min.x + (box.width() - extent.x) / 2, box.min.y + (box.height() - extent.y) / 2};
+    // A soft shadow keeps white text readable over a bright sky.
+    list.AddText(ImGui::GetFont(), size, {at.x + size / 16, at.y + size / 16}, IM_COL32(0, 0, 0, 160), text.c_str());
+    list.AddText(ImGui::GetFont(), size, at, colour, text.c_str());
+}
+
+}  // namespace
+
+ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context, const std::filesystem::path& font)
+    : engine_(engine) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of the layout is worth a file in the user's folder
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.FrameRounding = 10.0f;
+    style.GrabRounding = 10.0f;
+    style.WindowBorderSize = 0.0f;
+    style.Colors[ImGuiCol_Button] = ImVec4(0.10f, 0.35f, 0.75f, 0.90f);
+    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.20f, 0.45f, 0.85f, 0.95f);
+    style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
+    style.Colors[ImGuiCol_PlotHistogram] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
+    if (!font.empty() && std::filesystem::exists(font)) {
+        io.Fonts->AddFontFromFileTTF(font.c_str(), atlas_font_size);
+    } else {
+        ImFontConfig config;
+        config.SizePixels = atlas_font_size;
+        io.Fonts->AddFontDefault(&config);
+    }
+    ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+ImGuiUi::~ImGuiUi() {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void ImGuiUi::pointer_moved(Vec2 at) { pointer_ = at; }
+
+void ImGuiUi::pointer_down(Vec2 at) {
+    pointer_ = at;
+    pointer_held_ = true;
+    pointer_pressed_ = true;
+}
+
+void ImGuiUi::pointer_up(Vec2 at) {
+    pointer_ = at;
+    pointer_held_ = false;
+}
+
+bool ImGuiUi::keyboard_event(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    return ImGui::GetIO().WantCaptureKeyboard;
+}
+
+void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    // Everything in drawable pixels, as canvases and touches are.
+    io.DisplaySize = im(frame.screen_size);
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    // Event driven, so pushed events drive it as real ones do; a press shorter than a frame counts.
+    // A pointer on a turned canvas is turned back to where the upright layout has it.
+    Vec2 pointer = pointer_;
+    for (const platform::CanvasView& view : frame.canvases) {
+        if (view.transform.rotation == platform::CanvasRotation::Upright ||
+            !view.transform.contains_pixel(pointer_, frame.screen_size))
+            continue;
+        const Vec2 upright = view.transform.from_pixels(pointer_, frame.screen_size);
+        platform::CanvasTransform unturned = view.transform;
+        unturned.rotation = platform::CanvasRotation::Upright;
+        pointer = unturned.to_pixels(upright, frame.screen_size);
+    }
+    io.MousePos = interactive ? im(pointer) : ImVec2(-FLT_MAX, -FLT_MAX);
+    io.MouseDown[0] = interactive && (pointer_held_ || pointer_pressed_);
+    io.MouseDown[1] = io.MouseDown[2] = false;
+    if (interactive) pointer_pressed_ = false;
+    ImGui::NewFrame();
+
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    for (std::size_t index = 0; index < frame.canvases.size(); ++index) {
+        const platform::CanvasView& view = frame.canvases[index];
+        // Laid out upright over the viewport; a turned canvas has its vertices turned afterwards.
+        platform::CanvasTransform upright = view.transform;
+        upright.rotation = platform::CanvasRotation::Upright;
+        const Vec2 top_left = upright.to_pixels({0.0f, 1.0f}, frame.screen_size);
+        const Vec2 bottom_right = upright.to_pixels({1.0f, 0.0f}, frame.screen_size);
+        ImGui::SetNextWindowPos(im(top_left));
+        ImGui::SetNextWindowSize(im(bottom_right - top_left));
+        ImGui::Begin(("##canvas" + std::to_string(index)).c_str(), nullptr, flags);
+        ImDrawList& list = *ImGui::GetWindowDrawList();
+        const int first_vertex = list.VtxBuffer.Size;
+        for (const platform::Widget* const_widget : view.widgets) {
+            // The widgets are the scene's; a press acts on them after the layout.
+            auto* widget = const_cast<platform::Widget*>(const_widget);
+            // Where it is shown: its anchors, moved by its object (a panel gliding into place).
+            const Vec2 lo = widget->shown_min(), hi = widget->shown_max();
+            const Vec2 a = upright.to_pixels({lo.x, hi.y}, frame.screen_size);
+            const Vec2 b = upright.to_pixels({hi.x, lo.y}, frame.screen_size);
+            const Box box{im(a), im(b)};
+            if (box.width() <= 1.0f || box.height() <= 1.0f) continue;
+            const platform::TouchControl* touch = widget->object().get<platform::TouchControl>();
+            ImGui::PushID(widget);
+            ImGui::SetCursorScreenPos(box.min);
+            const ImVec2 size{box.width(), box.height()};
+            if (auto* label = dynamic_cast<platform::TextLabel*>(widget)) {
+                centred_text(list, box, label->text, IM_COL32(255, 255, 255, 255), box.height() * 0.8f);
+            } else if (auto* button = dynamic_cast<platform::Button*>(widget)) {
+                const float text = fitting_size(button->text.empty() ? " " : button->text.c_str(), box.height() * 0.55f,
+                                                box.width() * 0.85f);
+                ImGui::SetWindowFontScale(text / atlas_font_size);
+                ImGui::BeginDisabled(!button->pressable);
+                if (touch) {
+                    // Held by a finger: drawn pressed. The router does the pressing.
+                    ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(touch->held() ? ImGuiCol_ButtonActive
+                                                                                                  : ImGuiCol_Button));
+                    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetStyleColorVec4(ImGuiCol_Button));
+                    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::GetStyleColorVec4(ImGuiCol_Button));
+                    ImGui::Button((button->text + "##b").c_str(), size);
+                    ImGui::PopStyleColor(3);
+                } else if (ImGui::Button((button->text + "##b").c_str(), size)) {
+                    presses_.push_back([button] { button->press(); });
+                }
+                ImGui::EndDisabled();
+                ImGui::SetWindowFontScale(1.0f);
+            } else if (auto* toggle = dynamic_cast<platform::Toggle*>(widget)) {
+                // A switch: a rounded track with its knob to the right when on.
+                if (ImGui::InvisibleButton("##t", size) && !touch) presses_.push_back([toggle] { toggle->press(); });
+                const float h = std::min(box.height(), box.width() / 2);
+                const ImVec2 lo{box.min.x + (box.width() - 2 * h) / 2, box.min.y + (box.height() - h) / 2};
+                const ImVec2 hi{lo.x + 2 * h, lo.y + h};
+                list.AddRectFilled(lo, hi, toggle->is_on ? IM_COL32(60, 180, 90, 255) : IM_COL32(110, 110, 110, 255), h / 2);
+                const float knob_x = toggle->is_on ? hi.x - h / 2 : lo.x + h / 2;
+                list.AddCircleFilled({knob_x, lo.y + h / 2}, h * 0.42f, IM_COL32(250, 250, 250, 255));
+            } else if (auto* dropdown = dynamic_cast<platform::Dropdown*>(widget)) {
+                const int shown_index = dropdown->value;
+                const char* current = shown_index >= 0 && shown_index < int(dropdown->options.size())
+                                          ? dropdown->options[std::size_t(shown_index)].c_str() : " ";
+                // Room for the arrow, which is as wide as the box is high; never smaller than a
+                // third of the box, so a long caption is cut rather than unreadable.
+                const float text = std::max(box.height() * 0.33f,
+                                            fitting_size(current, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
+                ImGui::SetWindowFontScale(text / atlas_font_size);
+                ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
+                ImGui::SetNextItemWidth(box.width());
+                const int count = int(dropdown->options.size());
+                const char* shown =
+                    dropdown->value >= 0 && dropdown->value < count ? dropdown->options[std::size_t(dropdown->value)].c_str() : "";
+                if (ImGui::BeginCombo("##d", shown)) {
+                    for (int i = 0; i < count; ++i)
+                        if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value))
+                            presses_.push_back([dropdown, i] { dropdown->set_value(i); });
+                    ImGui::EndCombo();
+                }
+                ImGui::PopStyleVar();
+                ImGui::SetWindowFontScale(1.0f);
+            } else if (auto* bar = dynamic_cast<platform::ProgressBar*>(widget)) {
+                ImGui::ProgressBar(std::clamp(bar->value, 0.0f, 1.0f), size, "");
+            } else if (touch) {
+                // A bare control area (steering, pedals): a translucent pad, brighter while held.
+                list.AddRectFilled(box.min, box.max, touch->held() ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40),
+                                   12.0f);
+                list.AddRect(box.min, box.max, IM_COL32(255, 255, 255, 120), 12.0f, 0, 2.0f);
+            }
+            ImGui::PopID();
+        }
+        if (view.transform.rotation == platform::CanvasRotation::UpsideDown) {
+            const ImVec2 centre{(top_left.x + bottom_right.x) / 2, (top_left.y + bottom_right.y) / 2};
+            for (int i = first_vertex; i < list.VtxBuffer.Size; ++i) {
+                ImVec2& p = list.VtxBuffer[i].pos;
+                p = ImVec2(2 * centre.x - p.x, 2 * centre.y - p.y);
+            }
+        }
+        ImGui::End();
+    }
+    ImGui::PopStyleVar();
+    // An advert covers the whole screen, over both halves, upright.
+    if (auto* ads = engine_.service<platform::AdService>()) {
+        if (advert_card_.draw(*ads, frame.screen_size.x, frame.screen_size.y))
+            presses_.push_back([ads] { ads->close_showing(); });
+    }
+    if (inspector_) {
+        if (platform::Scene* scene = engine_.scene()) draw_inspector(*scene);
+    }
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    std::vector<std::function<void()>> presses;
+    presses.swap(presses_);
+    if (interactive)
+        for (auto& press : presses) press();
+}
+
+void ImGuiUi::draw_inspector(platform::Scene& scene) {
+    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(460, 600), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(0.9f);
+    ImGui::SetWindowFontScale(1.0f);
+    if (!ImGui::Begin("Inspector", &inspector_)) return ImGui::End();
+    ImGui::SetWindowFontScale(18.0f / atlas_font_size);
+    ImGui::Text("Scene \"%s\" (build index %d)", scene.name().c_str(), scene.build_index());
+    ImGui::Separator();
+    const std::function<void(platform::SceneObject&)> show = [&](platform::SceneObject& object) {
+        ImGui::PushID(&object);
+        if (!object.active_in_hierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1.0f));
+        const std::string title = object.name() + (object.tag().empty() ? "" : "  [" + object.tag() + "]") +
+                                  (object.active_self() ? "" : "  (inactive)");
+        const bool open = ImGui::TreeNode("##o", "%s", title.c_str());
+        if (!object.active_in_hierarchy()) ImGui::PopStyleColor();
+        if (open) {
+            const platform::Vec3 p = object.position();
+            ImGui::TextDisabled("position %.2f %.2f %.2f", p.x, p.y, p.z);
+            for (const auto& component : object.components()) {
+                const platform::TypeInfo& info = component->type_info();
+                const std::string name = info.name().empty() ? "(component)" : info.name();
+                ImGui::PushID(component.get());
+                if (ImGui::TreeNode("##c", "%s%s", name.c_str(), component->enabled() ? "" : " (disabled)")) {
+                    for (const platform::FieldInfo& field : info.fields())
+                        ImGui::Text("%s = %s", field.name.c_str(), platform::describe_value(field.get(*component)).c_str());
+                    for (const platform::OperationInfo& op : info.operations())
+                        ImGui::TextDisabled("%s()", op.name.c_str());
+                    ImGui::TreePop();
+                }
+                ImGui::PopID();
+            }
+            for (const auto& child : object.children()) show(*child);
+            ImGui::TreePop();
+        }
+        ImGui::PopID();
+    };
+    for (const auto& root : scene.roots()) show(*root);
+    ImGui::End();
+}
+
+}  // namespace splitrace::device

@@ -1,0 +1,64 @@
+// The game's widgets drawn through Dear ImGui: labels, buttons (greyed while not pressable),
+// toggles, drop-downs and progress bars, each over its rectangle of its canvas, sized for a thumb,
+// in DejaVu Sans. A canvas turned by 180 degrees (player 1's half) has its widgets drawn turned:
+// ImGui lays them out upright, then the vertices they added are rotated about the canvas centre,
+// and the pointer is mapped back through the same turn before ImGui sees it. F1 opens an inspector
+// of the scene tree and each component's reflected fields. Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/advert_card.h"
+#include "platform/math.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace splitrace::platform {
+class Engine;
+class Scene;
+struct FrameView;
+}  // namespace splitrace::platform
+
+namespace splitrace::device {
+
+class ImGuiUi {
+public:
+    // Null font path: ImGui's own font (only when DejaVu is missing).
+    ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context, const std::filesystem::path& font);
+    ~ImGuiUi();
+    ImGuiUi(const ImGuiUi&) = delete;
+    ImGuiUi& operator=(const ImGuiUi&) = delete;
+
+    // Pointer events: positions in screen pixels, y down. The mouse and the first finger both act
+    // as ImGui's one pointer.
+    void pointer_moved(platform::Vec2 at);
+    void pointer_down(platform::Vec2 at);
+    void pointer_up(platform::Vec2 at);
+    // Keys and text for the inspector; true when ImGui wants the keyboard (a text field has focus).
+    bool keyboard_event(const SDL_Event& event);
+    void toggle_inspector() { inspector_ = !inspector_; }
+    bool inspector_open() const { return inspector_; }
+
+    // Lays out and draws the frame's canvases and, when open, the inspector of `scene`. Presses
+    // found are run after the layout, so a press that changes the scene never does so under the
+    // walk; with `interactive` off the pointer is ignored (a picture of the frame). Touch controls
+    // are drawn but never pressed here: the touch router presses them.
+    void draw(const platform::FrameView& frame, bool interactive);
+
+private:
+    void draw_inspector(platform::Scene& scene);
+
+    platform::Engine& engine_;
+    AdvertCard advert_card_;
+    platform::Vec2 pointer_{-1.0e6f};
+    bool pointer_held_ = false;
+    bool pointer_pressed_ = false;  // a press came this frame, however short
+    bool inspector_ = false;
+    std::vector<std::function<void()>> presses_;
+};
+
+}  // namespace splitrace::device

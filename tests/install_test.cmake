@@ -1,0 +1,34 @@
+# Installs the build into PREFIX, then starts the installed game from there: it must find the
+# assets installed beside it (not the source tree's) and run.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}" RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${installed}")
+endif()
+foreach(file bin/splitrace share/splitrace/assets/cars.json share/splitrace/assets/tracks/track1.json
+             share/applications/splitrace.desktop share/icons/hicolor/scalable/apps/splitrace.svg)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+# A script that reaches a race reads the installed track files.
+file(WRITE "${PREFIX}/race.json" "{\"steps\": [{\"until\": {\"scene\": 1}, \"timeout\": 5}, {\"scene\": \"Track3P1\"}, {\"frames\": 2}, {\"expect\": {\"scene\": \"Track3P1\"}}]}")
+execute_process(COMMAND "${PREFIX}/bin/splitrace" --headless --data-dir "${PREFIX}/data" --fresh --script "${PREFIX}/race.json"
+                WORKING_DIRECTORY "${PREFIX}" RESULT_VARIABLE ran OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT ran EQUAL 0)
+  message(FATAL_ERROR "the installed game failed (${ran}):\n${out}\n${err}")
+endif()
+# Without its installed track file the race cannot open: the installed files are the ones read.
+file(REMOVE "${PREFIX}/share/splitrace/assets/tracks/track3.json")
+execute_process(COMMAND "${PREFIX}/bin/splitrace" --headless --data-dir "${PREFIX}/data" --fresh --script "${PREFIX}/race.json"
+                WORKING_DIRECTORY "${PREFIX}" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+if(missing EQUAL 0)
+  message(FATAL_ERROR "the installed game read track files from somewhere else than its own assets")
+endif()
+# Pointed elsewhere with --assets, a folder without tracks is refused in one line.
+file(MAKE_DIRECTORY "${PREFIX}/empty")
+execute_process(COMMAND "${PREFIX}/bin/splitrace" --headless --data-dir "${PREFIX}/data" --assets "${PREFIX}/empty" --frames 1
+                RESULT_VARIABLE refused ERROR_VARIABLE why OUTPUT_QUIET)
+if(NOT refused EQUAL 1 OR NOT why MATCHES "no game assets in")
+  message(FATAL_ERROR "an empty --assets folder was not refused (${refused}): ${why}")
+endif()

@@ -1,0 +1,157 @@
+// The windowed game as a player sees it, run as a program: pictures of each screen under Xvfb with
+// Mesa's software renderer, two fingers on both halves driving two cars, and the same race result
+// with and without the window.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "windowed/windowed_run.h"
+
+namespace splitrace {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using WindowedGameTest = testing::WindowedRunTest;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    // Screen fractions, (0,0) top left, as the picture's rows run.
+    const unsigned char* at(float x, float y) const {
+        const int px = std::clamp(int(x * float(width)), 0, width - 1), py = std::clamp(int(y * float(height)), 0, height - 1);
+        return &rgb[(std::size_t(py) * std::size_t(width) + std::size_t(px)) * 3];
+    }
+};
+
+Picture load_picture(const fs::path& file) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
+    if (!data) return p;
+    p.rgb.assign(data, data + std::size_t(p.width) * std::size_t(p.height) * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+// How many of 4096 coarse colours the picture uses: a blank or one-colour frame uses one or two.
+int colours_used(const Picture& p) {
+    std::vector<bool> seen(4096);
+    for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+        seen[(p.rgb[i] >> 4) << 8 | (p.rgb[i + 1] >> 4) << 4 | p.rgb[i + 2] >> 4] = true;
+    return int(std::count(seen.begin(), seen.end(), true));
+}
+
+// Mean absolute difference per channel, 0 to 255; pictures of other sizes count as all different.
+double difference(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return 255.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / double(a.rgb.size());
+}
+
+// The game's button blue, a little see-through over the scene; the sky is far lighter.
+bool button_blue(const unsigned char* c) { return c[0] < 70 && c[1] < 130 && c[2] > 140; }
+// Sky: light blue.
+bool sky(const unsigned char* c) { return c[2] > 170 && c[2] > c[0] + 40 && c[0] > 80; }
+
+// The share of sky in a band of rows (fractions from the top) across the picture.
+double sky_share(const Picture& p, float top, float bottom) {
+    int hits = 0, all = 0;
+    for (float y = top; y < bottom; y += 0.01f)
+        for (float x = 0.05f; x < 0.95f; x += 0.01f, ++all) hits += sky(p.at(x, y));
+    return all ? double(hits) / all : 0.0;
+}
+
+TEST_F(WindowedGameTest, UnderXvfbEachScreenIsDrawnAndDiffersFromTheOneBefore) {
+    std::string text = read_file(source_ / "windowed" / "pictures.json");
+    for (std::size_t at; (at = text.find("PICTURES")) != std::string::npos;) text.replace(at, 8, "WORK");
+    const fs::path file = script("pictures.json", text);
+    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1920x1920x24"};
+    for (const std::string& a : game(file, "data", {"--no-vsync"})) args.push_back(a);
+    const Run r = run(args, {"SDL_AUDIODRIVER=dummy"}, "pictures");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find(" ms a frame (median), "), std::string::npos) << r.err;
+
+    const char* const names[] = {"1-loading", "2-menu", "3-carousel", "4-race-one-player", "5-race-two-players", "6-advert",
+                                 "7-result"};
+    std::vector<Picture> pictures;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        pictures.push_back(load_picture(work_ / (std::string(name) + ".png")));
+        const Picture& p = pictures.back();
+        ASSERT_GT(p.width, 0) << "no picture";
+        EXPECT_GT(colours_used(p), 12) << "blank";
+        if (pictures.size() > 1) {
+            EXPECT_GT(difference(p, pictures[pictures.size() - 2]), 4.0) << "same as the one before";
+        }
+    }
+    // The menu stands upright, a one-player race lies wide.
+    EXPECT_GT(pictures[1].height, pictures[1].width);
+    const Picture& one = pictures[3];
+    EXPECT_GT(one.width, one.height);
+    EXPECT_TRUE(button_blue(one.at(0.94f, 0.06f))) << "the pause button, top right";
+    EXPECT_TRUE(button_blue(one.at(0.86f, 0.72f))) << "the throttle, bottom right";
+    EXPECT_GT(sky_share(one, 0.02f, 0.15f), 0.3) << "sky above";
+    EXPECT_LT(sky_share(one, 0.85f, 0.98f), 0.05) << "road below";
+
+    // Two players: the lower half upright, the upper half rolled over, its HUD with it.
+    const Picture& two = pictures[4];
+    // (Beside the buttons' captions, which are white.)
+    EXPECT_TRUE(button_blue(two.at(0.915f, 0.53f))) << "player 2's pause button, top right of the lower half";
+    EXPECT_TRUE(button_blue(two.at(0.085f, 0.47f))) << "player 1's pause button, turned to the upper half's bottom left";
+    EXPECT_TRUE(button_blue(two.at(0.10f, 0.135f))) << "player 1's throttle, turned to the top left";
+    EXPECT_FALSE(button_blue(two.at(0.90f, 0.365f))) << "nothing where an unturned throttle would be";
+    EXPECT_GT(sky_share(two, 0.52f, 0.60f), sky_share(two, 0.90f, 0.98f) + 0.2) << "lower half: sky at its top";
+    EXPECT_GT(sky_share(two, 0.40f, 0.48f), sky_share(two, 0.02f, 0.10f) + 0.2) << "upper half: sky at its bottom";
+}
+
+TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {
+    // Player 2's throttle in the lower half, player 1's in the turned upper half, held together.
+    const fs::path file = script("fingers.json", R"({"steps": [
+        {"keys": {"Graphics": 0}},
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "2", "SelectedCar": 3, "SelectedCarP2": 14}},
+        {"scene": "Track1"},
+        {"until": {"active": {"Player1Vertical": true, "Player2Vertical": true}}, "timeout": 5},
+        {"touch": {"7": "P2Throttle", "8": "P1Throttle"}},
+        {"run": 3},
+        {"expect": {"faster_than": {"player1": 20, "player2": 20}}},
+        {"screenshot": "WORK/fingers.png"},
+        {"touch": {"7": null, "8": null}},
+        {"run": 0.5}
+    ]})");
+    const Run windowed = run(game(file, "windowed", {"--no-vsync"}), offscreen(), "windowed");
+    EXPECT_EQ(windowed.status, 0) << windowed.out << windowed.err;
+    EXPECT_TRUE(fs::exists(work_ / "fingers.png"));
+    // Headless the same fingers go straight into the game: the same run, line for line.
+    const Run headless = run(game(file, "headless", {"--headless"}), {}, "headless");
+    EXPECT_EQ(headless.status, 0) << headless.out;
+    EXPECT_EQ(headless.out, windowed.out);
+}
+
+TEST_F(WindowedGameTest, HeadlessAndWindowedRunsOfOneScriptAndSeedReachTheSameResult) {
+    const fs::path file = script("race.json", R"({"steps": [
+        {"keys": {"Graphics": 0}},
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "2", "SelectedCar": 5, "SelectedCarP2": 9}},
+        {"call": "TrackSelector.Track2"},
+        {"until": {"scene": "Track2"}, "timeout": 10},
+        {"set": {"LapChecker.TotalLaps": 1}},
+        {"autopilot": ["player1", "player2"]},
+        {"until": {"time_scale": 0}, "timeout": 300},
+        {"expect": {"fields": {"LapChecker.Player1Won": true}}}
+    ]})");
+    const Run headless = run(game(file, "headless", {"--headless", "--seed", "7"}), {}, "headless");
+    const Run windowed = run(game(file, "windowed", {"--no-vsync", "--seed", "7"}), offscreen(), "windowed");
+    // Whichever player won, both runs saw it at the same frame.
+    EXPECT_NE(headless.out.find("passed"), std::string::npos) << headless.out;
+    EXPECT_EQ(windowed.out, headless.out);
+    EXPECT_EQ(windowed.status, headless.status);
+}
+
+}  // namespace
+}  // namespace splitrace

@@ -1,0 +1,137 @@
+// The windowed game's sound, recorded by SDL's disk audio driver in a real-time run: the countdown's
+// beeps, the engine note rising with the revs, and no music while the race's music is muted. Run
+// on its own (its CTest case is serial), since the recording keeps wall-clock time.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <numbers>
+
+#include "windowed/windowed_run.h"
+
+namespace splitrace {
+namespace {
+
+using testing::read_file;
+using testing::WindowedRunTest;
+namespace fs = std::filesystem;
+
+// --- the sound
+
+std::vector<float> read_samples(const fs::path& file) {
+    const std::string bytes = read_file(file);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+constexpr int rate = 44100;
+
+// The strength of one frequency over a stretch of samples (Goertzel), normalised to the stretch.
+double tone(const std::vector<float>& s, std::size_t from, std::size_t count, double hz) {
+    const double w = 2.0 * std::numbers::pi * hz / rate, k = 2.0 * std::cos(w);
+    double a = 0.0, b = 0.0;
+    for (std::size_t i = from; i < from + count && i < s.size(); ++i) {
+        const double c = s[i] + k * a - b;
+        b = a;
+        a = c;
+    }
+    return std::sqrt(std::max(0.0, a * a + b * b - k * a * b)) / double(count);
+}
+
+// The fundamental of a stretch by autocorrelation, 25 to 400 Hz; the shortest lag near the best
+// keeps it from an octave below.
+double pitch(const std::vector<float>& s, std::size_t from, std::size_t count) {
+    const int shortest = rate / 400, longest = rate / 25;
+    std::vector<double> r(std::size_t(longest) + 1);
+    for (int lag = shortest; lag <= longest; ++lag) {
+        double sum = 0.0;
+        for (std::size_t i = from; i + std::size_t(lag) < from + count && i + std::size_t(lag) < s.size(); ++i)
+            sum += double(s[i]) * s[i + std::size_t(lag)];
+        r[std::size_t(lag)] = sum;
+    }
+    // Peaks only: noise (the tyres) piles up at the shortest lags without making one.
+    const auto peak = [&](int lag) { return r[std::size_t(lag)] >= r[std::size_t(lag) - 1] && r[std::size_t(lag)] >= r[std::size_t(lag) + 1]; };
+    double best = 0.0;
+    for (int lag = shortest + 1; lag < longest; ++lag)
+        if (peak(lag)) best = std::max(best, r[std::size_t(lag)]);
+    for (int lag = shortest + 1; lag < longest; ++lag)
+        if (peak(lag) && r[std::size_t(lag)] > 0.85 * best && best > 0.0) return double(rate) / lag;
+    return 0.0;
+}
+
+TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicWhileMuted) {
+    // A one-player race at its real pace, so the sound keeps time with the game: the countdown,
+    // then full throttle in first gears. The race's music setting is its options toggle.
+    const std::string race = R"(
+        {"keys": {"Graphics": 0}},
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "1", "SelectedCar": 3}},
+        {"call": "TrackSelectorP1.Track1"},
+        {"until": {"scene": "Track1P1"}, "timeout": 10},
+        MUTE
+        {"until": {"active": {"Player1Vertical": true}}, "timeout": 5},
+        {"axes": {"Vertical": 1}},
+        {"run": 4})";
+    const std::string mute = R"({"press": "P1PauseButton"}, {"press": "P1OptionsButton"}, {"press": "P1MusicToggle"},
+        {"press": "P1OptionsBackButton"}, {"press": "P1ResumeButton"},)";
+    std::string muted_text = race, playing_text = race;
+    muted_text.replace(muted_text.find("MUTE"), 4, mute);
+    playing_text.replace(playing_text.find("MUTE"), 4, "");
+    const fs::path muted_script = script("muted.json", "{\"steps\": [" + muted_text + "]}");
+    const fs::path playing_script = script("playing.json", "{\"steps\": [" + playing_text + "]}");
+    const auto record = [&](const fs::path& file, const std::string& tag) {
+        const Run r = run(game(file, tag), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk",
+                                            "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()}, tag);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return read_samples(work_ / (tag + ".raw"));
+    };
+    const std::vector<float> muted = record(muted_script, "muted");
+    const std::vector<float> playing = record(playing_script, "playing");
+    ASSERT_GT(muted.size(), std::size_t(rate) * 5);
+
+    const std::size_t window = rate / 50;  // 20 ms
+    // The beeps: runs of windows loud at 880 Hz; the go: 1760 Hz after them.
+    std::vector<double> beeps;
+    double go = -1.0;
+    bool in_beep = false;
+    for (std::size_t at = 0; at + window < muted.size(); at += window) {
+        const bool beep = tone(muted, at, window, 880.0) > 0.02;
+        if (beep && !in_beep) beeps.push_back(double(at) / rate);
+        in_beep = beep;
+        if (go < 0.0 && !beeps.empty() && tone(muted, at, window, 1760.0) > 0.02) go = double(at) / rate;
+    }
+    // A second of game time apart; the software renderer may hold a frame past its time now and
+    // then, so the sound's clock runs a little ahead of the game's.
+    ASSERT_EQ(beeps.size(), 3u) << "three beeps";
+    for (double gap : {beeps[1] - beeps[0], beeps[2] - beeps[1], go - beeps[2]}) EXPECT_NEAR(gap, 1.15, 0.3);
+    ASSERT_GT(go, beeps[2]);
+
+    // The engine: idling through the countdown, its note rising once the throttle opens.
+    const auto pitch_at = [&](double seconds) { return pitch(muted, std::size_t(seconds * rate), rate / 10); };
+    const double idle = pitch_at(beeps[1] + 0.3);
+    const double early = pitch_at(go + 1.5), later = pitch_at(go + 3.0);
+    std::cout << "engine note: " << idle << " Hz idling, " << early << " Hz and " << later << " Hz on the throttle\n";
+    EXPECT_NEAR(idle, 30.0, 6.0) << "900 rpm, two firings a turn";
+    EXPECT_GT(early, idle * 1.3) << early << " Hz after " << idle << " Hz";
+    EXPECT_GT(later, early) << later << " Hz after " << early << " Hz";
+
+    // The music's lead notes: there after the go when it plays, silent when muted.
+    const auto music = [&](const std::vector<float>& s, double from) {
+        double strongest = 0.0;
+        for (double t = from; t < from + 2.0; t += 0.1)
+            for (double hz : {1046.5, 1318.5, 1568.0})
+                strongest = std::max(strongest, tone(s, std::size_t(t * rate), rate / 10, hz));
+        return strongest;
+    };
+    EXPECT_LT(music(muted, go + 0.3), 0.002);
+    // The unmuted run keeps nearly the same time; its go is found the same way.
+    double playing_go = -1.0;
+    for (std::size_t at = 0; at + window < playing.size() && playing_go < 0.0; at += window)
+        if (tone(playing, at, window, 1760.0) > 0.02) playing_go = double(at) / rate;
+    ASSERT_GT(playing_go, 0.0);
+    EXPECT_GT(music(playing, playing_go + 0.3), 0.01);
+}
+
+}  // namespace
+}  // namespace splitrace
