@@ -109,6 +109,25 @@ TEST_F(WindowedGameTest, UnderXvfbEachScreenIsDrawnAndDiffersFromTheOneBefore) {
     EXPECT_GT(sky_share(two, 0.40f, 0.48f), sky_share(two, 0.02f, 0.10f) + 0.2) << "upper half: sky at its bottom";
 }
 
+TEST_F(WindowedGameTest, TheCommandLineTakesAPictureAfterSomeSecondsThenExits) {
+    const fs::path picture = work_ / "menu.png";
+    const Run r = run({program_.string(), "--data-dir", (work_ / "data").string(), "--fresh", "--no-vsync", "--screenshot",
+                       picture.string(), "--after", "1.5"},
+                      offscreen(), "picture");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("splitrace: wrote " + picture.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" ms a frame (median), "), std::string::npos) << r.err;
+    const Picture menu = load_picture(picture);
+    EXPECT_GT(menu.height, menu.width) << "the menu stands upright";
+    EXPECT_GT(colours_used(menu), 12);
+    // An unwritable picture is a fault, not a success.
+    const Run bad = run({program_.string(), "--data-dir", (work_ / "data").string(), "--no-vsync", "--screenshot",
+                         (work_ / "menu.png" / "inside-a-file.png").string()},
+                        offscreen(), "bad");
+    EXPECT_EQ(bad.status, 1) << bad.err;
+    EXPECT_NE(bad.err.find("cannot write the picture"), std::string::npos) << bad.err;
+}
+
 TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {
     // Player 2's throttle in the lower half, player 1's in the turned upper half, held together.
     const fs::path file = script("fingers.json", R"({"steps": [
