@@ -202,6 +202,17 @@ void add_controller(SceneObject& car, const CarSpec& spec, const std::array<Whee
     steering.speedLimit = fast_steering_from;
 }
 
+// What every player's vehicle carries whatever drives it: the speed readout, the seat's nitro and
+// the fall guard.
+void add_seat_equipment(SceneObject& car, Seat seat, float nitro_speed, SceneObject* nitro_button) {
+    car.add<vehicles::Speedometer>();
+    vehicles::CarControlller& nitro = seat == Seat::Player2 ? car.add<vehicles::CarControlller1>()
+                                                            : car.add<vehicles::CarControlller>();
+    nitro.NitroSpeed = nitro_speed;
+    nitro.NitroButton = nitro_button;
+    car.add<race::FallDetector>();
+}
+
 SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button);
 
 SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
@@ -213,12 +224,7 @@ SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, 
         add_wheel_controller(car, spec, seat, wheels);
     else
         add_controller(car, spec, wheels);
-    car.add<vehicles::Speedometer>();
-    vehicles::CarControlller& nitro = seat == Seat::Player2 ? car.add<vehicles::CarControlller1>()
-                                                            : car.add<vehicles::CarControlller>();
-    nitro.NitroSpeed = spec.nitro_speed;
-    nitro.NitroButton = nitro_button;
-    car.add<race::FallDetector>();
+    add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
     return car;
 }
 
@@ -334,12 +340,7 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
     add_lean_animation(*bike.find("Rider"));
 
     // Driven through its drive like every car; the speed readout, nitro and fall guard are the cars'.
-    bike.add<vehicles::Speedometer>();
-    vehicles::CarControlller& nitro = seat == Seat::Player2 ? bike.add<vehicles::CarControlller1>()
-                                                            : bike.add<vehicles::CarControlller>();
-    nitro.NitroSpeed = 250.0f;
-    nitro.NitroButton = nitro_button;
-    bike.add<race::FallDetector>();
+    add_seat_equipment(bike, seat, 250.0f, nitro_button);
     return bike;
 }
 
@@ -371,12 +372,7 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
     } else {
         car.add<vehicles::CarRGControl>();
     }
-    car.add<vehicles::Speedometer>();
-    vehicles::CarControlller& nitro = seat == Seat::Player2 ? car.add<vehicles::CarControlller1>()
-                                                            : car.add<vehicles::CarControlller>();
-    nitro.NitroSpeed = spec.nitro_speed;
-    nitro.NitroButton = nitro_button;
-    car.add<race::FallDetector>();
+    add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
     return car;
 }
 
