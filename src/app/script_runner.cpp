@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -314,7 +315,10 @@ LoadedScript load_script(const std::filesystem::path& file) {
 
 ScriptRunner::ScriptRunner(platform::Engine& engine, float frame_time, std::ostream& out)
     : engine_(engine), frame_time_(frame_time), out_(out) {
-    log_sink_ = engine_.log().add_sink([this](std::string_view line) { log_lines_.emplace(line); });
+    log_sink_ = engine_.log().add_sink([this](std::string_view line) {
+        log_lines_.emplace(line);
+        log_order_.emplace_back(line);
+    });
 }
 
 ScriptRunner::~ScriptRunner() {
@@ -819,6 +823,25 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
         {"log", [](const json& v) -> std::string { return v.is_string() ? "" : "expected a log line, found " + v.dump(); }, false,
          [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
              if (!r.log_lines_.contains(v.get<std::string>())) wrong.push_back("log expected the line " + v.dump() + ", found no such line");
+         }},
+        // Lines that were written in this order, others between them allowed.
+        {"log_order",
+         [](const json& v) -> std::string {
+             if (v.is_array() && !v.empty() && std::all_of(v.begin(), v.end(), [](const json& l) { return l.is_string(); })) return {};
+             return "expected a list of log lines, found " + v.dump();
+         },
+         false,
+         [](const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
+             auto at = r.log_order_.begin();
+             for (const json& line : v) {
+                 at = std::find(at, r.log_order_.end(), line.get<std::string>());
+                 if (at == r.log_order_.end()) {
+                     wrong.push_back("log_order expected " + line.dump() + " after the lines before it, found it " +
+                                     (r.log_lines_.contains(line.get<std::string>()) ? "only earlier" : "nowhere"));
+                     return;
+                 }
+                 ++at;
+             }
          }},
         {"orientation",
          [](const json& v) -> std::string {

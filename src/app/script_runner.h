@@ -107,6 +107,7 @@ private:
     bool stopped_ = false;
     int log_sink_ = 0;
     std::unordered_set<std::string> log_lines_;
+    std::vector<std::string> log_order_;  // every line since the script began, as written
     Screenshooter screenshooter_;
     TouchFeeder touch_feeder_;
     void feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels);
