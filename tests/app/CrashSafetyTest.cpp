@@ -29,12 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using splitrace::testing::read_file;
 
 // Long enough to span several pages of the store, carrying its number throughout, so a torn write
 // would show.

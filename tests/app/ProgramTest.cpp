@@ -20,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using splitrace::testing::read_file;
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
