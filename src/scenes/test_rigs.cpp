@@ -41,7 +41,7 @@ SceneObject& add_block(platform::Scene& scene, std::string name, std::string tag
 }
 
 // Ground, sky, the follow camera, the seat's car holder at the given pose and the gauge on its car.
-SceneObject& add_rig_car(platform::Scene& scene, Vec3 position, platform::Quat rotation) {
+void add_rig_car(platform::Scene& scene, Vec3 position, platform::Quat rotation) {
     constexpr float half_extent = 60.0f;  // metres of ground either side: room to drive off
     SceneObject& ground = add_flat_ground(scene, Vec3(0.0f), half_extent);
     ground.add<platform::MeshRenderer>(
@@ -57,7 +57,6 @@ SceneObject& add_rig_car(platform::Scene& scene, Vec3 position, platform::Quat r
     wiring.follow_camera = cameras.player1;
     SceneObject& holder = add_car_holder(scene, Seat::SinglePlayer, position, rotation, wiring);
     scene.add_object("Gauge").add<WheelGauge>().Car = &holder;
-    return holder;
 }
 
 // The wedge, in the car's frame as it is set down (x right, z forward, the origin on the ground under
