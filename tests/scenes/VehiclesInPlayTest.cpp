@@ -62,7 +62,9 @@ TEST(VehiclesInPlay, EachCarOfTheHoldersCarriesTheDriveItsCatalogueEntryNames) {
                 EXPECT_NE(car.get<platform::VehicleController>(), nullptr);
                 EXPECT_NE(car.get<vehicles::SterringControl>(), nullptr);
             }
-            if (spec.body != "bike") EXPECT_NE(car.find("Body")->get<platform::Animator>(), nullptr);
+            if (spec.body != "bike") {
+                EXPECT_NE(car.find("Body")->get<platform::Animator>(), nullptr);
+            }
         }
         EXPECT_EQ(bikes, 1);
         EXPECT_EQ(wheel_cars, 3);
