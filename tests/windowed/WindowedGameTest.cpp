@@ -137,6 +137,18 @@ TEST_F(WindowedGameTest, TheCommandLineTakesAPictureAfterSomeSecondsThenExits) {
     EXPECT_NE(bad.err.find("cannot write the picture"), std::string::npos) << bad.err;
 }
 
+TEST_F(WindowedGameTest, WithVsyncAScriptedRunShowsItsFramesAtTheFrameTimesPace) {
+    // As a player would see them: a frame time (20 ms) from one shown frame to the next, where the
+    // same run with --no-vsync draws flat out. A busy machine can only make the frames slower.
+    const fs::path file = script("paced.json", R"({"steps": [{"frames": 30}]})");
+    const Run r = run(game(file, "data", {"--window-size", "160x90"}), offscreen(), "paced");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::size_t at = r.err.find(" ms a frame (median)");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const double median = std::stod(r.err.substr(r.err.rfind(' ', at - 1) + 1));
+    EXPECT_GT(median, 15.0) << r.err;
+}
+
 TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {
     // Player 2's throttle in the lower half, player 1's in the turned upper half, held together.
     const fs::path file = script("fingers.json", R"({"steps": [
