@@ -56,12 +56,16 @@ protected:
 
     // Starts the game with `env` added to this process's environment, so that two runs can play
     // side by side. Mesa's software renderer draws on the game's own thread: CTest runs the tests
-    // side by side already, and a rendering thread per core in each game would only fight.
+    // side by side already, and a rendering thread per core in each game would only fight. In a
+    // sanitized build LeakSanitizer skips what D-Bus keeps of the connection SDL opens, and only that.
     Started start(std::vector<std::string> args, std::vector<std::string> env, const std::string& tag) {
         Started s{-1, work_ / (tag + ".out"), work_ / (tag + ".err")};
         const std::string program = args.front();
         args.erase(args.begin());
-        env.insert(env.begin(), "LP_NUM_THREADS=0");
+        const char* leak_options = std::getenv("LSAN_OPTIONS");
+        env.insert(env.begin(), {"LP_NUM_THREADS=0", std::string("LSAN_OPTIONS=") + (leak_options ? leak_options : "") +
+                                                         (leak_options && *leak_options ? ":" : "") + "suppressions=" +
+                                                         (source_ / "windowed" / "leaks.supp").string()});
         s.pid = spawn_game(program, args, s.out, s.err, env);
         if (s.pid < 0) ADD_FAILURE() << "cannot start " << program;
         return s;
