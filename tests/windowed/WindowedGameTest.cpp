@@ -187,8 +187,8 @@ TEST_F(WindowedGameTest, HeadlessAndWindowedRunsOfOneScriptAndSeedReachTheSameRe
         {"until": {"time_scale": 0}, "timeout": 300},
         {"expect": {"fields": {"LapChecker.Player1Won": true}}}
     ]})");
-    // Nothing here reads a picture, so the window is the smallest the game takes a frame of; the
-    // software renderer's cost is then mostly the scene's vertices, still drawn every frame.
+    // Nothing here reads a picture, so the window is a small one: the software renderer then spends
+    // its time on the scene's vertices, still drawn every frame, rather than on filling pixels.
     const Started started = start(game(file, "windowed", {"--no-vsync", "--seed", "7", "--window-size", "160x90"}),
                                   offscreen(), "windowed");
     const Run headless = run(game(file, "headless", {"--headless", "--seed", "7"}), {}, "headless");
