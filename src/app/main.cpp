@@ -16,7 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/script_runner.h"
-#include "device/windowed_game.h"
+#include "app/window_module.h"
 #include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/engine.h"
@@ -41,21 +41,29 @@ void catch_signals() {
 // The assets: --assets, else installed beside the binary (../share/splitrace/assets), else an
 // assets folder next to it, else the source tree this build was made from. Empty when none holds
 // the tracks.
-std::filesystem::path find_assets(const splitrace::app::Options& options) {
+std::filesystem::path find_assets(const splitrace::app::Options& options, const std::filesystem::path& binary_dir) {
     namespace fs = std::filesystem;
     const auto usable = [](const fs::path& dir) {
         std::error_code ec;
         return fs::is_directory(dir / "tracks", ec);
     };
     if (options.assets) return usable(*options.assets) ? *options.assets : fs::path();
-    std::error_code ec;
-    const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const fs::path& dir : {binary.parent_path() / ".." / "share" / "splitrace" / "assets", binary.parent_path() / "assets"})
+    if (!binary_dir.empty()) {
+        for (const fs::path& dir : {binary_dir / ".." / "share" / "splitrace" / "assets", binary_dir / "assets"}) {
+            std::error_code ec;
             if (usable(dir)) return fs::weakly_canonical(dir, ec);
+        }
     }
     const fs::path built = splitrace::platform::assets_dir();
     return usable(built) ? built : fs::path();
+}
+
+// The folder of this executable, which the assets and the window layer are found from; empty
+// where the system will not say.
+std::filesystem::path binary_dir() {
+    std::error_code ec;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : binary.parent_path();
 }
 
 // The store and its journal files, so that the next open starts empty.
@@ -87,7 +95,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::filesystem::path assets = find_assets(options);
+    const std::filesystem::path here = binary_dir();
+    const std::filesystem::path assets = find_assets(options, here);
     if (assets.empty()) {
         std::cerr << "splitrace: no game assets in "
                   << (options.assets ? options.assets->string() : std::string("the installed folders"))
@@ -130,29 +139,36 @@ int main(int argc, char** argv) {
     if (!opened.message.empty()) engine.log().write(opened.message);
     scenes::install_game(engine, assets);
 
-    device::WindowedGame* window = nullptr;
+    // The window layer is loaded only here, so a headless run never maps SDL, OpenGL or X.
+    std::unique_ptr<app::GameWindow> opened_window;
     if (!options.headless) {
-        device::DeviceSettings settings;
-        settings.window.long_side = std::max(options.window_width, options.window_height);
-        settings.window.short_side = std::min(options.window_width, options.window_height);
-        settings.window.vsync = options.vsync;
-        settings.sound = options.sound;
-        settings.font = device::default_font();
-        std::string why;
-        window = device::WindowedGame::open(engine, settings, why);
-        if (!window) {
+        app::WindowRequest request;
+        request.long_side = std::max(options.window_width, options.window_height);
+        request.short_side = std::min(options.window_width, options.window_height);
+        request.vsync = options.vsync;
+        request.sound = options.sound;
+        app::OpenedWindow opened_or_not = app::open_window(engine, request, here);
+        opened_window = std::move(opened_or_not.window);
+        const std::string& why = opened_or_not.fault;
+        if (opened_or_not.module_fault) {
+            // An incomplete install, not a machine without a display: say so rather than play on unseen.
+            std::cerr << "splitrace: " << why << "; reinstall the game, or pass --headless\n";
+            return 1;
+        }
+        if (!opened_window) {
             if (options.screenshot) {
                 std::cerr << "splitrace: " << why << ": cannot take a picture\n";
                 return 1;
             }
             std::cerr << "splitrace: " << why << "; running headless\n";
-        } else if (!window->sound_fault().empty() && options.sound) {
-            std::cerr << "splitrace: " << window->sound_fault() << "; playing on silently\n";
+        } else if (!opened_window->sound_fault().empty() && options.sound) {
+            std::cerr << "splitrace: " << opened_window->sound_fault() << "; playing on silently\n";
         }
         // Scripts and counted frames keep their fixed frame time; with vsync they are shown at
         // that pace, as a player would see them.
-        if (window && options.vsync) window->pace_to(options.frame_time);
+        if (opened_window && options.vsync) opened_window->pace_to(options.frame_time);
     }
+    app::GameWindow* const window = opened_window.get();
     if (auto* ads = engine.service<platform::AdService>()) {
         platform::AdNetworkSettings network = ads->network();
         app::apply_ad_options(options, network);  // checked while parsing
@@ -180,7 +196,7 @@ int main(int argc, char** argv) {
         std::cerr << "splitrace: " << frames << " frames, " << game << " s of game time in " << wall << " s";
         if (wall > 0.0) std::cerr << " (" << game / wall << " times real time)";
         std::cerr << "\n";
-        if (window) std::cerr << "splitrace: " << window->frame_times().summary() << "\n";
+        if (window) std::cerr << "splitrace: " << window->frame_summary() << "\n";
     };
 
     if (runner) {
