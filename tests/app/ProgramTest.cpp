@@ -147,7 +147,7 @@ TEST_F(ProgramTest, AHeadlessRunMapsNoneOfTheWindowsLibraries) {
     kill(pid, SIGTERM);
     const Run r = finish(pid);
     EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_NE(maps.find("libsqlite3"), std::string::npos) << "not the game's own map:\n" << maps;
+    ASSERT_NE(maps.find(fs::canonical(program_).string()), std::string::npos) << "not the game's own map:\n" << maps;
     for (const char* library : {"splitrace-window", "libSDL2", "libGL", "libEGL", "libepoxy", "libX11", "libxcb",
                                 "libwayland", "libimgui", "libasound", "libpulse", "libdbus", "libdrm"}) {
         SCOPED_TRACE(library);
