@@ -135,6 +135,18 @@ std::string check_field_map(const json& v) {
 // and far below where the game's own arithmetic on a field could overflow.
 constexpr double settable_limit = 1e6;
 
+// "within" takes a number field to a range: {"Class.field": [low, high]}, ends included.
+std::string check_range_map(const json& v) {
+    if (!v.is_object() || v.empty()) return "expected an object of fields, found " + v.dump();
+    for (const auto& [name, x] : v.items()) {
+        if (!parse_ref(name)) return "\"" + name + "\" is not \"Class.field\" or \"Object:Class.field\"";
+        if (!x.is_array() || x.size() != 2 || !is_finite_number(x[0]) || !is_finite_number(x[1]) ||
+            x[0].get<double>() > x[1].get<double>())
+            return name + ": expected [low, high], two numbers, the low one first, found " + x.dump();
+    }
+    return {};
+}
+
 std::string check_set_map(const json& v) {
     if (std::string why = check_field_map(v); !why.empty()) return why;
     for (const auto& [name, x] : v.items())
@@ -167,6 +179,16 @@ platform::Component* find_component(platform::Scene& scene, const MemberRef& ref
     platform::Component* c = scene.find_component(ref.class_name);
     if (!c) why = "no " + ref.class_name + " in scene \"" + scene.name() + "\"";
     return c;
+}
+
+// The field a reference names, with its component; null, and why, when the scene has none.
+const platform::FieldInfo* find_field(platform::Scene& scene, const MemberRef& ref, platform::Component*& c,
+                                      std::string& why) {
+    c = find_component(scene, ref, why);
+    if (!c) return nullptr;
+    const platform::FieldInfo* field = c->type_info().find_field(ref.member);
+    if (!field) why = ref.class_name + " has no field " + ref.member;
+    return field;
 }
 
 // The JSON value as the field's kind holds it; null when it cannot be one.
@@ -770,6 +792,31 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
                  }
                  const platform::FieldValue found = field->get(*c);
                  if (!same_value(found, x)) wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + platform::describe_value(found));
+             }
+         }},
+        // A number field between two bounds: a measurement that varies a little from build to build.
+        {"within", check_range_map, true,
+         [](const R&, Scene* in, std::string_view, const json& v, Wrong& wrong) {
+             for (const auto& [text, range] : v.items()) {
+                 const std::string what = "within." + text + " expected from " + range[0].dump() + " to " + range[1].dump() + ", found ";
+                 std::string why;
+                 platform::Component* c = nullptr;
+                 const platform::FieldInfo* field = find_field(*in, *parse_ref(text), c, why);
+                 if (!field) {
+                     wrong.push_back(what + why);
+                     continue;
+                 }
+                 const platform::FieldValue found = field->get(*c);
+                 double number = 0.0;
+                 if (const auto* f = std::get_if<float>(&found)) number = *f;
+                 else if (const auto* i = std::get_if<int>(&found)) number = *i;
+                 else {
+                     wrong.push_back(what + "a field of kind " + std::string(platform::kind_name(platform::kind_of(found))));
+                     continue;
+                 }
+                 // A NaN is in no range.
+                 if (!(number >= range[0].get<double>() && number <= range[1].get<double>()))
+                     wrong.push_back(what + platform::describe_value(found));
              }
          }},
         {"label",
