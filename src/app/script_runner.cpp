@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -17,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
+#include "platform/text_file.h"
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -311,10 +311,10 @@ LoadedScript load_script(const std::filesystem::path& file) {
         loaded.script.steps.clear();
         return loaded;
     };
-    std::ifstream in(file);
-    if (!in) return fault("cannot be read");
+    const std::optional<std::string> text = platform::read_text_file(file);
+    if (!text) return fault("cannot be read");
     json root;
-    if (std::string why = platform::parse_json(in, root); !why.empty()) return fault(why);
+    if (std::string why = platform::parse_json(*text, root); !why.empty()) return fault(why);
     if (!root.is_object()) return fault("expected an object {\"steps\": [...]}");
     for (const auto& [key, value] : root.items())
         if (key != "steps" && key != "comment") return fault("unknown key \"" + key + "\"");
@@ -335,8 +335,8 @@ LoadedScript load_script(const std::filesystem::path& file) {
     return loaded;
 }
 
-ScriptRunner::ScriptRunner(platform::Engine& engine, float frame_time, std::ostream& out)
-    : engine_(engine), frame_time_(frame_time), out_(out) {
+ScriptRunner::ScriptRunner(platform::Engine& engine, float frame_time, LineSink out)
+    : engine_(engine), frame_time_(frame_time), out_(std::move(out)) {
     log_sink_ = engine_.log().add_sink([this](std::string_view line) {
         log_lines_.emplace(line);
         log_order_.emplace_back(line);
@@ -394,16 +394,16 @@ int ScriptRunner::run(const Script& script, const std::function<bool()>& stop) {
         } else {
             outcome = step.kind->run(*this, step, scene);
         }
-        out_ << "[" << number << "] " << step.text << ": " << (outcome.ok ? "ok" : "FAILED");
-        if (!outcome.detail.empty()) out_ << (outcome.ok ? " " : ": ") << outcome.detail;
-        out_ << std::endl;
+        std::string line = "[" + std::to_string(number) + "] " + step.text + ": " + (outcome.ok ? "ok" : "FAILED");
+        if (!outcome.detail.empty()) line += (outcome.ok ? " " : ": ") + outcome.detail;
+        out_(line);
         if (!outcome.ok) {
             ++failed;
             break;
         }
         ++passed;
     }
-    out_ << passed << " passed, " << failed << " failed" << std::endl;
+    out_(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
     return failed == 0 ? 0 : 1;
 }
 
