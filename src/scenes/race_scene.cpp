@@ -25,8 +25,8 @@
 #include "platform/toggle.h"
 #include "platform/touch_control.h"
 #include "platform/widget.h"
-#include "race/CarSpawner.h"
 #include "race/ActiveFollower.h"
+#include "race/CarSpawner.h"
 #include "race/Catch.h"
 #include "race/Checkpoints.h"
 #include "race/Countdown.h"
@@ -525,8 +525,8 @@ struct RaceBuild {
         // into each half, the right way up for its player: player 1's half holds what the race's
         // components show and hide, player 2's a copy that follows it in and out of view.
         const bool two = two_players();
-        SceneObject& shared = two ? *seats[0].root : canvas;
-        SceneObject& count = build_countdown(shared);
+        SceneObject& originals = two ? *seats[0].root : canvas;
+        SceneObject& count = build_countdown(originals);
         countdown->CountText = &count;
         countdown->countdownText = count.find("CountdownLabel")->get<platform::TextLabel>();
         if (two) {
@@ -538,13 +538,13 @@ struct RaceBuild {
         // nitro buttons, once per race.
         auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
         const auto ad_button = [&](SceneObject& parent) -> platform::Button& {
-            // In a half it sits between the pedals, clear of the count and the gate hint.
+            // In a half it sits just above the pedals, clear of the count and the gate hint.
             auto& b = two ? add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.39f}, {0.65f, 0.48f})
                           : add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f});
             platform::bind_button(b, nitro_ad, "ShowAd");
             return b;
         };
-        platform::Button& offer = ad_button(shared);
+        platform::Button& offer = ad_button(originals);
         countdown->RewardedAdButton = &offer.object();
         if (two) follow(offer.object(), ad_button(*seats[1].root).object());
         nitro_ad.adButtonObject = countdown->RewardedAdButton;
@@ -553,7 +553,7 @@ struct RaceBuild {
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
 
         const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
-            SceneObject& panel = build_result_panel(shared, name, prefix, text, advert_first);
+            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
             if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
             return &panel;
         };
