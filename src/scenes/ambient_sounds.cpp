@@ -14,20 +14,19 @@ namespace {
 constexpr int rate = 22050;  // samples per second: plenty for ambience, half the memory
 constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
 
-// Fills `seconds` of samples from `sample(t)`, with 10 ms fades at both ends so no clip clicks.
+// `seconds` of samples from `sample(t)`, with 10 ms fades at both ends so no clip clicks. They are
+// made when something first mixes the clip out, not with the scene.
 platform::SharedClip make_clip(std::string name, float seconds, auto&& sample) {
-    auto clip = std::make_shared<platform::AudioClip>();
-    clip->name = std::move(name);
-    clip->sample_rate = rate;
     const int n = static_cast<int>(seconds * rate);
-    const float fade = 0.01f * rate;
-    clip->samples.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / rate;
-        const float edge = std::min({1.0f, static_cast<float>(i) / fade, static_cast<float>(n - 1 - i) / fade});
-        clip->samples[static_cast<std::size_t>(i)] = std::clamp(sample(t) * edge, -1.0f, 1.0f);
-    }
-    return clip;
+    return std::make_shared<platform::AudioClip>(
+        std::move(name), rate, static_cast<std::size_t>(n), [n, sample](std::vector<float>& samples) mutable {
+            const float fade = 0.01f * rate;
+            for (int i = 0; i < n; ++i) {
+                const float t = static_cast<float>(i) / rate;
+                const float edge = std::min({1.0f, static_cast<float>(i) / fade, static_cast<float>(n - 1 - i) / fade});
+                samples[static_cast<std::size_t>(i)] = std::clamp(sample(t) * edge, -1.0f, 1.0f);
+            }
+        });
 }
 
 // Three chirps falling from 4.2 to 2.8 kHz, each a quick swell.
