@@ -46,20 +46,19 @@ void BM_BuildFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// A two-player race frame on the autopilot, drawn (recorded) or not.
+// A two-player race frame on the autopilot, its picture gathered (as a back end that draws every
+// frame asks) or, as headless, never asked for and so never built.
 void BM_TwoPlayerRaceFrame(benchmark::State& state) {
     const bool drawn = state.range(0) != 0;
-    state.SetLabel(drawn ? "frames recorded" : "no frames");
+    state.SetLabel(drawn ? "frames gathered" : "no frames");
     auto engine = open("Track1");
     auto& pilot = engine->add_service(std::make_unique<splitrace::vehicles::Autopilot>(*engine));
     pilot.set_seats({"player1", "player2"});
     auto& service = splitrace::platform::render_service(*engine);
-    struct Hidden : splitrace::platform::Renderer {
-        bool wants_frames() const override { return false; }
-        void draw_frame(const splitrace::platform::FrameView&) override {}
-    };
-    if (!drawn) service.set_renderer(std::make_unique<Hidden>());
-    for (auto _ : state) engine->run_frame(frame_time);
+    for (auto _ : state) {
+        engine->run_frame(frame_time);
+        if (drawn) benchmark::DoNotOptimize(service.last_frame().cameras.size());
+    }
 }
 BENCHMARK(BM_TwoPlayerRaceFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

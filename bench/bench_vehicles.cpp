@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/engine.h"
+#include "platform/physics_world.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 #include "scenes/car_factory.h"
@@ -52,10 +53,11 @@ struct Race {
 // ground ray and tyre, and the step's trigger events. Only that step is timed; a whole frame runs
 // between two timed steps, untimed, so the autopilot keeps steering the cars round the track
 // (steps alone, with the axes frozen, would soon leave them piled on a barrier).
-void BM_PhysicsStep(benchmark::State& state) {
+void physics_steps(benchmark::State& state, platform::PhysicsWorld::RayShortcuts shortcuts) {
     Race race(static_cast<int>(state.range(0)));
     race.run(10.0f);
     platform::Scene& scene = *race.engine.scene();
+    scene.physics().set_ray_shortcuts(shortcuts);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         scene.run_physics_step();
@@ -64,7 +66,12 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(state.range(0)) + " cars");
 }
+void BM_PhysicsStep(benchmark::State& state) { physics_steps(state, {}); }
 BENCHMARK(BM_PhysicsStep)->Arg(2)->Arg(24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The same with every wheel's ray walking Bullet's trees whole, as before the shortcuts: the same
+// hits, for comparison.
+void BM_PhysicsStepWithoutRayShortcuts(benchmark::State& state) { physics_steps(state, {false, false}); }
+BENCHMARK(BM_PhysicsStepWithoutRayShortcuts)->Arg(2)->Arg(24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A minute of racing, whole frames: input and the autopilot, the physics step, frame ticks.
 void BM_RaceMinute(benchmark::State& state) {

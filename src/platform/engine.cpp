@@ -72,6 +72,7 @@ void Engine::run_frame(float seconds) {
         scene->run_late_ticks();
         scene->run_routines();
         for (EngineService* s : frame_services_) s->render(*this, *scene);
+        scene->clear_switched_on();
         scene->flush_destroyed();
     } else {
         for (EngineService* s : frame_services_) s->before_frame_ticks(*this);

@@ -8,11 +8,13 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/bullet_heap.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/mesh_ray_index.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
@@ -64,7 +66,51 @@ struct StandaloneEntry {
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
     unsigned long seen_version = ~0ul;
+    // For rays into a static mesh; made by the first ray that reaches it.
+    std::unique_ptr<MeshRayIndex> ray_index;
+
+    const MeshRayIndex* mesh_ray_index() {
+        if (!ray_index && kind == Kind::Static && mesh && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            ray_index = std::make_unique<MeshRayIndex>(static_cast<const btBvhTriangleMeshShape&>(*shape));
+        return ray_index && ray_index->usable() ? ray_index.get() : nullptr;
+    }
 };
+
+namespace {
+
+// What Bullet's ray test does with a static triangle mesh it meets (rayTestSingleInternal), with the
+// mesh's tree walked through its index: the ray taken into the mesh's axes, each triangle hit told
+// to the result in world axes. Only for a mesh whose world axes are the world's own: then taking
+// the ray in and the normal out are exact, whatever order Bullet's build sums them in, and the
+// result is Bullet's to the bit. Returns false, having done nothing, for any other mesh.
+bool ray_test_indexed_mesh(const MeshRayIndex& index, const btCollisionObject& object, const btVector3& from,
+                           const btVector3& to, btCollisionWorld::RayResultCallback& result) {
+    const btTransform& pose = object.getWorldTransform();
+    if (!(pose.getBasis() == btMatrix3x3::getIdentity())) return false;
+    struct Hits : btTriangleRaycastCallback {
+        Hits(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r, const btCollisionObject& o)
+            : btTriangleRaycastCallback(f, t, r.m_flags), result(r), object(o) {}
+        btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
+            btCollisionWorld::LocalShapeInfo shape_info;
+            shape_info.m_shapePart = part;
+            shape_info.m_triangleIndex = triangle;
+            const btVector3 normal_in_world = object.getWorldTransform().getBasis() * normal;
+            btCollisionWorld::LocalRayResult ray(&object, &shape_info, normal_in_world, fraction);
+            return result.addSingleResult(ray, true);
+        }
+        btCollisionWorld::RayResultCallback& result;
+        const btCollisionObject& object;
+    };
+    const btTransform to_mesh = pose.inverse();
+    const btVector3 from_local = to_mesh * from;
+    const btVector3 to_local = to_mesh * to;
+    Hits hits(from_local, to_local, result, object);
+    hits.m_hitFraction = result.m_closestHitFraction;
+    index.ray_cast(hits, from_local, to_local);
+    return true;
+}
+
+}  // namespace
 
 // A rigid body: a compound of every collider that belongs to it, shifted so that the centre of mass
 // sits at Bullet's body origin.
@@ -131,6 +177,17 @@ struct PhysicsWorld::Impl {
     Scene& scene;
     btVector3 gravity{0.0f, -9.81f, 0.0f};
     std::unique_ptr<BulletWorld> bullet;
+    PhysicsWorld::RayShortcuts ray_shortcuts;
+    // Advances whenever Bullet's broadphase may have changed: a step, a sync that did anything, an
+    // object leaving. Gathered ray candidates hold only while it stands still.
+    unsigned long broadphase_epoch = 0;
+    // What prepare_rays gathered: the broadphase leaves round a box, in the order its own ray test
+    // visits them (the first set's tree, then the second's, each depth first, second child first).
+    struct RayCandidates {
+        btVector3 low{0.0f, 0.0f, 0.0f}, high{0.0f, 0.0f, 0.0f};  // where the rays must lie
+        unsigned long epoch = ~0ul;
+        std::vector<const btDbvtNode*> leaves;
+    } ray_candidates;
 
     btDiscreteDynamicsWorld& world() {
         if (!bullet) {
@@ -539,6 +596,46 @@ struct PhysicsWorld::Impl {
     }
 
     void gather_and_deliver();
+
+    // btCollisionWorld::rayTest over the gathered leaves instead of the broadphase's trees: the
+    // ray's direction worked out as Bullet's ray test does, each leaf put to the broadphase's own
+    // box test, and those that pass handed on as its callback hands them, in its order. A leaf
+    // passes that test exactly when the tree walk would reach and pass it (a parent's box holds its
+    // children's), so the objects tested, and their order, are the same. False, having done
+    // nothing, when the ray lies outside the box or the broadphase changed since the gathering.
+    bool ray_test_gathered(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
+        const RayCandidates& gathered = ray_candidates;
+        if (gathered.epoch != broadphase_epoch) return false;
+        for (int a = 0; a < 3; ++a)
+            if (std::min(from[a], to[a]) < gathered.low[a] || std::max(from[a], to[a]) > gathered.high[a]) return false;
+        btVector3 direction = to - from;
+        direction.normalize();
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int a = 0; a < 3; ++a) {
+            inverse[a] = direction[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[a];
+            signs[a] = inverse[a] < 0.0;
+        }
+        const btScalar lambda_max = direction.dot(to - from);
+        btTransform from_pose, to_pose;
+        from_pose.setIdentity();
+        from_pose.setOrigin(from);
+        to_pose.setIdentity();
+        to_pose.setOrigin(to);
+        const btVector3 no_box(0.0f, 0.0f, 0.0f);
+        for (const btDbvtNode* leaf : gathered.leaves) {
+            const btVector3 bounds[2] = {leaf->volume.Mins() - no_box, leaf->volume.Maxs() - no_box};
+            btScalar t = 1.0f;
+            if (!btRayAabb2(from, inverse, signs, bounds, t, 0.0f, lambda_max)) continue;
+            // Once a hit at the very start is found, Bullet's callback takes no more.
+            if (result.m_closestHitFraction == btScalar(0.0f)) continue;
+            auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+            if (result.needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(from_pose, to_pose, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), result);
+        }
+        return true;
+    }
 };
 
 
@@ -669,6 +766,7 @@ void PhysicsWorld::sync() {
     const bool topology = impl_->topology_dirty || !impl_->rebuild_requests.empty();
     const unsigned long clock = impl_->scene.pose_clock();
     if (!topology && clock == impl_->synced_pose_clock) return;
+    ++impl_->broadphase_epoch;
     if (topology) impl_->resolve_topology();
     impl_->push_poses();
     impl_->synced_pose_clock = clock;
@@ -683,6 +781,7 @@ void PhysicsWorld::step(float seconds) {
     for (PhysicsStepper* stepper : impl_->steppers) stepper->pre_step(seconds);
     // Nothing has ever joined: there is nothing to step.
     if (!impl_->bullet) return;
+    ++impl_->broadphase_epoch;
     impl_->check_forces();
     impl_->bullet->world.stepSimulation(seconds, 0, seconds);
     impl_->bullet->world.clearForces();
@@ -693,24 +792,35 @@ void PhysicsWorld::step(float seconds) {
 std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const RigidBody* ignore) {
     sync();
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        Callback(const btVector3& f, const btVector3& t, const btCollisionObject* skip)
-            : ClosestRayResultCallback(f, t), skip(skip) {}
+        Callback(const btVector3& f, const btVector3& t, const btCollisionObject* skip, bool indexed)
+            : ClosestRayResultCallback(f, t), skip(skip), indexed(indexed) {}
+        // Called for each object the broadphase meets, in its order, just before Bullet would test
+        // the object: a static mesh with an index is tested here instead, at the same place in the
+        // order, and Bullet is told to skip it.
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            if (static_cast<const btCollisionObject*>(proxy->m_clientObject) == skip) return false;
-            return ClosestRayResultCallback::needsCollision(proxy);
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object == skip) return false;
+            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+            if (!indexed || object->getUserIndex() != static_cast<int>(Kind::Static)) return true;
+            const MeshRayIndex* index = static_cast<StandaloneEntry*>(object->getUserPointer())->mesh_ray_index();
+            // The callback is ours and not const; Bullet only hands it out as const here.
+            auto& self = const_cast<Callback&>(*this);
+            return !(index && ray_test_indexed_mesh(*index, *object, m_rayFromWorld, m_rayToWorld, self));
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world) override {
             child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
             return ClosestRayResultCallback::addSingleResult(result, normal_in_world);
         }
         const btCollisionObject* skip;
+        bool indexed;
         int child = -1;
     };
-    Callback callback(to_bt(from), to_bt(to), ignore ? ignore->native() : nullptr);
+    Callback callback(to_bt(from), to_bt(to), ignore ? ignore->native() : nullptr, impl_->ray_shortcuts.mesh_index);
     callback.m_collisionFilterGroup = collision_group::Dynamic;
     callback.m_collisionFilterMask = mask;
     if (!impl_->bullet) return std::nullopt;
-    impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
+    if (!impl_->ray_test_gathered(to_bt(from), to_bt(to), callback))
+        impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
     if (!callback.hasHit()) return std::nullopt;
     RayHit hit;
     hit.point = from_bt(callback.m_hitPointWorld);
@@ -720,6 +830,34 @@ std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const
     const bool body = callback.m_collisionObject->getUserIndex() == static_cast<int>(Kind::Body);
     hit.collider = impl_->collider_of(callback.m_collisionObject, body ? callback.child : 0);
     return hit;
+}
+
+void PhysicsWorld::set_ray_shortcuts(RayShortcuts shortcuts) {
+    impl_->ray_shortcuts = shortcuts;
+    impl_->ray_candidates.epoch = ~0ul;
+}
+
+void PhysicsWorld::prepare_rays(Vec3 low, Vec3 high) {
+    sync();
+    Impl::RayCandidates& gathered = impl_->ray_candidates;
+    gathered.epoch = ~0ul;
+    gathered.leaves.clear();
+    if (!impl_->bullet || !impl_->ray_shortcuts.gathering) return;
+    // A leaf that a ray inside the box can meet lies within rounding of the ray, so within this of
+    // the box; past it, none can.
+    const float reach = std::max({glm::length(low), glm::length(high), 1.0f});
+    const Vec3 margin(0.01f + 1e-5f * reach);
+    const btDbvtVolume around = btDbvtVolume::FromMM(to_bt(low - margin), to_bt(high + margin));
+    struct Gather : btDbvt::ICollide {
+        explicit Gather(std::vector<const btDbvtNode*>& l) : leaves(l) {}
+        void Process(const btDbvtNode* leaf) override { leaves.push_back(leaf); }
+        std::vector<const btDbvtNode*>& leaves;
+    } gather(gathered.leaves);
+    btDbvtBroadphase& broadphase = impl_->bullet->broadphase;
+    for (const btDbvt& set : broadphase.m_sets) set.collideTV(set.m_root, around, gather);
+    gathered.low = to_bt(low);
+    gathered.high = to_bt(high);
+    gathered.epoch = impl_->broadphase_epoch;
 }
 
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
@@ -736,6 +874,7 @@ void PhysicsWorld::remove(Collider& collider) {
     auto& list = impl_->colliders;
     auto it = std::find(list.begin(), list.end(), &collider);
     if (it == list.end()) return;
+    ++impl_->broadphase_epoch;
     list.erase(it);
     collider.in_world_ = false;
     impl_->remove_standalone(collider);
@@ -762,6 +901,7 @@ void PhysicsWorld::remove(RigidBody& body) {
     auto& list = impl_->bodies;
     auto it = std::find(list.begin(), list.end(), &body);
     if (it == list.end()) return;
+    ++impl_->broadphase_epoch;
     list.erase(it);
     std::erase_if(impl_->contact_pairs, [&](const Impl::ContactPair& p) { return p.a == &body || p.b == &body; });
     if (BodyEntry* e = impl_->entry_of(body)) {

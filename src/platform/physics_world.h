@@ -64,6 +64,20 @@ public:
     // The closest solid hit along the segment, ignoring `ignore` (a body's own chassis).
     std::optional<RayHit> ray_cast(Vec3 from, Vec3 to, int mask = collision_group::Solid,
                                    const RigidBody* ignore = nullptr);
+    // The two shortcuts rays take, both on by default: a static mesh's triangles found through its
+    // cell index instead of Bullet's walk of the mesh's whole tree, and the broadphase asked once
+    // for a group of rays (prepare_rays). Either way the hit is Bullet's own to the bit; off is for
+    // tests and benchmarks that compare.
+    struct RayShortcuts {
+        bool mesh_index = true;
+        bool gathering = true;
+    };
+    void set_ray_shortcuts(RayShortcuts shortcuts);
+    // Rays about to be cast with both ends inside the box from `low` to `high` (a car's wheels):
+    // what the broadphase holds round the box is gathered once, and each such ray then meets it in
+    // the broadphase's own order instead of walking its trees again. Good until anything in the
+    // world steps, moves, joins or leaves; a ray outside the box, or after that, walks as before.
+    void prepare_rays(Vec3 low, Vec3 high);
 
     // Engine side: one step of `seconds`, then the events of the step to the components.
     void step(float seconds);

@@ -78,6 +78,9 @@ RenderService::~RenderService() = default;
 
 void RenderService::set_renderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+    on_demand_ = dynamic_cast<NullRenderer*>(renderer_.get()) != nullptr;
+    due_engine_ = nullptr;
+    due_scene_ = nullptr;
 }
 
 NullRenderer* RenderService::null_renderer() const { return dynamic_cast<NullRenderer*>(renderer_.get()); }
@@ -96,16 +99,46 @@ void RenderService::after_physics_step(Engine&, Scene&) {
     }
 }
 
+RenderService::StepPoses& RenderService::follow(const Component& mover) {
+    auto [it, added] = movers_.try_emplace(&mover);
+    StepPoses& p = it->second;
+    if (added) {
+        const SceneObject& o = mover.object();
+        p.previous_position = p.current_position = o.position();
+        p.previous_rotation = p.current_rotation = o.rotation();
+    }
+    return p;
+}
+
+void RenderService::follow_movers(Scene& scene) {
+    // Without blending a frame follows nothing; once it is back on, the next frame end looks at all.
+    if (!interpolate) {
+        movers_current_ = false;
+        return;
+    }
+    const auto consider = [this](const Component& c) {
+        const Part part = part_of(c);
+        if ((part == Part::Body || part == Part::Camera) && c.is_active_and_enabled()) follow(c);
+    };
+    if (movers_current_) {
+        for (const Component* c : scene.switched_on()) consider(*c);
+        return;
+    }
+    // The frame's walk: inactive objects and everything under them are not drawn.
+    const auto walk = [&](auto& self, const SceneObject& o) -> void {
+        if (!o.active_in_hierarchy()) return;
+        for (const auto& c : o.components()) consider(*c);
+        for (const auto& child : o.children()) self(self, *child);
+    };
+    for (const auto& root : scene.roots()) walk(walk, *root);
+    movers_current_ = true;
+}
+
 RenderService::Pose RenderService::blended(const Component& mover, float alpha) {
     const SceneObject& o = mover.object();
     const Pose now{o.position(), o.rotation()};
     if (!interpolate) return now;
-    auto [it, added] = movers_.try_emplace(&mover);
-    StepPoses& p = it->second;
-    if (added) {
-        p.previous_position = p.current_position = now.position;
-        p.previous_rotation = p.current_rotation = now.rotation;
-    }
+    const StepPoses& p = follow(mover);
     // Moved since the step by something other than a step: drawn where it stands.
     if (now.position != p.current_position || now.rotation != p.current_rotation) return now;
     return Pose{glm::mix(p.previous_position, p.current_position, alpha),
@@ -113,11 +146,27 @@ RenderService::Pose RenderService::blended(const Component& mover, float alpha) 
 }
 
 void RenderService::render(Engine& engine, Scene& scene) {
-    if (!renderer_->wants_frames()) return;
+    if (!renderer_->wants_frames()) {
+        movers_current_ = false;  // no frame follows what switches on meanwhile
+        return;
+    }
+    if (on_demand_) {
+        follow_movers(scene);
+        due_engine_ = &engine;
+        due_scene_ = &scene;
+        return;
+    }
     renderer_->draw_frame(build_frame(engine, scene));
 }
 
+const FrameView& RenderService::last_frame() {
+    if (due_scene_) renderer_->draw_frame(build_frame(*due_engine_, *due_scene_));
+    return frame_;
+}
+
 const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
+    due_engine_ = nullptr;
+    due_scene_ = nullptr;
     FrameView& frame = frame_;
     frame.screen_size = screen(engine).size();
     frame.alpha = interpolate ? engine.clock().step_fraction() : 1.0f;
@@ -219,10 +268,15 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
         }
     }
     frame.cameras.resize(cameras_used);
+    // The walk followed every body and camera on show.
+    movers_current_ = interpolate;
     return frame;
 }
 
 void RenderService::scene_closing(Engine&, Scene&) {
+    due_engine_ = nullptr;
+    due_scene_ = nullptr;
+    movers_current_ = false;
     movers_.clear();
     frame_.cameras.clear();
     frame_.canvases.clear();
@@ -230,7 +284,9 @@ void RenderService::scene_closing(Engine&, Scene&) {
 
 void RenderService::component_destroyed(Engine&, const Component& component) {
     movers_.erase(&component);
-    // Whatever the last frame points at may be gone: it is not drawn again.
+    // Whatever the last frame points at may be gone: it is not drawn again, nor built late.
+    due_engine_ = nullptr;
+    due_scene_ = nullptr;
     frame_.cameras.clear();
     frame_.canvases.clear();
 }

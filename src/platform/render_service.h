@@ -1,6 +1,9 @@
 // The render service: at the end of each frame it gathers what every camera of the active scene sees
 // and the widgets of every canvas into a FrameView and hands it to the renderer back end (a
-// NullRenderer until the windowed build sets its own). It also keeps the pose of each body and each
+// NullRenderer until the windowed build sets its own). Headless, nothing looks at a frame unless a
+// test asks: for the NullRenderer the frame is only marked due at the end of the frame and built
+// the first time last_frame() asks for it, from the scene as it then stands; a headless race would
+// otherwise spend a quarter of its time on pictures nobody sees. It also keeps the pose of each body and each
 // camera at the last two physics steps, so that drawing blends between them by the frame's step
 // fraction: motion looks smooth at any refresh rate while the game itself only ever sees whole
 // steps. What moved since the last step (a free-look camera turned in a frame tick, a car put back
@@ -33,8 +36,9 @@ public:
     bool interpolate = true;
     Vec3 light_direction = glm::normalize(Vec3(-0.4f, -1.0f, 0.3f));
 
-    // The frame built last (also what the back end got).
-    const FrameView& last_frame() const { return frame_; }
+    // The frame of the last frame's end (also what the back end got). With the NullRenderer it is
+    // built here, once, the first time it is asked for after that frame.
+    const FrameView& last_frame();
     // Builds the frame for `scene` now, as the end of a frame does; for tests and screenshots.
     const FrameView& build_frame(Engine& engine, Scene& scene);
 
@@ -56,6 +60,13 @@ private:
 
     // Where to draw the object of `mover` (a body or a camera) at `alpha` between the last two steps.
     Pose blended(const Component& mover, float alpha);
+    // Starts keeping the step poses of `mover` from where it stands, as the first frame that draws
+    // it does.
+    StepPoses& follow(const Component& mover);
+    // At the end of a frame that is not built now: follows every body and camera that a frame
+    // built now would draw, so that one built later blends them from the same poses. Reads only
+    // what switched on since the last frame's end once the set is known.
+    void follow_movers(Scene& scene);
 
     // What the scene walk finds, kept between frames with its room.
     struct Gathered {
@@ -65,6 +76,13 @@ private:
     };
 
     std::unique_ptr<Renderer> renderer_;
+    bool on_demand_ = true;  // the back end is the NullRenderer: frames are built when asked for
+    // The frame that ended without being built, on demand; null once built or its scene is gone.
+    Engine* due_engine_ = nullptr;
+    Scene* due_scene_ = nullptr;
+    // Every body and camera on show at the last frame's end is in movers_: from then on only what
+    // switched on needs a look. False until a frame end of this scene has walked it.
+    bool movers_current_ = false;
     FrameView frame_;
     Gathered gathered_;
     std::unordered_map<const Component*, StepPoses> movers_;

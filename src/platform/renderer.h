@@ -3,7 +3,8 @@
 // order to draw them. The render service (render_service.h) builds it after the frame's late ticks
 // and routines; a back end only draws it and changes nothing in the scene. The windowed build's
 // OpenGL renderer is one back end; headless, NullRenderer keeps the last frame so that tests can ask
-// what a player would see. Main thread only; pointers in a FrameView are valid until the next frame.
+// what a player would see (the service builds it for the NullRenderer only when asked). Main thread
+// only; pointers in a FrameView are valid until the next frame.
 #pragma once
 
 #include <string>
@@ -73,7 +74,8 @@ public:
 };
 
 // Draws nothing; it counts the frames it was handed and points at the last one (valid until the
-// next frame, as every frame is).
+// next frame, as every frame is). The render service hands it a frame only when one is asked for
+// (RenderService::last_frame), so a frame nobody reads is never built.
 class NullRenderer : public Renderer {
 public:
     void draw_frame(const FrameView& frame) override;

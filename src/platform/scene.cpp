@@ -20,6 +20,7 @@ Scene::~Scene() {
     routines_.clear();
     components_.clear();
     pending_.clear();
+    switched_on_.clear();
     roots_.clear();
 }
 
@@ -82,10 +83,13 @@ void Scene::register_component(Component& component) {
     component.order_ = next_order_++;
     components_.push_back(&component);
     pending_.push_back(&component);
+    switched_on_.push_back(&component);
 }
 
 void Scene::activate(Component& c) {
-    if (!running_ || c.destroyed_ || !c.object_->active_in_hierarchy()) return;
+    if (c.destroyed_ || !c.object_->active_in_hierarchy()) return;
+    switched_on_.push_back(&c);
+    if (!running_) return;
     activate_pending(c);
     if (!c.started_) pending_.push_back(&c);
     update_ticking(c);
@@ -107,6 +111,7 @@ void Scene::forget(Component& c) {
 void Scene::purge_forgotten() {
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     std::erase_if(pending_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(switched_on_, [](Component* c) { return c->destroyed_; });
     std::erase_if(routines_, [](const RunningRoutine& r) { return r.owner->destroyed_; });
 }
 

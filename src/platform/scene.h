@@ -52,6 +52,13 @@ public:
     // True once the scene's first frame has begun: from then on activation runs hooks at once.
     bool running() const { return running_; }
 
+    // Components added, enabled or put on an active object since the end of the last frame (the
+    // engine clears the list then), some of them perhaps switched off again since: what a service
+    // that follows components as they switch on reads at the end of a frame instead of walking
+    // the whole scene.
+    const std::vector<Component*>& switched_on() const { return switched_on_; }
+    void clear_switched_on() { switched_on_.clear(); }
+
     // --- engine side: the steps of one frame, in this order.
     void sync_lifecycle();
     void run_physics_step();
@@ -98,6 +105,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<Component*> components_;  // every live component, in the order added
     std::vector<Component*> pending_;     // added or activated, not yet woken or started
+    std::vector<Component*> switched_on_;  // see switched_on()
     // Per tick hook (physics, frame, late): the started components that are enabled on active
     // objects and have that hook, in the order added. Kept as they switch, so a pass touches only
     // what ticks, not the switched-off cars of a holder.

@@ -148,16 +148,6 @@ const Mat4& SceneObject::world_matrix() const {
     return world_matrix_;
 }
 
-Vec3 SceneObject::position() const {
-    refresh_world();
-    return world_position_;
-}
-
-Quat SceneObject::rotation() const {
-    refresh_world();
-    return world_rotation_;
-}
-
 // The same arithmetic as walking the chain on every call, so a cached pose is bit for bit the one
 // worked out afresh.
 void SceneObject::refresh_world() const {
@@ -218,11 +208,6 @@ void SceneObject::touch_pose() {
         for (const auto& child : o->children_)
             if (fresh(*child)) stack.push_back(child.get());
     }
-}
-
-unsigned long SceneObject::pose_version() const {
-    refresh_world();
-    return world_version_;
 }
 
 }  // namespace splitrace::platform

@@ -59,9 +59,16 @@ public:
     Vec3 local_euler_angles() const { return to_euler_degrees(local_rotation_); }
     void set_local_euler_angles(Vec3 degrees) { set_local_rotation(euler_degrees(degrees)); }
 
-    // World pose, kept from the last call until this object or a parent moves.
-    Vec3 position() const;
-    Quat rotation() const;
+    // World pose, kept from the last call until this object or a parent moves. (Inline: asked for
+    // many times a step, and mostly kept.)
+    Vec3 position() const {
+        if (world_stale_) refresh_world();
+        return world_position_;
+    }
+    Quat rotation() const {
+        if (world_stale_) refresh_world();
+        return world_rotation_;
+    }
     void set_position(Vec3 position);
     void set_rotation(Quat rotation);
     void set_pose(Vec3 position, Quat rotation);
@@ -82,7 +89,10 @@ public:
 
     // Changes whenever this object's or any parent's pose changes; the physics world compares it
     // with the value it saw last to tell an object moved by game code from one it moved itself.
-    unsigned long pose_version() const;
+    unsigned long pose_version() const {
+        if (world_stale_) refresh_world();
+        return world_version_;
+    }
 
     // --- components
     template <class T, class... Args>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -54,6 +55,9 @@ struct WheelCollider::Contact {
     Vec3 side{0.0f};
     Vec3 com{0.0f};
     Vec3 up{0.0f};
+    Quat rotation = identity_rotation();  // the wheel's, from Bullet's pose of this step
+    Vec3 mount{0.0f};                     // where the ray starts
+    float reach = 0.0f;                   // and how far down the wheel's up axis it goes
     float load = 0.0f;
     bool grounded = false;
 };
@@ -86,11 +90,21 @@ struct WheelCollider::WheelSet : PhysicsStepper {
             return;
         }
         contacts.resize(wheels.size());
+        // The wheels' rays lie close together: the broadphase is asked once for what lies round
+        // all of them.
+        Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
         for (std::size_t i = 0; i < wheels.size(); ++i) {
-            contacts[i] = Contact{};
-            contacts[i].body = rb;
-            wheels[i]->probe(contacts[i], dt);
+            Contact& c = contacts[i];
+            c = Contact{};
+            c.body = rb;
+            wheels[i]->aim(c);
+            for (const Vec3 end : {c.mount, c.mount - c.up * c.reach}) {
+                low = glm::min(low, end);
+                high = glm::max(high, end);
+            }
         }
+        if (!wheels.empty()) world->prepare_rays(low, high);
+        for (std::size_t i = 0; i < wheels.size(); ++i) wheels[i]->probe(contacts[i], dt);
         // Tyres first, each reading the body as the tyres before it left it; the suspension
         // pushes last, so its kick is not read as slip.
         // The order alternates each step, so no wheel is always the one that sees the others'
@@ -191,7 +205,7 @@ void WheelCollider::spin_freely(float dt) {
     spin_angle_ = std::fmod(spin_angle_ + omega_ * dt, two_pi);
 }
 
-bool WheelCollider::probe(Contact& c, float dt) {
+void WheelCollider::aim(Contact& c) const {
     btRigidBody& rb = *c.body;
     RigidBody& body = *set_->body;
     // Where the wheel hangs, from the Bullet pose of this step: the wheel object's place in the car
@@ -201,12 +215,18 @@ bool WheelCollider::probe(Contact& c, float dt) {
     const Vec3 local = car_rotation_inverse * (object().position() - car.position());
     const Quat local_rotation = car_rotation_inverse * object().rotation();
     const btTransform& t = rb.getCenterOfMassTransform();
-    const Quat rotation = glm::normalize(from_bt(t.getRotation())) * local_rotation;
+    c.rotation = glm::normalize(from_bt(t.getRotation())) * local_rotation;
     c.com = from_bt(t.getOrigin());
-    const Vec3 mount = c.com + from_bt(t.getBasis() * to_bt(local - body.center_of_mass));
-    c.up = rotation * world_up;
-    const float reach = suspension_distance + std::max(radius, 1e-3f);
+    c.mount = c.com + from_bt(t.getBasis() * to_bt(local - body.center_of_mass));
+    c.up = c.rotation * world_up;
+    c.reach = suspension_distance + std::max(radius, 1e-3f);
+}
 
+bool WheelCollider::probe(Contact& c, float dt) {
+    RigidBody& body = *set_->body;
+    const Vec3 mount = c.mount;
+    const Quat rotation = c.rotation;
+    const float reach = c.reach;
     const std::optional<RayHit> ray = scene().physics().ray_cast(mount, mount - c.up * reach, collision_group::Solid, &body);
     if (!ray) {
         compression_ = last_compression_ = 0.0f;

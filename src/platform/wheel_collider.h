@@ -91,6 +91,7 @@ public:
 private:
     friend struct WheelSet;
     struct Contact;
+    void aim(Contact& contact) const;  // where this step's ray goes
     bool probe(Contact& contact, float dt);
     void apply_tyre(Contact& contact, float dt);
     void spin_freely(float dt);

@@ -83,6 +83,38 @@ TEST(RenderService, EachCameraDrawsWhatIsInFrontOfItWithinTheDrawDistanceLowestD
     EXPECT_EQ(service.null_renderer()->last_frame(), &frame);
 }
 
+// Headless, nothing draws: a frame is built only when asked for, once, and shows the end of the
+// frame that ran last; a frame whose scene has closed is never built from it.
+TEST(RenderService, HeadlessFramesAreBuiltOnlyWhenAskedForOnceEach) {
+    testing::HeadlessScene game;
+    RenderService& service = render_service(game.engine());
+    SceneObject& box = add_cube(game, "Box", {0, 0, 10});
+    game.add_object("Camera").add<Camera>();
+    game.run_frames(50);
+    const NullRenderer& null = *service.null_renderer();
+    EXPECT_EQ(null.frames_drawn(), 0);
+
+    box.set_position({0, 0, 15});
+    game.run_frames(1);
+    const FrameView& frame = service.last_frame();
+    EXPECT_EQ(&service.last_frame(), &frame);
+    EXPECT_EQ(null.frames_drawn(), 1);  // asked twice, built once
+    EXPECT_EQ(null.last_frame(), &frame);
+    ASSERT_EQ(frame.cameras.size(), 1u);
+    ASSERT_TRUE(draws(frame.cameras[0], box));
+    for (const MeshInstance& m : frame.cameras[0].instances) {
+        if (m.object == &box) { EXPECT_EQ(Vec3(m.world[3]), Vec3(0, 0, 15)); }
+    }
+
+    // A scene opened between frames closes this one at once: its frame, never built, never will be.
+    game.engine().open_scene(game.engine().make_scene("Next"));
+    EXPECT_TRUE(service.last_frame().cameras.empty());
+    EXPECT_EQ(null.frames_drawn(), 1);
+    game.run_frames(1);
+    EXPECT_TRUE(service.last_frame().cameras.empty());  // the new scene has no camera
+    EXPECT_EQ(null.frames_drawn(), 2);
+}
+
 TEST(RenderService, WidgetsAreDrawnOnTheirCanvasesInSceneOrder) {
     testing::HeadlessScene game;
     RenderService& service = render_service(game.engine());
@@ -183,6 +215,66 @@ TEST(RenderService, ACameraMovedByStepsIsBlendedOneMovedEachFrameIsDrawnWhereItS
     game.run_frames(3, 0.01f);
     EXPECT_EQ(service.last_frame().cameras.at(0).eye, camera.position());
     EXPECT_EQ(service.last_frame().cameras.at(0).view, camera.get<Camera>()->view_matrix());
+}
+
+// A frame built on demand is the frame its frame's end would have built, blends included: bodies
+// and cameras are followed from the frame end that first shows them, built or not. Two twins, one
+// drawn by a back end that takes every frame, one headless and asked only now and then; a body that
+// switches on midway and a camera moved by steps, at two frames a step.
+TEST(RenderService, AFrameBuiltWhenAskedIsTheOneItsFrameEndWouldHaveBuilt) {
+    struct Every : Renderer {
+        std::vector<Mat4> worlds;
+        Vec3 eye{0.0f};
+        void draw_frame(const FrameView& frame) override {
+            worlds.clear();
+            for (const MeshInstance& m : frame.cameras.at(0).instances) worlds.push_back(m.world);
+            eye = frame.cameras.at(0).eye;
+        }
+    };
+    struct Dolly : Component {
+        void physics_tick() override { object().set_position(object().position() + Vec3(0.1f, 0, 0)); }
+    };
+    struct Twin {
+        testing::HeadlessScene game;
+        SceneObject& late = add_cube(game, "Late", {2, 0, 0});
+        explicit Twin(Every* every) {
+            if (every) render_service(game.engine()).set_renderer(std::unique_ptr<Renderer>(every));
+            render_service(game.engine());
+            game.scene().physics().set_gravity(Vec3(0.0f));
+            for (SceneObject* o : {&add_cube(game, "Block", {0, 0, 0}), &late}) {
+                o->add<Collider>().set_box(Vec3(1.0f));
+                o->add<RigidBody>();
+            }
+            late.set_active(false);
+            SceneObject& camera = game.add_object("Camera");
+            camera.set_position({0, 0, -20});
+            camera.add<Camera>();
+            camera.add<Dolly>();
+            game.run_frames(1);
+            game.find("Block").get<RigidBody>()->set_velocity({10, 0, 0});
+        }
+        void frame(int i) {
+            if (i == 5) {
+                late.set_active(true);
+                late.get<RigidBody>()->set_velocity({0, 10, 0});
+            }
+            game.run_frames(1, 0.01f);
+        }
+    };
+    Every* every = new Every;
+    Twin drawn(every), asked(nullptr);
+    RenderService& service = render_service(asked.game.engine());
+    for (int i = 0; i < 20; ++i) {
+        drawn.frame(i);
+        asked.frame(i);
+        if (i != 4 && i != 9 && i != 10 && i != 19) continue;
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const CameraView& view = service.last_frame().cameras.at(0);
+        EXPECT_EQ(view.eye, every->eye);
+        ASSERT_EQ(view.instances.size(), every->worlds.size());
+        for (std::size_t k = 0; k < every->worlds.size(); ++k) EXPECT_EQ(view.instances[k].world, every->worlds[k]);
+    }
+    EXPECT_EQ(service.null_renderer()->frames_drawn(), 4);
 }
 
 }  // namespace
