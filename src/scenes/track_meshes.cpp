@@ -94,7 +94,7 @@ float ground_height(const TrackData& track, const TrackPath& path, float x, floa
     // The lowest road within reach of any ground square that touches this point: then no square
     // can rise through a road, even where a hill road doubles back above itself.
     const float reach = track.road_width / 2 + ground_cell * 1.5f;
-    return path.nearby(x, z, reach).height - ground_below_road(track);
+    return path.height_near(x, z, reach) - ground_below_road(track);
 }
 
 TriangleMesh make_ground_mesh(const TrackData& track, const TrackPath& path) {
