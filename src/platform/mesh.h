@@ -72,7 +72,11 @@ public:
     MeshBuilder& raw(const std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices);
 
     bool empty() const { return indices_.empty(); }
-    std::shared_ptr<const Mesh> build(std::string name) const;
+    // Room for `triangles` more flat-shaded triangles, for a mesh of thousands made one at a time.
+    MeshBuilder& reserve(std::size_t triangles);
+    std::shared_ptr<const Mesh> build(std::string name) const&;
+    // The same from a builder done with: its triangles move into the mesh instead of being copied.
+    std::shared_ptr<const Mesh> build(std::string name) &&;
 
 private:
     std::vector<Vertex> vertices_;

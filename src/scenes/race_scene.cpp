@@ -224,13 +224,17 @@ struct RaceBuild {
         path->check_placements(*track);
     }
 
-    SceneObject& static_mesh(SceneObject& parent, std::string name, std::string tag, platform::TriangleMesh mesh,
-                             float friction) {
+    SceneObject& static_mesh(SceneObject& parent, std::string name, std::string tag,
+                             std::shared_ptr<const platform::TriangleMesh> mesh, float friction) {
         SceneObject& o = parent.add_child(std::move(name), std::move(tag));
         auto& c = o.add<platform::Collider>();
-        c.set_mesh(std::make_shared<const platform::TriangleMesh>(std::move(mesh)));
+        c.set_mesh(std::move(mesh));
         c.friction = friction;
         return o;
+    }
+
+    static std::shared_ptr<const platform::TriangleMesh> shared(platform::TriangleMesh mesh) {
+        return std::make_shared<const platform::TriangleMesh>(std::move(mesh));
     }
 
     static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
@@ -240,11 +244,12 @@ struct RaceBuild {
     void build_road() {
         SceneObject& root = scene->add_object("Track");
         // The road, the streets and the ground all count as "track" for the flip guard.
-        SceneObject& road = static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
-        show(road, road_surface_mesh(*path, track->road_width), Surface::Asphalt);
+        const auto road_mesh = shared(make_road_mesh(*path, track->road_width));
+        SceneObject& road = static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        show(road, road_surface_mesh(*road_mesh), Surface::Asphalt);
         show(road, road_markings_mesh(*path, track->road_width), Surface::Marking);
         if (!track->streets.empty()) {
-            SceneObject& streets = static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
+            SceneObject& streets = static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
             show(streets, street_surface_mesh(track->streets), Surface::Asphalt);
         }
         if (track->barrier_height > 0.0f) {
@@ -263,8 +268,9 @@ struct RaceBuild {
 
     void build_ground() {
         SceneObject& root = *scene->find("Track");
-        SceneObject& ground = static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
-        show(ground, ground_surface_mesh(*track, *path), Surface::Grass);
+        const auto ground_mesh = shared(make_ground_mesh(*track, *path));
+        SceneObject& ground = static_mesh(root, "Ground", "track", ground_mesh, 0.7f);
+        show(ground, ground_surface_mesh(*track, *ground_mesh), Surface::Grass);
         show(root.add_child("Hills"), hills_mesh(*track, *path), Surface::Hill);
         SceneObject& sky = scene->add_object("Sky");
         sky.add<platform::MeshRenderer>(sky_mesh(), material(Surface::Sky)).follows_camera = true;
