@@ -177,6 +177,12 @@ struct RaceBuild {
     // Filled in by the stages, in order.
     std::optional<TrackData> track;
     std::optional<TrackPath> path;
+    std::shared_ptr<const platform::TriangleMesh> road_mesh, ground_mesh;
+    SceneObject* road = nullptr;
+    SceneObject* streets = nullptr;
+    SceneObject* walls = nullptr;  // the barriers, on tracks that have them
+    SceneObject* ground = nullptr;
+    std::vector<BarrierBlock> barrier_blocks;
     SceneObject* lap_gate = nullptr;
     SceneObject* waypoints = nullptr;
     race::LapChecker* lap_checker = nullptr;
@@ -203,8 +209,9 @@ struct RaceBuild {
             build.stage([self, work](platform::Scene&) { work(*self); }, weight);
         };
         add([](RaceBuild& b) { b.load_track(); }, 1.0f);
+        add([](RaceBuild& b) { b.build_track_shapes(); }, 1.0f);
         add([](RaceBuild& b) { b.build_road(); }, 1.0f);
-        add([](RaceBuild& b) { b.build_ground(); }, 2.0f);
+        add([](RaceBuild& b) { b.build_ground(); }, 1.0f);
         add([](RaceBuild& b) { b.build_scenery(); }, 1.0f);
         add([](RaceBuild& b) { b.build_gates_and_route(); }, 1.0f);
         add([](RaceBuild& b) { b.build_race_logic(); }, 0.5f);
@@ -229,6 +236,7 @@ struct RaceBuild {
         SceneObject& o = parent.add_child(std::move(name), std::move(tag));
         auto& c = o.add<platform::Collider>();
         c.set_mesh(std::move(mesh));
+        c.prepare_mesh();
         c.friction = friction;
         return o;
     }
@@ -241,37 +249,40 @@ struct RaceBuild {
         o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
     }
 
-    void build_road() {
+    // The static shapes first, so their bounding-volume trees (the ground's takes a millisecond
+    // or more) are made on worker threads while the rest of the scene is built; the drawn meshes
+    // come in the next stages. The road, the streets and the ground all count as "track" for the
+    // flip guard.
+    void build_track_shapes() {
         SceneObject& root = scene->add_object("Track");
-        // The road, the streets and the ground all count as "track" for the flip guard.
-        const auto road_mesh = shared(make_road_mesh(*path, track->road_width));
-        SceneObject& road = static_mesh(root, "Road", "track", road_mesh, 1.0f);
-        show(road, road_surface_mesh(*road_mesh), Surface::Asphalt);
-        show(road, road_markings_mesh(*path, track->road_width), Surface::Marking);
-        if (!track->streets.empty()) {
-            SceneObject& streets = static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
-            show(streets, street_surface_mesh(track->streets), Surface::Asphalt);
-        }
+        road_mesh = shared(make_road_mesh(*path, track->road_width));
+        road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        if (!track->streets.empty()) streets = &static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
         if (track->barrier_height > 0.0f) {
-            SceneObject& walls = root.add_child("Barriers");
+            walls = &root.add_child("Barriers");
             int n = 0;
-            const auto blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
-            for (const BarrierBlock& b : blocks) {
-                SceneObject& block = walls.add_child("Barrier " + std::to_string(n++), "barrier");
+            barrier_blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            for (const BarrierBlock& b : barrier_blocks) {
+                SceneObject& block = walls->add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
                 block.add<platform::Collider>().set_box(b.size).friction = 0.3f;  // cars slide along it
             }
-            // One mesh for the whole wall: hundreds of blocks, one draw.
-            show(walls, barrier_mesh(blocks), Surface::Barrier);
         }
+        ground_mesh = shared(make_ground_mesh(*track, *path));
+        ground = &static_mesh(root, "Ground", "track", ground_mesh, 0.7f);
+    }
+
+    void build_road() {
+        show(*road, road_surface_mesh(*road_mesh), Surface::Asphalt);
+        show(*road, road_markings_mesh(*path, track->road_width), Surface::Marking);
+        if (streets) show(*streets, street_surface_mesh(track->streets), Surface::Asphalt);
+        // One mesh for the whole wall: hundreds of blocks, one draw.
+        if (walls) show(*walls, barrier_mesh(barrier_blocks), Surface::Barrier);
     }
 
     void build_ground() {
-        SceneObject& root = *scene->find("Track");
-        const auto ground_mesh = shared(make_ground_mesh(*track, *path));
-        SceneObject& ground = static_mesh(root, "Ground", "track", ground_mesh, 0.7f);
-        show(ground, ground_surface_mesh(*track, *ground_mesh), Surface::Grass);
-        show(root.add_child("Hills"), hills_mesh(*track, *path), Surface::Hill);
+        show(*ground, ground_surface_mesh(*track, *ground_mesh), Surface::Grass);
+        show(scene->find("Track")->add_child("Hills"), hills_mesh(*track, *path), Surface::Hill);
         SceneObject& sky = scene->add_object("Sky");
         sky.add<platform::MeshRenderer>(sky_mesh(), material(Surface::Sky)).follows_camera = true;
         sky.get<platform::MeshRenderer>()->casts_shadow = false;

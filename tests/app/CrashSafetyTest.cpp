@@ -143,7 +143,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill + 1));
         // More events than a run gets through before its kill, and a file small enough to read at once.
-        const LoopScript script = loop_script(now, random, 300);
+        const LoopScript script = loop_script(now, random, 1000);
         std::ofstream(work / "loop.json") << script.text;
         const pid_t pid = splitrace::testing::spawn_game(
             program, {"--headless", "--data-dir", data.string(), "--script", (work / "loop.json").string()}, work / "out",
