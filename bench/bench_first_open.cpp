@@ -1,8 +1,8 @@
-// Each race scene's first open in a process, as a player meets it after launch: nothing the game
-// makes once and keeps (synthesised sounds, shared meshes, a track's shapes) is there yet. Every run
-// forks a child from a parent that has opened nothing; the child installs the game, opens the scene
-// and runs its first frame, and reports that wall time. bench_race times the same opens repeated in
-// one process.
+// Each race scene's first open in a process, as a player meets it after launch: the game booted to
+// the menu, and nothing a race makes once and keeps (synthesised sounds, shared meshes, shapes) made
+// yet. Every run forks a child from a parent that has opened nothing; the child boots the game to
+// the menu, opens the scene and runs its first frame, and reports the wall time of that open and
+// frame. bench_race times the same opens repeated in one process.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/scene_catalogue.h"
 #include "platform/scene_loader.h"
 #include "platform/settings_store.h"
 #include "scenes/game_boot.h"
@@ -30,6 +31,11 @@ double open_once(const std::string& name) {
     auto engine = std::make_unique<splitrace::platform::Engine>(splitrace::platform::open_memory_settings_store(), 1);
     engine->log().set_echo(false);
     splitrace::scenes::install_game(*engine);
+    splitrace::scenes::boot_game(*engine);
+    for (int frames = 0; engine->scene()->build_index() != splitrace::platform::SceneCatalogue::menu_scene; ++frames) {
+        if (frames == 1000) return -1.0;
+        engine->run_frame(frame_time);
+    }
     auto& loader = *engine->service<splitrace::platform::SceneLoader>();
     const auto start = std::chrono::steady_clock::now();
     if (!loader.open(name)) return -1.0;
