@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <new>
-#include <system_error>
 #include <utility>
 #include <vector>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
@@ -10,6 +9,7 @@
 
 #include "platform/bullet_heap.h"
 #include "platform/collider.h"
+#include "platform/worker.h"
 
 namespace splitrace::platform {
 
@@ -32,11 +32,7 @@ StaticMeshShape::StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 
 
 std::shared_ptr<StaticMeshShape> StaticMeshShape::start(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale) {
     std::shared_ptr<StaticMeshShape> made(new StaticMeshShape(std::move(mesh), scale, false));
-    try {
-        made->pending_ = std::async(std::launch::async, [shape = made.get()] { shape->build(); });
-    } catch (const std::system_error&) {
-        made->build();  // no thread to be had: here and now, as the world would
-    }
+    made->pending_ = on_worker([shape = made.get()] { shape->build(); });
     return made;
 }
 

@@ -22,7 +22,7 @@ class StaticMeshShape {
 public:
     // Builds the shape at once. `mesh` holds whole triangles, every index below its vertex count.
     StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale);
-    // Starts building on a worker thread; builds at once where no thread can be had.
+    // Starts building on a worker thread (or, where none can be had, at the first shape()).
     static std::shared_ptr<StaticMeshShape> start(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale);
     ~StaticMeshShape();  // waits for a worker still building
     StaticMeshShape(const StaticMeshShape&) = delete;
