@@ -25,12 +25,17 @@ Vec3 catmull_rom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float u) {
     return b1 * ((t2 - t) / (t2 - t1)) + b2 * ((t - t1) / (t2 - t1));
 }
 
-float level_distance_to_segment(float x, float z, Vec3 a, Vec3 b, float& along) {
+// The square of the level distance; its square root is the distance itself, to the bit.
+float level_distance_squared(float x, float z, Vec3 a, Vec3 b, float& along) {
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float len2 = dx * dx + dz * dz;
     along = len2 > 0.0f ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
     const float px = a.x + dx * along - x, pz = a.z + dz * along - z;
-    return std::sqrt(px * px + pz * pz);
+    return px * px + pz * pz;
+}
+
+float level_distance_to_segment(float x, float z, Vec3 a, Vec3 b, float& along) {
+    return std::sqrt(level_distance_squared(x, z, a, b, along));
 }
 
 }  // namespace
@@ -162,42 +167,49 @@ TrackPath::Nearby TrackPath::nearby(float x, float z, float radius) const {
     const std::size_t count = samples_.size();
     // The first segment of the least distance wins, as a walk of the whole lap in order would find.
     std::size_t best_index = count;
+    // Only segments within the radius or no farther than the nearest so far can change the answer.
+    // Anything is passed over only when it lies clearly beyond that, by more than the rounding of
+    // the distances compared: whatever the search order, the answer is the whole walk's. Compared
+    // squared; beyond the reach of a float, which nothing is before a nearest is found, it is
+    // infinite.
+    const auto reach_squared = [&] {
+        const float reach = std::max(best.distance, radius);
+        const float padded = reach + 0.01f + reach * 1e-5f;
+        return padded * padded;
+    };
     const auto consider = [&](std::size_t i) {
         const Vec3 a = samples_[i].position, b = samples_[(i + 1) % count].position;
         float along = 0.0f;
-        const float d = level_distance_to_segment(x, z, a, b, along);
+        const float d2 = level_distance_squared(x, z, a, b, along);
+        if (d2 > reach_squared()) return;
+        const float d = std::sqrt(d2);
         const float h = a.y + (b.y - a.y) * along;
         if (d < best.distance || (d == best.distance && i < best_index)) best.distance = d, best.height = h, best_index = i;
         if (d <= radius) lowest = std::min(lowest, h);
     };
-    // How far from the point a box lies; a segment inside is at least that far. A point that is
-    // not a number is that far from every box, and compares as near: then every segment is seen.
-    const auto box_distance = [x, z](const Node& n) {
+    // How far from the point a box lies, squared; a segment inside is at least that far. A point
+    // that is not a number is that far from every box, and compares as near: then every segment
+    // is seen.
+    const auto box_distance_squared = [x, z](const Node& n) {
         const float dx = std::max(std::max(n.min_x - x, x - n.max_x), 0.0f);
         const float dz = std::max(std::max(n.min_z - z, z - n.max_z), 0.0f);
-        return std::sqrt(dx * dx + dz * dz);
+        return dx * dx + dz * dz;
     };
-    // Only segments within the radius or no farther than the nearest so far can change the answer.
-    // A box is passed over only when it lies clearly beyond that, by more than the rounding of the
-    // distances compared: whatever the search order, the answer is the whole walk's.
-    const auto beyond_reach = [&](float box) {
-        const float reach = std::max(best.distance, radius);
-        return box > reach + 0.01f + reach * 1e-5f;
-    };
+    const auto beyond_reach = [&](float box_squared) { return box_squared > reach_squared(); };
     // Depth first, the nearer child first, so the nearest so far shrinks early and prunes the rest.
     std::int32_t stack[64];
     int top = 0;
     if (!nodes_.empty()) stack[top++] = 0;
     while (top > 0) {
         const Node& node = nodes_[std::size_t(stack[--top])];
-        if (beyond_reach(box_distance(node))) continue;
+        if (beyond_reach(box_distance_squared(node))) continue;
         if (node.left < 0) {
             for (std::uint32_t i = node.first; i < node.last; ++i) consider(i);
             continue;
         }
         const Node& left = nodes_[std::size_t(node.left)];
         const Node& right = nodes_[std::size_t(node.right)];
-        const bool left_first = !(box_distance(right) < box_distance(left));
+        const bool left_first = !(box_distance_squared(right) < box_distance_squared(left));
         stack[top++] = left_first ? node.right : node.left;
         stack[top++] = left_first ? node.left : node.right;
     }
