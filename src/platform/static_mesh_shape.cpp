@@ -9,7 +9,7 @@
 
 #include "platform/bullet_heap.h"
 #include "platform/collider.h"
-#include "platform/worker.h"
+#include "platform/mesh_tree.h"
 
 namespace splitrace::platform {
 
@@ -17,6 +17,7 @@ struct StaticMeshShape::Parts {
     std::vector<float> vertices;  // x, y, z of each, scaled
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;  // Bullet's view of the two lists above
+    std::unique_ptr<MeshTree> tree;  // the shape's, not owned by it
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
@@ -32,11 +33,35 @@ StaticMeshShape::StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 
 
 std::shared_ptr<StaticMeshShape> StaticMeshShape::start(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale) {
     std::shared_ptr<StaticMeshShape> made(new StaticMeshShape(std::move(mesh), scale, false));
-    made->pending_ = on_worker([shape = made.get()] { shape->build(); });
+    made->shape_job_ = std::make_unique<Job<void>>([shape = made.get()] { shape->build(); });
+    return made;
+}
+
+std::shared_ptr<StaticMeshShape> StaticMeshShape::start(std::function<TriangleMesh()> make_mesh, Vec3 scale) {
+    std::shared_ptr<StaticMeshShape> made(new StaticMeshShape(nullptr, scale, false));
+    StaticMeshShape* shape = made.get();
+    // One worker: the mesh, then straight on to the shape. Whoever needs either first and finds it
+    // not begun does it instead.
+    shape->shape_job_ = std::make_unique<Job<void>>(
+        [shape] {
+            shape->mesh_job_->get();
+            shape->build();
+        },
+        Job<void>::Start::when_asked);
+    shape->mesh_job_ = std::make_unique<Job<void>>(
+        [shape, make = std::move(make_mesh)] { shape->mesh_ = std::make_shared<const TriangleMesh>(make()); },
+        Job<void>::Start::when_asked);
+    // Both jobs in place before the worker can look for either.
+    shape->mesh_job_->start_worker([shape] { shape->shape_job_->run_here(); });
     return made;
 }
 
 StaticMeshShape::~StaticMeshShape() = default;
+
+const std::shared_ptr<const TriangleMesh>& StaticMeshShape::mesh() {
+    if (mesh_job_) mesh_job_->get();
+    return mesh_;
+}
 
 void StaticMeshShape::build() {
     Parts& p = *parts_;
@@ -61,12 +86,20 @@ void StaticMeshShape::build() {
         low.setMin(corner);
         high.setMax(corner);
     }
-    if (!p.indices.empty()) p.array->setPremadeAabb(low, high);
-    p.shape = std::make_unique<btBvhTriangleMeshShape>(p.array.get(), true);
+    if (p.indices.empty()) {
+        p.shape = std::make_unique<btBvhTriangleMeshShape>(p.array.get(), true);
+        return;
+    }
+    p.array->setPremadeAabb(low, high);
+    // The tree Bullet would build from the shape's box, built faster.
+    p.shape = std::make_unique<btBvhTriangleMeshShape>(p.array.get(), true, false);
+    p.tree = std::make_unique<MeshTree>();
+    p.tree->build(*p.array, p.shape->getLocalAabbMin(), p.shape->getLocalAabbMax());
+    p.shape->setOptimizedBvh(p.tree.get());
 }
 
 btCollisionShape& StaticMeshShape::shape() {
-    if (pending_.valid()) pending_.get();
+    if (shape_job_) shape_job_->get();
     if (!parts_->shape) throw std::bad_alloc();  // its build failed, and said so at the first call
     return *parts_->shape;
 }
