@@ -28,6 +28,12 @@ Collider& Collider::set_mesh(std::shared_ptr<const TriangleMesh> triangles) {
     return *this;
 }
 
+Collider& Collider::set_mesh(std::shared_ptr<StaticMeshShape> prepared) {
+    set_mesh(prepared ? prepared->mesh() : nullptr);
+    mesh_shape_ = std::move(prepared);
+    return *this;
+}
+
 Collider& Collider::prepare_mesh() {
     if (shape != ColliderShape::Mesh || !mesh || mesh->indices.size() < 3) return *this;
     // The product of the scales up the chain, as the world reckons it when the collider joins.

@@ -48,6 +48,9 @@ public:
     // and the object's scale as they are, so a scene build can go on meanwhile. The shape is kept
     // while they stay, and a collider that leaves and joins again uses it too.
     Collider& prepare_mesh();
+    // A mesh and the shape already being made for it (StaticMeshShape::start); waits for the mesh
+    // to be made, not the shape.
+    Collider& set_mesh(std::shared_ptr<StaticMeshShape> prepared);
 
     // The body this collider is part of, if it is in the world as part of one.
     RigidBody* attached_body() const { return attached_body_; }

@@ -135,9 +135,9 @@ MeshBuilder& MeshBuilder::raw(const std::vector<Vertex>& vertices, const std::ve
     return *this;
 }
 
-MeshBuilder& MeshBuilder::reserve(std::size_t triangles) {
-    vertices_.reserve(vertices_.size() + 3 * triangles);
-    indices_.reserve(indices_.size() + 3 * triangles);
+MeshBuilder& MeshBuilder::reserve(std::size_t triangles, std::size_t quads) {
+    vertices_.reserve(vertices_.size() + 3 * triangles + 4 * quads);
+    indices_.reserve(indices_.size() + 3 * triangles + 6 * quads);
     return *this;
 }
 

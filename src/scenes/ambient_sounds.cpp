@@ -7,6 +7,8 @@
 #include <numbers>
 #include <string>
 
+#include "platform/worker.h"
+
 namespace splitrace::scenes {
 
 namespace {
@@ -62,20 +64,36 @@ platform::SharedClip make_clip(std::string name, float seconds, auto&& sample) {
     clip->samples.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / rate;
-        const float edge = std::min({1.0f, static_cast<float>(i) / fade, static_cast<float>(n - 1 - i) / fade});
+        const bool fading = static_cast<float>(i) < fade || static_cast<float>(n - 1 - i) < fade;
+        const float edge = fading ? std::min(static_cast<float>(i) / fade, static_cast<float>(n - 1 - i) / fade) : 1.0f;
         clip->samples[static_cast<std::size_t>(i)] = std::clamp(sample(i, t) * edge, -1.0f, 1.0f);
     }
     return clip;
 }
 
-// Three chirps falling from 4.2 to 2.8 kHz, each a quick swell. Silent most of the time, so the
-// sines are called only while a chirp sounds.
+// Three chirps falling from 4.2 to 2.8 kHz, each a quick swell: the pitch falls evenly, so the
+// phase grows by a turn that itself turns back a fixed step each sample.
 platform::SharedClip birdsong() {
-    return make_clip("Birdsong", 0.9f, [](int, float t) {
-        const float local = std::fmod(t, 0.3f), chirp = 0.12f;
+    constexpr int period = 6615;      // samples: 0.3 s from chirp to chirp
+    constexpr int chirp = 2646;       // samples: 0.12 s of each sounds
+    constexpr double start_hz = 4200.0, fall_hz = 1400.0;  // over the chirp's length
+    // Phase n samples in: a n + b n^2, so from n to n + 1 it grows by a + b (2 n + 1).
+    const double a = two_pi * start_hz / rate, b = -two_pi * fall_hz / (2.0 * chirp * rate);
+    const double first_cos = std::cos(a + b), first_sin = std::sin(a + b);  // the turn from sample 0 to 1
+    const double back_cos = std::cos(2.0 * b), back_sin = std::sin(2.0 * b);  // how the turn turns
+    const Sine swell_start(rate / (2.0 * chirp));  // up and down once over the chirp
+    double re = 0.0, im = 0.0, turn_re = 0.0, turn_im = 0.0;
+    Sine swell = swell_start;
+    return make_clip("Birdsong", 0.9f, [=](int i, float) mutable {
+        const int local = i % period;
         if (local > chirp) return 0.0f;
-        const float phase = static_cast<float>(two_pi) * (4200.0f * local - 700.0f * local * local / chirp);
-        return 0.35f * std::sin(phase) * std::sin(std::numbers::pi_v<float> * local / chirp);
+        if (local == 0) re = 1.0, im = 0.0, turn_re = first_cos, turn_im = first_sin, swell = swell_start;
+        const float value = 0.35f * static_cast<float>(im) * swell.next();
+        const double next_re = re * turn_re - im * turn_im;
+        im = re * turn_im + im * turn_re, re = next_re;
+        const double next_turn_re = turn_re * back_cos - turn_im * back_sin;
+        turn_im = turn_re * back_sin + turn_im * back_cos, turn_re = next_turn_re;
+        return value;
     });
 }
 
@@ -112,18 +130,26 @@ platform::SharedClip horn() {
 platform::SharedClip bell() {
     constexpr double f = 523.0;
     Sine p1(f), p2(2.76 * f), p3(5.4 * f);
-    Decay d2(2.0), d3(4.0), whole(1.8);
-    return make_clip("Bell", 2.0f, [p1, p2, p3, d2, d3, whole](int, float) mutable {
-        const float s = p1.next() + 0.6f * p2.next() * d2.next() + 0.4f * p3.next() * d3.next();
+    Decay d2(2.0), whole(1.8);
+    return make_clip("Bell", 2.0f, [p1, p2, p3, d2, whole](int, float) mutable {
+        const float fast = d2.next();  // exp(-2 t); its square dies twice as fast
+        const float s = p1.next() + 0.6f * p2.next() * fast + 0.4f * p3.next() * (fast * fast);
         return 0.3f * s * whole.next();
     });
 }
 
+std::vector<platform::SharedClip> make_clips() { return {birdsong(), wind(), horn(), bell()}; }
+
+// Made once for the run, by a worker when the first race build starts it early enough.
+platform::Job<std::vector<platform::SharedClip>>& clips() {
+    static platform::Job<std::vector<platform::SharedClip>> made(make_clips);
+    return made;
+}
+
 }  // namespace
 
-const std::vector<platform::SharedClip>& ambient_clips() {
-    static const std::vector<platform::SharedClip> clips = {birdsong(), wind(), horn(), bell()};
-    return clips;
-}
+void start_ambient_clips() { clips(); }
+
+const std::vector<platform::SharedClip>& ambient_clips() { return clips().get(); }
 
 }  // namespace splitrace::scenes

@@ -45,6 +45,8 @@ public:
     // nearby(x, z, radius).height alone: on a level track every answer is the one height, found
     // without a search.
     float height_near(float x, float z, float radius) const;
+    // The whole lap at one height.
+    bool level() const { return level_; }
 
     // Throws TrackError when something the file places would stand where it must not: scenery on
     // the road or a street, a pickup or hazard off the end of the road.

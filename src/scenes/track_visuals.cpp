@@ -58,6 +58,9 @@ std::shared_ptr<const platform::Mesh> road_surface_mesh(const platform::Triangle
 std::shared_ptr<const platform::Mesh> road_markings_mesh(const TrackPath& path, float road_width) {
     MeshBuilder b;
     const float half = road_width / 2, length = path.length();
+    // Room for the quads below, give or take a few: the dashes, the edge lines in 4 m pieces, the
+    // 3 m kerbs and the start line's squares.
+    b.reserve(0, std::size_t(length / 9.0f + 2.0f * (length / 4.0f + length / 3.0f) + 2.0f * road_width + 16.0f));
     // Dashes down the middle, three metres in every nine.
     for (float d = 6.0f; d + 3.0f < length - 3.0f; d += 9.0f) strip(b, path, d, d + 3.0f, -0.12f, 0.12f, paint_white);
     // Edge lines, and red and white kerbs on the edges.
@@ -104,6 +107,7 @@ std::shared_ptr<const platform::Mesh> street_surface_mesh(const std::vector<Stre
 
 std::shared_ptr<const platform::Mesh> barrier_mesh(const std::vector<BarrierBlock>& blocks) {
     MeshBuilder b;
+    b.reserve(0, 6 * blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const BarrierBlock& block = blocks[i];
         b.box(block.centre, block.size, i % 2 ? Vec4(0.85f, 0.85f, 0.83f, 1.0f) : Vec4(0.75f, 0.14f, 0.12f, 1.0f),

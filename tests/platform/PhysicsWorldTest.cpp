@@ -12,6 +12,7 @@
 #include "platform/collider.h"
 #include "platform/physics_world.h"
 #include "platform/rigid_body.h"
+#include "platform/static_mesh_shape.h"
 #include "support/headless_scene.h"
 
 namespace splitrace::platform {
@@ -314,7 +315,12 @@ TEST(StaticMeshShape, OneMadeAheadActsAsOneMadeOnJoining) {
              c.mesh = other;
          }},
     };
+    // Made by a worker that works the triangles out first, and handed over the moment it starts.
+    const Case made_by_a_worker{"mesh made by the worker", joined(mesh, Vec3(1.0f)), [&](Collider& c) {
+                                    c.set_mesh(StaticMeshShape::start([&] { return *mesh; }, Vec3(1.0f)));
+                                }};
     for (const Case& k : cases) EXPECT_EQ(outcome(k.set_up), k.want) << k.name;
+    EXPECT_EQ(outcome(made_by_a_worker.set_up), made_by_a_worker.want) << made_by_a_worker.name;
     EXPECT_NE(joined(mesh, Vec3(1.0f)), joined(other, Vec3(1.0f))) << "the outcome tells the meshes apart";
 }
 
@@ -342,6 +348,19 @@ TEST(StaticMeshShape, ASceneClosedWhileItsShapesAreMadeWaitsForThem) {
     for (int i = 0; i < 8; ++i) {
         testing::HeadlessScene game;
         for (int k = 0; k < 3; ++k) game.add_object("Ground " + std::to_string(k)).add<Collider>().set_mesh(hills()).prepare_mesh();
+    }
+}
+
+// Shapes whose worker makes the mesh too, asked for at once, later, or never: a worker quick to
+// finish its mesh goes straight on to the shape, and must find everything in place.
+TEST(StaticMeshShape, OnesWhoseWorkerMakesTheMeshTooComeWholeHoweverTheyAreTaken) {
+    const auto small = hills(2.0f, 1.0f);
+    for (int i = 0; i < 200; ++i) {
+        auto shape = StaticMeshShape::start([&] { return *small; }, Vec3(1.0f));
+        if (i % 3 == 0) {
+            EXPECT_EQ(shape->mesh()->indices, small->indices);
+        }
+        if (i % 3 == 1) shape->shape();
     }
 }
 
