@@ -7,7 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/script_runner.h"
-#include "device/windowed_game.h"
+#include "app/window_module.h"
 #include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/engine.h"
@@ -25,6 +25,22 @@
 #include "scenes/game_boot.h"
 
 namespace {
+
+// Standard output and error through the C library: the game sets up no C++ stream, whose locale
+// machinery would cost every headless run half a megabyte of the runtime's pages.
+void print(std::FILE* to, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), to);
+    std::fflush(to);
+}
+// One line on standard error, as every message of the game's own starts.
+void say(const std::string& line) { print(stderr, "splitrace: " + line + "\n"); }
+
+// %g, as the closing line has always printed its figures.
+std::string figure(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -41,21 +57,29 @@ void catch_signals() {
 // The assets: --assets, else installed beside the binary (../share/splitrace/assets), else an
 // assets folder next to it, else the source tree this build was made from. Empty when none holds
 // the tracks.
-std::filesystem::path find_assets(const splitrace::app::Options& options) {
+std::filesystem::path find_assets(const splitrace::app::Options& options, const std::filesystem::path& binary_dir) {
     namespace fs = std::filesystem;
     const auto usable = [](const fs::path& dir) {
         std::error_code ec;
         return fs::is_directory(dir / "tracks", ec);
     };
     if (options.assets) return usable(*options.assets) ? *options.assets : fs::path();
-    std::error_code ec;
-    const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (const fs::path& dir : {binary.parent_path() / ".." / "share" / "splitrace" / "assets", binary.parent_path() / "assets"})
+    if (!binary_dir.empty()) {
+        for (const fs::path& dir : {binary_dir / ".." / "share" / "splitrace" / "assets", binary_dir / "assets"}) {
+            std::error_code ec;
             if (usable(dir)) return fs::weakly_canonical(dir, ec);
+        }
     }
     const fs::path built = splitrace::platform::assets_dir();
     return usable(built) ? built : fs::path();
+}
+
+// The folder of this executable, which the assets and the window layer are found from; empty
+// where the system will not say.
+std::filesystem::path binary_dir() {
+    std::error_code ec;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : binary.parent_path();
 }
 
 // The store and its journal files, so that the next open starts empty.
@@ -78,20 +102,20 @@ int main(int argc, char** argv) {
     catch_signals();
     const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::cerr << "splitrace: " << parsed.error << "\n" << app::usage();
+        print(stderr, "splitrace: " + parsed.error + "\n" + app::usage());
         return 2;
     }
     const app::Options& options = parsed.options;
     if (options.help) {
-        std::cout << app::usage();
+        print(stdout, app::usage());
         return 0;
     }
 
-    const std::filesystem::path assets = find_assets(options);
+    const std::filesystem::path here = binary_dir();
+    const std::filesystem::path assets = find_assets(options, here);
     if (assets.empty()) {
-        std::cerr << "splitrace: no game assets in "
-                  << (options.assets ? options.assets->string() : std::string("the installed folders"))
-                  << " (a tracks folder is missing); pass --assets DIR\n";
+        say("no game assets in " + (options.assets ? options.assets->string() : std::string("the installed folders")) +
+            " (a tracks folder is missing); pass --assets DIR");
         return 1;
     }
     platform::set_assets_dir(assets);
@@ -101,58 +125,65 @@ int main(int argc, char** argv) {
     if (options.script) {
         script = app::load_script(*options.script);
         if (!script.error.empty()) {
-            std::cerr << "splitrace: " << script.error << "\n";
+            say(script.error);
             return 2;
         }
     }
 
     const std::filesystem::path data_dir = app::resolve_data_dir(options);
     if (data_dir.empty()) {
-        std::cerr << "splitrace: no data directory: HOME is not set; pass --data-dir DIR\n";
+        say("no data directory: HOME is not set; pass --data-dir DIR");
         return 1;
     }
     if (options.fresh) {
         if (std::string why = remove_store(data_dir); !why.empty()) {
-            std::cerr << "splitrace: " << why << "\n";
+            say(why);
             return 1;
         }
     }
     platform::OpenedStore opened = platform::open_settings_store(data_dir);
     if (!opened.store) {
-        std::cerr << "splitrace: " << opened.message << "\n";
+        say(opened.message);
         return 1;
     }
 
     platform::Engine engine(std::move(opened.store), options.seed);
     // Made first, so that a script's "log" sees every line of the run, start-up's included.
     std::optional<app::ScriptRunner> runner;
-    if (options.script) runner.emplace(engine, options.frame_time, std::cout);
+    if (options.script) runner.emplace(engine, options.frame_time, [](const std::string& line) { print(stdout, line + "\n"); });
     if (!opened.message.empty()) engine.log().write(opened.message);
     scenes::install_game(engine, assets);
 
-    device::WindowedGame* window = nullptr;
+    // The window layer is loaded only here, so a headless run never maps SDL, OpenGL or X.
+    std::unique_ptr<app::GameWindow> opened_window;
     if (!options.headless) {
-        device::DeviceSettings settings;
-        settings.window.long_side = std::max(options.window_width, options.window_height);
-        settings.window.short_side = std::min(options.window_width, options.window_height);
-        settings.window.vsync = options.vsync;
-        settings.sound = options.sound;
-        settings.font = device::default_font();
-        std::string why;
-        window = device::WindowedGame::open(engine, settings, why);
-        if (!window) {
+        app::WindowRequest request;
+        request.long_side = std::max(options.window_width, options.window_height);
+        request.short_side = std::min(options.window_width, options.window_height);
+        request.vsync = options.vsync;
+        request.sound = options.sound;
+        app::OpenedWindow opened_or_not = app::open_window(engine, request, here);
+        opened_window = std::move(opened_or_not.window);
+        const std::string& why = opened_or_not.fault;
+        if (opened_or_not.module_fault) {
+            // An incomplete install, not a machine without a display: say so rather than play on unseen.
+            say(why + "; reinstall the game, or pass --headless");
+            return 1;
+        }
+        if (!opened_window) {
             if (options.screenshot) {
-                std::cerr << "splitrace: " << why << ": cannot take a picture\n";
+                say(why + ": cannot take a picture");
                 return 1;
             }
-            std::cerr << "splitrace: " << why << "; running headless\n";
-        } else if (!window->sound_fault().empty() && options.sound) {
-            std::cerr << "splitrace: " << window->sound_fault() << "; playing on silently\n";
+            say(why + "; running headless");
+        } else if (!opened_window->sound_fault().empty() && options.sound) {
+            say(opened_window->sound_fault() + "; playing on silently");
         }
         // Scripts and counted frames keep their fixed frame time; with vsync they are shown at
         // that pace, as a player would see them.
-        if (window && options.vsync) window->pace_to(options.frame_time);
+        if (opened_window && options.vsync) opened_window->pace_to(options.frame_time);
     }
+    app::GameWindow* const window = opened_window.get();
     if (auto* ads = engine.service<platform::AdService>()) {
         platform::AdNetworkSettings network = ads->network();
         app::apply_ad_options(options, network);  // checked while parsing
@@ -177,16 +208,16 @@ int main(int argc, char** argv) {
     const auto report = [&](long frames) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
         const double game = static_cast<double>(frames) * options.frame_time;
-        std::cerr << "splitrace: " << frames << " frames, " << game << " s of game time in " << wall << " s";
-        if (wall > 0.0) std::cerr << " (" << game / wall << " times real time)";
-        std::cerr << "\n";
-        if (window) std::cerr << "splitrace: " << window->frame_times().summary() << "\n";
+        std::string line = std::to_string(frames) + " frames, " + figure(game) + " s of game time in " + figure(wall) + " s";
+        if (wall > 0.0) line += " (" + figure(game / wall) + " times real time)";
+        say(line);
+        if (window) say(window->frame_summary());
     };
 
     if (runner) {
         const int status = runner->run(script.script, [] { return interrupted != 0; });
         report(runner->frames_run());
-        if (runner->stopped()) std::cerr << "splitrace: interrupted; the script did not finish\n";
+        if (runner->stopped()) say("interrupted; the script did not finish");
         return status;
     }
 
@@ -214,10 +245,10 @@ int main(int argc, char** argv) {
             const std::string why = window->screenshot(*options.screenshot);
             report(frames);
             if (!why.empty()) {
-                std::cerr << "splitrace: " << why << "\n";
+                say(why);
                 return 1;
             }
-            std::cerr << "splitrace: wrote " << options.screenshot->string() << "\n";
+            say("wrote " + options.screenshot->string());
             return 0;
         }
         if (real_time && !window) {

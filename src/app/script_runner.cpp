@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -17,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
+#include "platform/text_file.h"
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -135,6 +135,18 @@ std::string check_field_map(const json& v) {
 // and far below where the game's own arithmetic on a field could overflow.
 constexpr double settable_limit = 1e6;
 
+// "within" takes a number field to a range: {"Class.field": [low, high]}, ends included.
+std::string check_range_map(const json& v) {
+    if (!v.is_object() || v.empty()) return "expected an object of fields, found " + v.dump();
+    for (const auto& [name, x] : v.items()) {
+        if (!parse_ref(name)) return "\"" + name + "\" is not \"Class.field\" or \"Object:Class.field\"";
+        if (!x.is_array() || x.size() != 2 || !is_finite_number(x[0]) || !is_finite_number(x[1]) ||
+            x[0].get<double>() > x[1].get<double>())
+            return name + ": expected [low, high], two numbers, the low one first, found " + x.dump();
+    }
+    return {};
+}
+
 std::string check_set_map(const json& v) {
     if (std::string why = check_field_map(v); !why.empty()) return why;
     for (const auto& [name, x] : v.items())
@@ -167,6 +179,16 @@ platform::Component* find_component(platform::Scene& scene, const MemberRef& ref
     platform::Component* c = scene.find_component(ref.class_name);
     if (!c) why = "no " + ref.class_name + " in scene \"" + scene.name() + "\"";
     return c;
+}
+
+// The field a reference names, with its component; null, and why, when the scene has none.
+const platform::FieldInfo* find_field(platform::Scene& scene, const MemberRef& ref, platform::Component*& c,
+                                      std::string& why) {
+    c = find_component(scene, ref, why);
+    if (!c) return nullptr;
+    const platform::FieldInfo* field = c->type_info().find_field(ref.member);
+    if (!field) why = ref.class_name + " has no field " + ref.member;
+    return field;
 }
 
 // The JSON value as the field's kind holds it; null when it cannot be one.
@@ -289,10 +311,10 @@ LoadedScript load_script(const std::filesystem::path& file) {
         loaded.script.steps.clear();
         return loaded;
     };
-    std::ifstream in(file);
-    if (!in) return fault("cannot be read");
+    const std::optional<std::string> text = platform::read_text_file(file);
+    if (!text) return fault("cannot be read");
     json root;
-    if (std::string why = platform::parse_json(in, root); !why.empty()) return fault(why);
+    if (std::string why = platform::parse_json(*text, root); !why.empty()) return fault(why);
     if (!root.is_object()) return fault("expected an object {\"steps\": [...]}");
     for (const auto& [key, value] : root.items())
         if (key != "steps" && key != "comment") return fault("unknown key \"" + key + "\"");
@@ -313,8 +335,8 @@ LoadedScript load_script(const std::filesystem::path& file) {
     return loaded;
 }
 
-ScriptRunner::ScriptRunner(platform::Engine& engine, float frame_time, std::ostream& out)
-    : engine_(engine), frame_time_(frame_time), out_(out) {
+ScriptRunner::ScriptRunner(platform::Engine& engine, float frame_time, LineSink out)
+    : engine_(engine), frame_time_(frame_time), out_(std::move(out)) {
     log_sink_ = engine_.log().add_sink([this](std::string_view line) {
         log_lines_.emplace(line);
         log_order_.emplace_back(line);
@@ -372,16 +394,16 @@ int ScriptRunner::run(const Script& script, const std::function<bool()>& stop) {
         } else {
             outcome = step.kind->run(*this, step, scene);
         }
-        out_ << "[" << number << "] " << step.text << ": " << (outcome.ok ? "ok" : "FAILED");
-        if (!outcome.detail.empty()) out_ << (outcome.ok ? " " : ": ") << outcome.detail;
-        out_ << std::endl;
+        std::string line = "[" + std::to_string(number) + "] " + step.text + ": " + (outcome.ok ? "ok" : "FAILED");
+        if (!outcome.detail.empty()) line += (outcome.ok ? " " : ": ") + outcome.detail;
+        out_(line);
         if (!outcome.ok) {
             ++failed;
             break;
         }
         ++passed;
     }
-    out_ << passed << " passed, " << failed << " failed" << std::endl;
+    out_(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
     return failed == 0 ? 0 : 1;
 }
 
@@ -770,6 +792,31 @@ const std::vector<ExpectationKind>& ScriptRunner::expectation_table() {
                  }
                  const platform::FieldValue found = field->get(*c);
                  if (!same_value(found, x)) wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + platform::describe_value(found));
+             }
+         }},
+        // A number field between two bounds: a measurement that varies a little from build to build.
+        {"within", check_range_map, true,
+         [](const R&, Scene* in, std::string_view, const json& v, Wrong& wrong) {
+             for (const auto& [text, range] : v.items()) {
+                 const std::string what = "within." + text + " expected from " + range[0].dump() + " to " + range[1].dump() + ", found ";
+                 std::string why;
+                 platform::Component* c = nullptr;
+                 const platform::FieldInfo* field = find_field(*in, *parse_ref(text), c, why);
+                 if (!field) {
+                     wrong.push_back(what + why);
+                     continue;
+                 }
+                 const platform::FieldValue found = field->get(*c);
+                 double number = 0.0;
+                 if (const auto* f = std::get_if<float>(&found)) number = *f;
+                 else if (const auto* i = std::get_if<int>(&found)) number = *i;
+                 else {
+                     wrong.push_back(what + "a field of kind " + std::string(platform::kind_name(platform::kind_of(found))));
+                     continue;
+                 }
+                 // A NaN is in no range.
+                 if (!(number >= range[0].get<double>() && number <= range[1].get<double>()))
+                     wrong.push_back(what + platform::describe_value(found));
              }
          }},
         {"label",

@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -59,8 +58,10 @@ struct StepOutcome {
 
 class ScriptRunner {
 public:
-    // `out` receives the step lines; nothing else is written to it.
-    ScriptRunner(platform::Engine& engine, float frame_time, std::ostream& out);
+    // Receives each printed line, without its line break, as soon as it is complete: one a step,
+    // then the tally. Nothing else goes to it.
+    using LineSink = std::function<void(const std::string& line)>;
+    ScriptRunner(platform::Engine& engine, float frame_time, LineSink out);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -101,7 +102,7 @@ private:
 
     platform::Engine& engine_;
     float frame_time_;
-    std::ostream& out_;
+    LineSink out_;
     std::function<bool()> stop_;
     long frames_ = 0;
     bool stopped_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "device/quiet_stderr.h"
 #include "platform/audio_source.h"
@@ -74,11 +75,19 @@ std::unique_ptr<SdlAudio> SdlAudio::open(platform::Engine&, std::string& why) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    audio->on_game_clock_ = driver && std::string_view(driver) == "disk";
     SDL_PauseAudioDevice(audio->device_, 0);
     return audio;
 }
 
 SdlAudio::~SdlAudio() {
+    {
+        // A mixer waiting for frames that will not come lets go, or closing would wait on it.
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    played_.notify_all();
     if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -140,9 +149,13 @@ void SdlAudio::update(platform::Engine& engine) {
         // Metres a second of slip, averaged over the grounded wheels; squeals start past ~3 m/s.
         if (wheels > 0) mix.tyres = std::clamp((slip / float(wheels) - 3.0f) / 8.0f, 0.0f, 1.0f);
     }
-    std::lock_guard lock(mutex_);
-    next_ = std::move(mix);
-    new_shots_.insert(new_shots_.end(), shots.begin(), shots.end());
+    {
+        std::lock_guard lock(mutex_);
+        next_ = std::move(mix);
+        new_shots_.insert(new_shots_.end(), shots.begin(), shots.end());
+        game_seconds_ = engine.clock().unscaled_time();
+    }
+    played_.notify_all();
 }
 
 void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
@@ -151,7 +164,12 @@ void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
 
 void SdlAudio::fill(float* out, int count) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (on_game_clock_) {
+            const double until = mixed_seconds_ + double(count) / sample_rate;
+            played_.wait(lock, [&] { return closing_ || game_seconds_ >= until; });
+            mixed_seconds_ = until;
+        }
         mix_ = next_;
         shots_.insert(shots_.end(), new_shots_.begin(), new_shots_.end());
         new_shots_.clear();

@@ -3,8 +3,12 @@
 // one-shots of audio sources (the countdown's beeps), and a music loop for each playing, unmuted
 // music source. The main thread hands the mixer what to play once a frame; the device's thread
 // mixes it. With no sound device the game goes on silently. Main thread only, but the mixing.
+// A recording (SDL's disk driver) has no listener to keep up with, so it keeps the game's clock
+// rather than the wall clock's: a buffer is mixed once the game has played past its end. A run
+// faster or slower than real time, or held up by a busy machine, then records the same sound.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,14 +66,19 @@ private:
     void fill(float* out, int count);
 
     unsigned device_ = 0;
+    bool on_game_clock_ = false;     // a recording: mixed no faster than the game plays
     std::mutex mutex_;
+    std::condition_variable played_; // the game has played on, or the device is closing
     Mix next_;                       // under mutex_
     std::vector<OneShot> new_shots_; // under mutex_
+    double game_seconds_ = 0.0;      // under mutex_: unscaled seconds the game has played
+    bool closing_ = false;           // under mutex_
     std::unordered_map<const platform::AudioSource*, int> shots_heard_;  // main thread
     const void* heard_scene_ = nullptr;  // the scene shots_heard_ is of
 
     // The mixer's own state, on the device's thread.
     Mix mix_;
+    double mixed_seconds_ = 0.0;
     std::vector<OneShot> shots_;
     std::unordered_map<const void*, double> engine_phase_;
     std::unordered_map<const void*, float> engine_gain_;  // smoothed, so notes fade in and out

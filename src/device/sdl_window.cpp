@@ -1,16 +1,46 @@
 #include "device/sdl_window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "device/quiet_stderr.h"
 
 namespace splitrace::device {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SPLITRACE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPLITRACE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Under AddressSanitizer only: Mesa unloads its driver when the context goes, and LeakSanitizer,
+// which reads the heap at exit, could then name no module for what the driver left there. Kept
+// loaded to the end, the driver's allocations are traced like any library's.
+void keep_gl_driver_loaded() {
+#ifdef SPLITRACE_ADDRESS_SANITIZER
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
 
 platform::Vec2 shape(const WindowSettings& s, platform::ScreenOrientation orientation) {
     const bool portrait = orientation == platform::ScreenOrientation::Portrait;
@@ -63,6 +93,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::
         return nullptr;  // the destructor closes the window
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    keep_gl_driver_loaded();
     // Adaptive vsync where the driver has it, else plain vsync.
     if (settings.vsync) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -13,6 +12,7 @@
 
 #include "platform/json_text.h"
 #include "platform/log.h"
+#include "platform/text_file.h"
 #include "platform/scene.h"
 
 namespace splitrace::platform {
@@ -329,10 +329,10 @@ LoadedAdConfig read_ad_config(const std::filesystem::path& file) {
         loaded.error = one_line("ads configuration " + file.string() + ": " + what);
         return loaded;
     };
-    std::ifstream in(file);
-    if (!in) return fault("cannot be read");
+    const std::optional<std::string> text = read_text_file(file);
+    if (!text) return fault("cannot be read");
     nlohmann::ordered_json json;
-    if (std::string why = parse_json(in, json); !why.empty()) return fault(why);
+    if (std::string why = parse_json(*text, json); !why.empty()) return fault(why);
     if (!json.is_object()) return fault("expected a JSON object");
     AdConfig config;
     for (const auto& [key, value] : json.items()) {

@@ -33,7 +33,7 @@ void AudioSource::play_one_shot(std::string one_shot_clip) {
 void AudioSource::play_one_shot(SharedClip one_shot_clip) {
     if (!one_shot_clip) return;
     ++one_shots_;
-    last_one_shot_ = one_shot_clip->name;
+    last_one_shot_ = one_shot_clip->name();
     last_one_shot_clip_ = std::move(one_shot_clip);
 }
 

@@ -326,8 +326,20 @@ Attempt failed(sqlite3* db, int rc) {
     return failed(fault_of(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 
+// The store is one small table read a key at a time: SQLite's up-front page-cache block (20 pages,
+// about 87 KB, written through at once, one for each cache) buys it nothing. Pages come one by one
+// instead. Set before SQLite starts; where something started it already, its defaults stay.
+void configure_sqlite() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 // Opens `name` and checks, before writing anything, that it is a store of ours or an empty database.
 Attempt open_database(const std::string& name, const std::string& label) {
+    configure_sqlite();
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Db db(raw);

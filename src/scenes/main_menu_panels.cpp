@@ -1,6 +1,5 @@
 #include "scenes/main_menu_panels.h"
 
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +28,7 @@
 #include "platform/post_process_layer.h"
 #include "platform/scene.h"
 #include "platform/scene_catalogue.h"
+#include "platform/text_file.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
 #include "scenes/car_factory.h"
@@ -77,13 +77,13 @@ platform::Button& add_bound(SceneObject& parent, std::string name, std::string t
 // empty (the button then logs that it opens nothing) and says why in one line.
 std::string read_invitation_link(platform::Log& log) {
     const std::filesystem::path file = default_assets_dir() / "menu.json";
-    std::ifstream in(file);
-    if (!in) {
+    const std::optional<std::string> text = platform::read_text_file(file);
+    if (!text) {
         log.write(file.string() + ": cannot be read; the invitation link is off");
         return {};
     }
     try {
-        const nlohmann::json config = nlohmann::json::parse(in);
+        const nlohmann::json config = nlohmann::json::parse(*text);
         const auto link = config.find("invitation_link");
         if (link == config.end() || !link->is_string()) {
             log.write(file.string() + ": \"invitation_link\" is missing or not a string; the invitation link is off");

@@ -234,7 +234,6 @@ struct RaceBuild {
     bool two_players() const { return info.two_players; }
 
     void load_track() {
-        start_ambient_clips();  // taken in build_race_logic
         track = scenes::load_track(track_directory() / (info.track + ".json"));
         path.emplace(*track);
         path->check_placements(*track);

@@ -5,6 +5,7 @@
 #include "scenes/loading_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/race_scene.h"
+#include "scenes/test_rigs.h"
 
 namespace splitrace::scenes {
 
@@ -18,6 +19,7 @@ platform::SceneCatalogue game_scene_catalogue() {
     for (const std::string& name : race_scene_names()) catalogue.add(name, race);
     // After every scene a picker opens, so no build index of theirs moves.
     for (const std::string& name : bot_trial_scene_names()) catalogue.add(name, race);
+    for (std::string_view name : test_rig_scene_names()) catalogue.add(std::string(name), build_test_rig);
     return catalogue;
 }
 

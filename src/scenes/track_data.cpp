@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <set>
-#include <sstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 #include "platform/assets.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
+#include "platform/text_file.h"
 
 namespace splitrace::scenes {
 
@@ -278,12 +277,9 @@ TrackData parse_track(const std::string& text, const std::string& file) {
 }
 
 TrackData load_track(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw TrackError(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw TrackError(file.string() + ": cannot be read");
-    return parse_track(text.str(), file.string());
+    const std::optional<std::string> text = platform::read_text_file(file);
+    if (!text) throw TrackError(file.string() + ": cannot be read");
+    return parse_track(*text, file.string());
 }
 
 std::filesystem::path track_directory() {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/assets.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
+#include "platform/text_file.h"
 
 namespace splitrace {
 
@@ -108,10 +108,10 @@ int rating(float value, float worst, float best) {
 }  // namespace
 
 std::vector<CarSpec> load_car_catalogue(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) fail(file, "cannot be read");
+    const std::optional<std::string> text = platform::read_text_file(file);
+    if (!text) fail(file, "cannot be read");
     json doc;
-    if (std::string why = platform::parse_json(in, doc); !why.empty()) fail(file, why);
+    if (std::string why = platform::parse_json(*text, doc); !why.empty()) fail(file, why);
     const auto cars = doc.is_object() ? doc.find("cars") : doc.end();
     if (!doc.is_object() || cars == doc.end() || !cars->is_array()) fail(file, "needs a \"cars\" list");
     if (cars->size() != static_cast<std::size_t>(car_count))

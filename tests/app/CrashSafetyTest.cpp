@@ -1,14 +1,16 @@
 // Crash safety end to end: the headless game wins races, collects advert rewards, buys shop cars and
-// writes keys in a loop and is killed with SIGKILL at random moments, a hundred times over on the
-// same data folder. After each kill the store opens without complaint and holds what the acknowledged
-// steps imply: the balance of the races won, rewards and purchases, no car owned without its price
-// paid, no value half-written.
+// writes keys in a loop and is killed with SIGKILL at random moments, a hundred times over, on a few
+// data folders killed side by side. After each kill the store opens without complaint and holds what
+// the acknowledged steps imply: the balance of the races won, rewards and purchases, no car owned
+// without its price paid, no value half-written.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -125,29 +127,29 @@ int last_acknowledged(const std::string& out) {
     return last;
 }
 
-TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
-    const char* dir = std::getenv("SPLITRACE_TEST_BINARY_DIR");
-    ASSERT_NE(dir, nullptr) << "run through CTest, which says where the game is built";
-    const fs::path program = fs::path(dir) / "splitrace";
-    const fs::path work = fs::temp_directory_path() / ("splitrace-crash-test-" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
-    const fs::path data = work / "data";
-    const int kills = std::getenv("SPLITRACE_CRASH_KILLS") ? std::atoi(std::getenv("SPLITRACE_CRASH_KILLS")) : 100;
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-
-    Progress now;
+// One store killed again and again: its own folder, its own random kill moments and scripts.
+struct Lane {
+    int kills = 0;  // made so far
+    unsigned seed = 0;
+    fs::path work;
     int acknowledged_events = 0;
-    for (int kill = 0; kill < kills; ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill + 1));
+    Progress now;
+};
+
+// Kills the lane's game until `kills_left` runs out: a store whose waits were short takes more.
+void kill_again_and_again(const fs::path& program, Lane& lane, std::atomic<int>& kills_left) {
+    SCOPED_TRACE("store " + lane.work.filename().string() + ", seed " + std::to_string(lane.seed));
+    std::mt19937 random(lane.seed);
+    const fs::path data = lane.work / "data";
+    Progress& now = lane.now;
+    while (kills_left.fetch_sub(1) > 0) {
+        SCOPED_TRACE("kill " + std::to_string(++lane.kills) + " of this store");
         // More events than a run gets through before its kill, and a file small enough to read at once.
         const LoopScript script = loop_script(now, random, 1000);
-        std::ofstream(work / "loop.json") << script.text;
+        std::ofstream(lane.work / "loop.json") << script.text;
         const pid_t pid = splitrace::testing::spawn_game(
-            program, {"--headless", "--data-dir", data.string(), "--script", (work / "loop.json").string()}, work / "out",
-            work / "err");
+            program, {"--headless", "--data-dir", data.string(), "--script", (lane.work / "loop.json").string()},
+            lane.work / "out", lane.work / "err");
         ASSERT_GE(pid, 0);
         // From start-up (the store opening) to well into the loop.
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 500000));
@@ -156,18 +158,18 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the game stopped by itself, status " << status << ": " << [&] {
-                   const std::string out = read_file(work / "out");
+                   const std::string out = read_file(lane.work / "out");
                    return out.substr(out.size() > 600 ? out.size() - 600 : 0);
                }();
 
         // What the acknowledged steps imply, and the one event that may have happened unannounced.
-        const int last = last_acknowledged(read_file(work / "out"));
+        const int last = last_acknowledged(read_file(lane.work / "out"));
         Progress acked = now;
         std::size_t next = 0;
         while (next < script.acknowledged_by.size() && script.acknowledged_by[next].first <= last)
             acked = script.acknowledged_by[next++].second;
         const Progress maybe = next < script.acknowledged_by.size() ? script.acknowledged_by[next].second : acked;
-        acknowledged_events += static_cast<int>(next);
+        lane.acknowledged_events += static_cast<int>(next);
 
         platform::OpenedStore opened = platform::open_settings_store(data);
         ASSERT_NE(opened.store, nullptr) << opened.message;
@@ -186,13 +188,51 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
             << "acknowledged (step " << last << ") " << acked.coins << " coins, counter " << acked.counter << ", payload "
             << acked.payload << ", cars " << acked.owned << "; found " << found.coins << ", " << found.counter << ", "
             << found.payload << ", " << found.owned;
-        if (::testing::Test::HasFailure()) break;
+        // A fault in any store stops them all.
+        if (::testing::Test::HasFailure()) return;
         now = found;
     }
+}
+
+TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
+    const char* dir = std::getenv("SPLITRACE_TEST_BINARY_DIR");
+    ASSERT_NE(dir, nullptr) << "run through CTest, which says where the game is built";
+    const fs::path program = fs::path(dir) / "splitrace";
+    const fs::path work = fs::temp_directory_path() / ("splitrace-crash-test-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    const int kills = std::getenv("SPLITRACE_CRASH_KILLS") ? std::atoi(std::getenv("SPLITRACE_CRASH_KILLS")) : 100;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    // Each kill waits up to half a second of wall clock, so the kills are shared among stores
+    // killed side by side, each on its own folder: every kill and every check still happens.
+    // CTest books as many processors for this test as it has stores.
+    constexpr int stores = 8;
+    std::vector<Lane> lanes(static_cast<std::size_t>(std::clamp(kills, 1, stores)));
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        lanes[i].seed = seed + static_cast<unsigned>(i);
+        lanes[i].work = work / ("store-" + std::to_string(i + 1));
+        fs::create_directories(lanes[i].work);
+    }
+    std::atomic<int> kills_left = kills;
+    std::vector<std::thread> threads;
+    for (Lane& lane : lanes)
+        threads.emplace_back([&program, &lane, &kills_left] { kill_again_and_again(program, lane, kills_left); });
+    for (std::thread& t : threads) t.join();
+    if (::testing::Test::HasFailure()) return;  // the folders stay for a look
+
+    int acknowledged_events = 0;
+    for (const Lane& lane : lanes) {
+        acknowledged_events += lane.acknowledged_events;
+        if (lane.kills > 0) {
+            EXPECT_NE(lane.now.owned, 0) << "no car was bought in " << lane.work.filename().string();
+        }
+    }
     EXPECT_GT(acknowledged_events, kills) << "the kills fell mostly before anything was played";
-    EXPECT_NE(now.owned, 0) << "no car was bought";
-    std::cout << kills << " kills, " << acknowledged_events << " acknowledged events, " << now.coins
-              << " coins, cars bought " << now.owned << "\n";
+    std::cout << kills << " kills in " << lanes.size() << " stores, " << acknowledged_events << " acknowledged events;";
+    for (const Lane& lane : lanes)
+        std::cout << " " << lane.kills << " kills, " << lane.now.coins << " coins, cars " << lane.now.owned << ";";
+    std::cout << "\n";
     std::error_code ec;
     fs::remove_all(work, ec);
 }

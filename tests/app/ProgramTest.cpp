@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/game_process.h"
+#include "platform/settings_store.h"
 
 namespace splitrace::app {
 namespace {
@@ -132,6 +133,26 @@ TEST_F(ProgramTest, RunsItsFramesAndWithNoDisplaySaysSoAndRunsHeadless) {
     EXPECT_EQ(picture.status, 1);
     EXPECT_NE(first_line(picture.err).find("cannot take a picture"), std::string::npos) << picture.err;
     EXPECT_FALSE(fs::exists(work_ / "x.png"));
+}
+
+// The window layer is a module loaded only for a window: a headless run must not pay for SDL,
+// OpenGL, X, Wayland, ImGui or the sound servers' libraries, which once cost it 5 MiB and
+// milliseconds of every start.
+TEST_F(ProgramTest, AHeadlessRunMapsNoneOfTheWindowsLibraries) {
+    const pid_t pid = start({"--headless", "--data-dir", data_dir()});
+    // The store is opened in main, after the loader has mapped everything the binary needs.
+    const fs::path store = platform::settings_file(data_dir());
+    for (int i = 0; i < 1000 && !fs::exists(store); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string maps = read_file("/proc/" + std::to_string(pid) + "/maps");
+    kill(pid, SIGTERM);
+    const Run r = finish(pid);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(maps.find(fs::canonical(program_).string()), std::string::npos) << "not the game's own map:\n" << maps;
+    for (const char* library : {"splitrace-window", "libSDL2", "libGL", "libEGL", "libepoxy", "libX11", "libxcb",
+                                "libwayland", "libimgui", "libasound", "libpulse", "libdbus", "libdrm"}) {
+        SCOPED_TRACE(library);
+        EXPECT_EQ(maps.find(library), std::string::npos);
+    }
 }
 
 TEST_F(ProgramTest, AnAssetsFolderWithoutTracksStopsAtStartUp) {

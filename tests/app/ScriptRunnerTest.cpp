@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "app/script_runner.h"
@@ -25,11 +24,11 @@ protected:
         const LoadedScript loaded = load_script(file);
         std::filesystem::remove(file);
         EXPECT_EQ(loaded.error, "");
-        ScriptRunner runner(game.engine(), 0.02f, out);
+        ScriptRunner runner(game.engine(), 0.02f, [this](const std::string& line) { out += line + "\n"; });
         return runner.run(loaded.script, {});
     }
     testing::HeadlessScene game;
-    std::ostringstream out;
+    std::string out;
 };
 
 TEST_F(ScriptRunnerTest, APressOfAButtonWiredToNothingFailsTheStep) {
@@ -37,7 +36,7 @@ TEST_F(ScriptRunnerTest, APressOfAButtonWiredToNothingFailsTheStep) {
     game.add_object("Forgotten").add<platform::Button>("Go");
     game.run_frames(1);
     EXPECT_EQ(run(R"([{"press": "Wired"}, {"press": "Forgotten"}, {"frames": 1}])"), 1);
-    EXPECT_EQ(out.str(),
+    EXPECT_EQ(out,
               "[1] {\"press\":\"Wired\"}: ok\n"
               "[2] {\"press\":\"Forgotten\"}: FAILED: expected \"Forgotten\" to take the press, found it refused\n"
               "1 passed, 1 failed\n");

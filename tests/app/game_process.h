@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +27,8 @@ inline std::string read_file(const std::filesystem::path& file) {
 
 // Starts `program` (a path, or a name looked up on PATH) with `args`, standard input from
 // /dev/null, its output in `out` and `err`, and `env` ("NAME=value") added to this process's
-// environment. The answer is the child's id, or -1 when it could not be started.
+// environment, in place of a variable of the same name. The answer is the child's id, or -1 when it
+// could not be started.
 inline pid_t spawn_game(const std::filesystem::path& program, const std::vector<std::string>& args,
                         const std::filesystem::path& out, const std::filesystem::path& err,
                         const std::vector<std::string>& env = {}) {
@@ -34,8 +37,16 @@ inline pid_t spawn_game(const std::filesystem::path& program, const std::vector<
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const auto named = [](const std::string& a, const std::string& b) {
+        const std::size_t eq = a.find('=');
+        return eq != std::string::npos && b.compare(0, eq + 1, a, 0, eq + 1) == 0;
+    };
     std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& added) { return named(added, entry); }))
+            env_text.push_back(entry);
+    }
     env_text.insert(env_text.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());

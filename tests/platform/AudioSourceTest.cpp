@@ -2,12 +2,45 @@
 // one frame does (the countdown does that every frame after the start).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_clip.h"
 #include "platform/audio_source.h"
 #include "platform/clock.h"
 #include "support/headless_scene.h"
 
 namespace splitrace::platform {
 namespace {
+
+// A clip made from a generator costs nothing until it is read, then is made once, whoever reads it
+// and from whichever thread (the audio device reads on its own).
+TEST(AudioClip, AGeneratedClipIsMadeOnceWhenFirstReadAtTheLengthItWasGiven) {
+    std::atomic<int> made = 0;
+    const AudioClip clip("Tone", 1000, 1500, [&made](std::vector<float>& samples) {
+        ++made;
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = i % 2 ? 0.5f : -0.5f;
+        samples.push_back(1.0f);  // a generator that overruns still leaves the clip its length
+    });
+    EXPECT_EQ(clip.size(), 1500u);
+    EXPECT_FLOAT_EQ(clip.seconds(), 1.5f);
+    EXPECT_EQ(made, 0) << "nothing made before it is read";
+
+    std::vector<std::thread> readers;
+    std::atomic<std::size_t> seen = 0;
+    for (int i = 0; i < 4; ++i) readers.emplace_back([&] { seen += clip.samples().size(); });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(seen, 4u * 1500u);
+    EXPECT_FLOAT_EQ(clip.samples()[1], 0.5f);
+    EXPECT_EQ(made, 1);
+
+    const AudioClip given("Given", 8000, std::vector<float>(800, 0.25f));
+    EXPECT_EQ(given.size(), 800u);
+    EXPECT_FLOAT_EQ(given.seconds(), 0.1f);
+    EXPECT_FLOAT_EQ(given.samples().back(), 0.25f);
+}
 
 TEST(AudioSource, PauseThenPlayCarriesOnWhileStopThenPlayStartsAgain) {
     testing::HeadlessScene game;

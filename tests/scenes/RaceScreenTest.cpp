@@ -83,7 +83,9 @@ TEST(RaceScreen, EveryVisibleObjectCarriesAMeshCarsShapedByClassInTheirPaint) {
         for (const char* part : {"Track/Road", "Track/Ground", "Track/Hills", "Sky", "Checkpoints/FinishLine",
                                  "Checkpoints/Checkpoint1", "NitroPickups/Nitro 0"})
             EXPECT_TRUE(has_mesh(race.find(part))) << part;
-        if (city) EXPECT_TRUE(has_mesh(race.find("Track/Streets")));
+        if (city) {
+            EXPECT_TRUE(has_mesh(race.find("Track/Streets")));
+        }
         else EXPECT_TRUE(has_mesh(race.find("Track/Barriers")));
         EXPECT_TRUE(race.find("Sky").get<platform::MeshRenderer>()->follows_camera);
         for (const auto& item : race.find("Scenery").children()) EXPECT_TRUE(has_mesh(*item)) << item->name();

@@ -3,6 +3,9 @@
 // motorbike staying up through the bends of real tracks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/clock.h"
@@ -62,7 +65,9 @@ TEST(VehiclesInPlay, EachCarOfTheHoldersCarriesTheDriveItsCatalogueEntryNames) {
                 EXPECT_NE(car.get<platform::VehicleController>(), nullptr);
                 EXPECT_NE(car.get<vehicles::SterringControl>(), nullptr);
             }
-            if (spec.body != "bike") EXPECT_NE(car.find("Body")->get<platform::Animator>(), nullptr);
+            if (spec.body != "bike") {
+                EXPECT_NE(car.find("Body")->get<platform::Animator>(), nullptr);
+            }
         }
         EXPECT_EQ(bikes, 1);
         EXPECT_EQ(wheel_cars, 3);
@@ -98,7 +103,13 @@ TEST(VehiclesInPlay, TracksRingAmbientSoundsAndResultPanelsGlideIn) {
     const auto& sounds = *ambience.get<platform::AudioSource>();
     EXPECT_EQ(sounds.one_shots_played(), 1) << "the first as soon as time moves";
     ASSERT_NE(sounds.last_one_shot_clip(), nullptr);
-    EXPECT_GT(sounds.last_one_shot_clip()->samples.size(), 1000u) << "samples made in code, ready for the device";
+    const platform::AudioClip& clip = *sounds.last_one_shot_clip();
+    EXPECT_GT(clip.seconds(), 0.5f);
+    ASSERT_EQ(clip.samples().size(), clip.size()) << "samples made in code when the device first reads them";
+    float loudest = 0.0f;
+    for (float sample : clip.samples()) loudest = std::max(loudest, std::abs(sample));
+    EXPECT_GT(loudest, 0.05f) << "not silence";
+    EXPECT_LE(loudest, 1.0f);
 
     SceneObject& panel = race.game.find("P1WonPanel");
     EXPECT_FLOAT_EQ(panel.get<platform::Widget>()->shown_min().y, 0.2f - 1.0f) << "waits below the screen";

@@ -113,8 +113,8 @@ TEST(ZididozSoundController, RingsAsGameTimeMovesThenEveryThreeToTenSeconds) {
     auto& source = o.add<platform::AudioSource>();
     auto& ambience = o.add<vehicles::ZididozSoundController>();
     for (int i = 0; i < 4; ++i)
-        ambience.ZididozSounds.push_back(std::make_shared<platform::AudioClip>(
-            platform::AudioClip{"clip" + std::to_string(i), 8000, std::vector<float>(800, 0.0f)}));
+        ambience.ZididozSounds.push_back(
+            std::make_shared<platform::AudioClip>("clip" + std::to_string(i), 8000, std::vector<float>(800, 0.0f)));
     scene.clock().set_time_scale(0.0f);
     scene.run_frames(5);
     EXPECT_EQ(source.one_shots_played(), 0) << "none while the game is frozen";

@@ -3,6 +3,7 @@
 // with and without the window.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,11 @@ TEST_F(WindowedGameTest, UnderXvfbEachScreenIsDrawnAndDiffersFromTheOneBefore) {
     for (std::size_t at; (at = text.find("PICTURES")) != std::string::npos;) text.replace(at, 8, "WORK");
     const fs::path file = script("pictures.json", text);
     std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1920x1920x24"};
-    for (const std::string& a : game(file, "data", {"--no-vsync"})) args.push_back(a);
+    // A window of a quarter of the usual pixels, which the software renderer fills four times as
+    // fast: the layout follows the window, and the checks read the pictures in fractions of it.
+    // The race-end advert lasts a second, not five: the picture is of its first frames.
+    for (const std::string& a : game(file, "data", {"--no-vsync", "--window-size", "640x360", "--ad-seconds", "1"}))
+        args.push_back(a);
     const Run r = run(args, {"SDL_AUDIODRIVER=dummy"}, "pictures");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find(" ms a frame (median), "), std::string::npos) << r.err;
@@ -111,9 +116,16 @@ TEST_F(WindowedGameTest, UnderXvfbEachScreenIsDrawnAndDiffersFromTheOneBefore) {
 
 TEST_F(WindowedGameTest, TheCommandLineTakesAPictureAfterSomeSecondsThenExits) {
     const fs::path picture = work_ / "menu.png";
-    const Run r = run({program_.string(), "--data-dir", (work_ / "data").string(), "--fresh", "--no-vsync", "--screenshot",
-                       picture.string(), "--after", "1.5"},
-                      offscreen(), "picture");
+    // The run that cannot write its picture (a file stands where its folder would) plays beside the
+    // one that can, on a store of its own.
+    std::ofstream(work_ / "not-a-folder") << "a file\n";
+    const Started started = start({program_.string(), "--data-dir", (work_ / "data").string(), "--fresh", "--no-vsync",
+                                   "--screenshot", picture.string(), "--after", "1.5"},
+                                  offscreen(), "picture");
+    const Run bad = run({program_.string(), "--data-dir", (work_ / "bad-data").string(), "--no-vsync", "--screenshot",
+                         (work_ / "not-a-folder" / "inside-a-file.png").string()},
+                        offscreen(), "bad");
+    const Run r = finish(started);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("splitrace: wrote " + picture.string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(" ms a frame (median), "), std::string::npos) << r.err;
@@ -121,11 +133,20 @@ TEST_F(WindowedGameTest, TheCommandLineTakesAPictureAfterSomeSecondsThenExits) {
     EXPECT_GT(menu.height, menu.width) << "the menu stands upright";
     EXPECT_GT(colours_used(menu), 12);
     // An unwritable picture is a fault, not a success.
-    const Run bad = run({program_.string(), "--data-dir", (work_ / "data").string(), "--no-vsync", "--screenshot",
-                         (work_ / "menu.png" / "inside-a-file.png").string()},
-                        offscreen(), "bad");
     EXPECT_EQ(bad.status, 1) << bad.err;
     EXPECT_NE(bad.err.find("cannot write the picture"), std::string::npos) << bad.err;
+}
+
+TEST_F(WindowedGameTest, WithVsyncAScriptedRunShowsItsFramesAtTheFrameTimesPace) {
+    // As a player would see them: a frame time (20 ms) from one shown frame to the next, where the
+    // same run with --no-vsync draws flat out. A busy machine can only make the frames slower.
+    const fs::path file = script("paced.json", R"({"steps": [{"frames": 30}]})");
+    const Run r = run(game(file, "data", {"--window-size", "160x90"}), offscreen(), "paced");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::size_t at = r.err.find(" ms a frame (median)");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const double median = std::stod(r.err.substr(r.err.rfind(' ', at - 1) + 1));
+    EXPECT_GT(median, 15.0) << r.err;
 }
 
 TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {
@@ -143,11 +164,13 @@ TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {
         {"touch": {"7": null, "8": null}},
         {"run": 0.5}
     ]})");
-    const Run windowed = run(game(file, "windowed", {"--no-vsync"}), offscreen(), "windowed");
-    EXPECT_EQ(windowed.status, 0) << windowed.out << windowed.err;
-    EXPECT_TRUE(fs::exists(work_ / "fingers.png"));
+    // A small window: fingers land on the widgets wherever the layout puts them.
+    const Started started = start(game(file, "windowed", {"--no-vsync", "--window-size", "320x180"}), offscreen(), "windowed");
     // Headless the same fingers go straight into the game: the same run, line for line.
     const Run headless = run(game(file, "headless", {"--headless"}), {}, "headless");
+    const Run windowed = finish(started);
+    EXPECT_EQ(windowed.status, 0) << windowed.out << windowed.err;
+    EXPECT_TRUE(fs::exists(work_ / "fingers.png"));
     EXPECT_EQ(headless.status, 0) << headless.out;
     EXPECT_EQ(headless.out, windowed.out);
 }
@@ -164,8 +187,12 @@ TEST_F(WindowedGameTest, HeadlessAndWindowedRunsOfOneScriptAndSeedReachTheSameRe
         {"until": {"time_scale": 0}, "timeout": 300},
         {"expect": {"fields": {"LapChecker.Player1Won": true}}}
     ]})");
+    // Nothing here reads a picture, so the window is a small one: the software renderer then spends
+    // its time on the scene's vertices, still drawn every frame, rather than on filling pixels.
+    const Started started = start(game(file, "windowed", {"--no-vsync", "--seed", "7", "--window-size", "160x90"}),
+                                  offscreen(), "windowed");
     const Run headless = run(game(file, "headless", {"--headless", "--seed", "7"}), {}, "headless");
-    const Run windowed = run(game(file, "windowed", {"--no-vsync", "--seed", "7"}), offscreen(), "windowed");
+    const Run windowed = finish(started);
     // Whichever player won, both runs saw it at the same frame.
     EXPECT_NE(headless.out.find("passed"), std::string::npos) << headless.out;
     EXPECT_EQ(windowed.out, headless.out);

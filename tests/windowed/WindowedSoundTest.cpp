@@ -1,6 +1,6 @@
-// The windowed game's sound, recorded by SDL's disk audio driver in a real-time run: the countdown's
-// beeps, the engine note rising with the revs, and no music while the race's music is muted. Run
-// on its own (its CTest case is serial), since the recording keeps wall-clock time.
+// The windowed game's sound, recorded by SDL's disk audio driver: the countdown's beeps, the engine
+// note rising with the revs, and no music while the race's music is muted. A recording keeps the
+// game's clock, so the runs play flat out, side by side, and the sound still keeps time.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -61,8 +61,8 @@ double pitch(const std::vector<float>& s, std::size_t from, std::size_t count) {
 }
 
 TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicWhileMuted) {
-    // A one-player race at its real pace, so the sound keeps time with the game: the countdown,
-    // then full throttle in first gears. The race's music setting is its options toggle.
+    // A one-player race: the countdown, then full throttle in first gears. The race's music
+    // setting is its options toggle.
     const std::string race = R"(
         {"keys": {"Graphics": 0}},
         {"until": {"scene": 1}, "timeout": 5},
@@ -80,14 +80,22 @@ TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusi
     playing_text.replace(playing_text.find("MUTE"), 4, "");
     const fs::path muted_script = script("muted.json", "{\"steps\": [" + muted_text + "]}");
     const fs::path playing_script = script("playing.json", "{\"steps\": [" + playing_text + "]}");
+    // Each recording in a file of its own, written as fast as the game plays (the driver's own
+    // wait is for a listener there is not); no picture is read, so the window is a small one.
     const auto record = [&](const fs::path& file, const std::string& tag) {
-        const Run r = run(game(file, tag), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk",
-                                            "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()}, tag);
+        return start(game(file, tag, {"--no-vsync", "--window-size", "160x90"}),
+                     {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
+                      "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()},
+                     tag);
+    };
+    const auto recorded = [&](const Started& started, const std::string& tag) {
+        const Run r = finish(started);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         return read_samples(work_ / (tag + ".raw"));
     };
-    const std::vector<float> muted = record(muted_script, "muted");
-    const std::vector<float> playing = record(playing_script, "playing");
+    const Started muted_run = record(muted_script, "muted"), playing_run = record(playing_script, "playing");
+    const std::vector<float> muted = recorded(muted_run, "muted");
+    const std::vector<float> playing = recorded(playing_run, "playing");
     ASSERT_GT(muted.size(), std::size_t(rate) * 5);
 
     const std::size_t window = rate / 50;  // 20 ms
@@ -101,10 +109,11 @@ TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusi
         in_beep = beep;
         if (go < 0.0 && !beeps.empty() && tone(muted, at, window, 1760.0) > 0.02) go = double(at) / rate;
     }
-    // A second of game time apart; the software renderer may hold a frame past its time now and
-    // then, so the sound's clock runs a little ahead of the game's.
+    // A second of game time apart, to a buffer of the mixer's (23 ms) and a frame: the recording
+    // keeps the game's clock however fast the game runs.
     ASSERT_EQ(beeps.size(), 3u) << "three beeps";
-    for (double gap : {beeps[1] - beeps[0], beeps[2] - beeps[1], go - beeps[2]}) EXPECT_NEAR(gap, 1.15, 0.3);
+    std::cout << "beeps at " << beeps[0] << " s, " << beeps[1] << " s, " << beeps[2] << " s, the go at " << go << " s\n";
+    for (double gap : {beeps[1] - beeps[0], beeps[2] - beeps[1], go - beeps[2]}) EXPECT_NEAR(gap, 1.0, 0.05);
     ASSERT_GT(go, beeps[2]);
 
     // The engine: idling through the countdown, its note rising once the throttle opens.

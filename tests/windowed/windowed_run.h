@@ -48,23 +48,40 @@ protected:
         return work_ / name;
     }
 
-    // Runs the game with `env` added to this process's environment.
-    Run run(std::vector<std::string> args, const std::vector<std::string>& env, const std::string& tag) {
-        const fs::path out = work_ / (tag + ".out"), err = work_ / (tag + ".err");
+    // A game started by start(), its output going to files until finish() reads them.
+    struct Started {
+        pid_t pid = -1;
+        fs::path out, err;
+    };
+
+    // Starts the game with `env` added to this process's environment, so that two runs can play
+    // side by side. Mesa's software renderer draws on the game's own thread: CTest runs the tests
+    // side by side already, and a rendering thread per core in each game would only fight. In a
+    // sanitized build LeakSanitizer skips what D-Bus keeps of the connection SDL opens, and only that.
+    Started start(std::vector<std::string> args, std::vector<std::string> env, const std::string& tag) {
+        Started s{-1, work_ / (tag + ".out"), work_ / (tag + ".err")};
         const std::string program = args.front();
         args.erase(args.begin());
-        const pid_t pid = spawn_game(program, args, out, err, env);
+        const char* leak_options = std::getenv("LSAN_OPTIONS");
+        env.insert(env.begin(), {"LP_NUM_THREADS=0", std::string("LSAN_OPTIONS=") + (leak_options ? leak_options : "") +
+                                                         (leak_options && *leak_options ? ":" : "") + "suppressions=" +
+                                                         (source_ / "windowed" / "leaks.supp").string()});
+        s.pid = spawn_game(program, args, s.out, s.err, env);
+        if (s.pid < 0) ADD_FAILURE() << "cannot start " << program;
+        return s;
+    }
+    Run finish(const Started& s) {
         Run r;
-        if (pid < 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return r;
-        }
+        if (s.pid < 0) return r;
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(s.pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_file(out);
-        r.err = read_file(err);
+        r.out = read_file(s.out);
+        r.err = read_file(s.err);
         return r;
+    }
+    Run run(std::vector<std::string> args, std::vector<std::string> env, const std::string& tag) {
+        return finish(start(std::move(args), std::move(env), tag));
     }
     std::vector<std::string> game(const fs::path& script_file, const std::string& data, std::vector<std::string> more = {}) {
         std::vector<std::string> args{program_.string(), "--data-dir", (work_ / data).string(), "--fresh", "--script",
