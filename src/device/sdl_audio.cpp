@@ -46,11 +46,38 @@ constexpr float bass_notes[2][4] = {{65.4f, 87.3f, 98.0f, 87.3f}, {73.4f, 98.0f,
 
 float approach(float current, float target, float rate) { return current + (target - current) * rate; }
 
+// The clip between its own samples, at `position` of them: a cubic through the four around it
+// (Catmull-Rom), which keeps a clip made at a lower rate from ringing images near the top of the
+// band as a straight line between two samples would. Silence beyond both ends.
+float clip_sample(const float* s, std::size_t count, double position) {
+    const std::size_t k = std::size_t(position);
+    const float t = float(position - double(k));
+    const float a = k > 0 ? s[k - 1] : 0.0f, b = s[k];
+    const float c = k + 1 < count ? s[k + 1] : 0.0f, d = k + 2 < count ? s[k + 2] : 0.0f;
+    const float c1 = 0.5f * (c - a), c2 = a - 2.5f * b + 2.0f * c - 0.5f * d, c3 = 0.5f * (d - a) + 1.5f * (b - c);
+    return ((c3 * t + c2) * t + c1) * t + b;
+}
+
 }  // namespace
 
 float SdlAudio::engine_pitch(float rpm) {
     // A four-cylinder engine fires twice a turn.
     return std::max(rpm, 300.0f) / 60.0f * 2.0f;
+}
+
+SdlAudio::SdlAudio() {
+    // Room for any scene the game has, so neither thread grows a list in a steady race.
+    for (Mix* mix : {&next_, &building_, &mix_}) {
+        mix->engines.reserve(64);
+        mix->music.reserve(4);
+        mix->sources.reserve(64);
+    }
+    new_shots_.reserve(max_voices);
+    shots_building_.reserve(max_voices);
+    clips_mixed_.reserve(max_voices);
+    clips_kept_.reserve(max_voices);
+    voices_.reserve(max_voices);
+    engines_.reserve(16);
 }
 
 std::unique_ptr<SdlAudio> SdlAudio::open(platform::Engine&, std::string& why) {
@@ -93,11 +120,22 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::update(platform::Engine& engine) {
-    Mix mix;
-    std::vector<OneShot> shots;
+    Mix& mix = building_;
+    mix.engines.clear();
+    mix.music.clear();
+    mix.sources.clear();
+    mix.tyres = 0.0f;
+    shots_building_.clear();
+    const double now = engine.clock().unscaled_time();
     platform::Scene* scene = engine.scene();
-    // Counts of a closed scene's sources must never meet a new source at the same address.
-    if (scene != heard_scene_) shots_heard_.clear(), heard_scene_ = scene;
+    // Counts of a closed scene's sources must never meet a new source at the same address, and
+    // its one-shots end with it.
+    if (scene != heard_scene_) shots_heard_.clear(), heard_scene_ = scene, ++scene_serial_;
+    mix.scene = scene_serial_;
+    const auto keep = [this](const platform::SharedClip& clip) {
+        if (std::none_of(clips_kept_.begin(), clips_kept_.end(), [&](const platform::SharedClip& c) { return c == clip; }))
+            clips_kept_.push_back(clip);
+    };
     if (scene) {
         // Heard from the first camera that draws: nearer cars are louder.
         platform::Vec3 ear(0.0f);
@@ -105,7 +143,41 @@ void SdlAudio::update(platform::Engine& engine) {
         float slip = 0.0f;
         int wheels = 0;
         scene->for_each_object([&](platform::SceneObject& object) {
-            if (!object.active_in_hierarchy()) return;
+            const bool active = object.active_in_hierarchy();
+            for (auto* source : object.get_all<platform::AudioSource>()) {
+                // A one-shot played while its source cannot sound is not heard later either.
+                int& heard = shots_heard_[source];
+                const bool fresh = source->one_shots_played() > heard;
+                heard = source->one_shots_played();
+                if (!active || !source->enabled()) continue;
+                mix.sources.push_back({source, source->mute ? 0.0f : std::clamp(source->volume, 0.0f, 1.0f)});
+                const bool menu = source->clip == "menu_music", race = source->clip == "race_music";
+                if ((menu || race) && source->is_audible()) mix.music.push_back({race ? 1 : 0, source->volume});
+                if (!fresh) continue;
+                Shot shot;
+                shot.source = source;
+                shot.scene = scene_serial_;
+                shot.at = now;
+                if (const platform::SharedClip& clip = source->last_one_shot_clip(); clip && clip->sample_rate() > 0) {
+                    // Made here if it was never read, not on the device's thread.
+                    const std::vector<float>& samples = clip->samples();
+                    if (samples.empty()) continue;
+                    shot.clip = clip.get();
+                    shot.samples = samples.data();
+                    shot.count = samples.size();
+                    shot.step = double(clip->sample_rate()) / sample_rate;
+                    keep(clip);
+                    shots_building_.push_back(shot);
+                } else {
+                    for (const ShotSound& s : shot_sounds)
+                        if (source->last_one_shot() == s.clip) {
+                            shot.pitch = s.pitch;
+                            shot.seconds = s.seconds;
+                            shots_building_.push_back(shot);
+                        }
+                }
+            }
+            if (!active) return;
             if (!have_ear)
                 if (auto* camera = object.get<platform::Camera>(); camera && camera->enabled()) {
                     ear = object.position();
@@ -127,17 +199,6 @@ void SdlAudio::update(platform::Engine& engine) {
                     slip += std::abs(hit->sideways_slip) + 0.5f * std::abs(hit->forward_slip);
                     ++wheels;
                 }
-            for (auto* source : object.get_all<platform::AudioSource>()) {
-                if (!source->enabled()) continue;
-                const bool menu = source->clip == "menu_music", race = source->clip == "race_music";
-                if ((menu || race) && source->is_audible()) mix.music.push_back({source, race ? 1 : 0, source->volume});
-                int& heard = shots_heard_[source];
-                if (source->one_shots_played() > heard) {
-                    for (const ShotSound& s : shot_sounds)
-                        if (source->last_one_shot() == s.clip) shots.push_back({s.pitch, s.seconds, source->volume});
-                }
-                heard = source->one_shots_played();
-            }
         });
         for (EngineNote& note : mix.engines) {
             const auto* car = static_cast<const platform::Drive*>(note.car);
@@ -149,12 +210,21 @@ void SdlAudio::update(platform::Engine& engine) {
         // Metres a second of slip, averaged over the grounded wheels; squeals start past ~3 m/s.
         if (wheels > 0) mix.tyres = std::clamp((slip / float(wheels) - 3.0f) / 8.0f, 0.0f, 1.0f);
     }
+    std::vector<platform::SharedClip>::iterator unused;
     {
         std::lock_guard lock(mutex_);
-        next_ = std::move(mix);
-        new_shots_.insert(new_shots_.end(), shots.begin(), shots.end());
-        game_seconds_ = engine.clock().unscaled_time();
+        std::swap(next_, building_);
+        new_shots_.insert(new_shots_.end(), shots_building_.begin(), shots_building_.end());
+        game_seconds_ = now;
+        // The clips no voice reads and no shot waits with go to the back, and are let go of
+        // outside the lock.
+        const auto in_use = [this](const platform::SharedClip& clip) {
+            return std::find(clips_mixed_.begin(), clips_mixed_.end(), clip.get()) != clips_mixed_.end() ||
+                   std::any_of(new_shots_.begin(), new_shots_.end(), [&](const Shot& s) { return s.clip == clip.get(); });
+        };
+        unused = std::partition(clips_kept_.begin(), clips_kept_.end(), in_use);
     }
+    clips_kept_.erase(unused, clips_kept_.end());
     played_.notify_all();
 }
 
@@ -162,50 +232,66 @@ void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
     static_cast<SdlAudio*>(self)->fill(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)));
 }
 
+void SdlAudio::take_voices() {
+    for (const Shot& shot : new_shots_) {
+        if (voices_.size() == max_voices) voices_.erase(voices_.begin());
+        voices_.push_back({shot});
+    }
+    new_shots_.clear();
+    clips_mixed_.clear();
+    for (const Voice& v : voices_)
+        if (v.shot.clip) clips_mixed_.push_back(v.shot.clip);
+}
+
 void SdlAudio::fill(float* out, int count) {
+    double buffer_start = 0.0;
     {
         std::unique_lock lock(mutex_);
+        buffer_start = mixed_seconds_;
         if (on_game_clock_) {
             const double until = mixed_seconds_ + double(count) / sample_rate;
             played_.wait(lock, [&] { return closing_ || game_seconds_ >= until; });
             mixed_seconds_ = until;
         }
-        mix_ = next_;
-        shots_.insert(shots_.end(), new_shots_.begin(), new_shots_.end());
-        new_shots_.clear();
+        mix_ = next_;  // into the room reserved for it
+        take_voices();
     }
     const double dt = 1.0 / sample_rate;
-    // Engines no longer in the mix fade out over the buffer, then are forgotten.
-    for (auto it = engine_gain_.begin(); it != engine_gain_.end();) {
-        const bool present = std::any_of(mix_.engines.begin(), mix_.engines.end(), [&](const EngineNote& n) { return n.car == it->first; });
-        if (!present && it->second < 1e-3f) {
-            engine_phase_.erase(it->first);
-            engine_pitch_.erase(it->first);
-            it = engine_gain_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+
+    // Engines: each note eases towards the mix's; one no longer in it fades out, then is forgotten.
+    for (EngineVoice& e : engines_) e.target_gain = 0.0f;
     for (const EngineNote& n : mix_.engines) {
-        engine_gain_.try_emplace(n.car, 0.0f);
-        engine_pitch_.try_emplace(n.car, n.pitch);
+        auto it = std::find_if(engines_.begin(), engines_.end(), [&](const EngineVoice& e) { return e.car == n.car; });
+        if (it == engines_.end()) {
+            if (engines_.size() == engines_.capacity()) continue;  // heard once a fading one has gone
+            engines_.push_back({n.car, 0.0, 0.0f, n.pitch});
+            it = engines_.end() - 1;
+        }
+        it->target_gain = n.gain;
+        it->target_pitch = n.pitch;
     }
+    std::erase_if(engines_, [](const EngineVoice& e) { return e.target_gain == 0.0f && e.gain < 1e-3f; });
+
+    // One-shots follow their source's gain; one whose source is gone fades out quickly.
+    for (Voice& v : voices_) {
+        v.target = 0.0f;
+        v.ending = true;
+        if (v.shot.scene != mix_.scene) continue;
+        for (const SourceGain& s : mix_.sources)
+            if (s.source == v.shot.source) v.target = s.gain, v.ending = false;
+    }
+
     for (int i = 0; i < count; ++i) {
         float sample = 0.0f;
-        for (auto& [car, gain] : engine_gain_) {
-            float target_gain = 0.0f, target_pitch = engine_pitch_[car];
-            for (const EngineNote& n : mix_.engines)
-                if (n.car == car) target_gain = n.gain, target_pitch = n.pitch;
-            gain = approach(gain, target_gain, 0.0005f);
-            float& pitch = engine_pitch_[car];
-            pitch = approach(pitch, target_pitch, 0.002f);
-            double& phase = engine_phase_[car];
-            phase += pitch * dt;
-            phase -= std::floor(phase);
+        for (EngineVoice& e : engines_) {
+            e.gain = approach(e.gain, e.target_gain, 0.0005f);
+            e.pitch = approach(e.pitch, e.target_pitch, 0.002f);
+            e.phase += e.pitch * dt;
+            e.phase -= std::floor(e.phase);
             // A saw with its top harmonics rolled off: the buzz of an engine, not a whistle.
-            const double p = phase * two_pi;
+            const double p = e.phase * two_pi;
             const float saw = float(std::sin(p) + 0.5 * std::sin(2 * p) + 0.25 * std::sin(3 * p));
-            sample += 0.22f * gain * saw;
+            sample += 0.22f * e.gain * saw;
         }
         // Tyres: low-passed noise.
         tyre_gain_ = approach(tyre_gain_, mix_.tyres, 0.0005f);
@@ -215,12 +301,24 @@ void SdlAudio::fill(float* out, int count) {
             noise_state_ = approach(noise_state_, white, 0.1f);
             sample += 0.15f * tyre_gain_ * noise_state_;
         }
-        for (OneShot& s : shots_) {
-            if (s.age >= s.seconds) continue;
-            // A short attack and release, so a beep clicks neither in nor out.
-            const float envelope = std::min({1.0f, s.age / 0.005f, (s.seconds - s.age) / 0.02f});
-            sample += 0.3f * s.gain * envelope * float(std::sin(two_pi * s.pitch * s.age));
-            s.age += float(dt);
+        const double at = buffer_start + i * dt;
+        for (Voice& v : voices_) {
+            // On the game's clock a one-shot waits for the sample of the moment it was played.
+            if (on_game_clock_ && at < v.shot.at) continue;
+            if (v.gain < 0.0f) v.gain = v.target;
+            v.gain = approach(v.gain, v.target, 0.005f);
+            if (v.shot.samples) {
+                if (v.position >= double(v.shot.count)) continue;
+                sample += v.gain * clip_sample(v.shot.samples, v.shot.count, v.position);
+                v.position += v.shot.step;
+            } else {
+                const float age = float(v.position);
+                if (age >= v.shot.seconds) continue;
+                // A short attack and release, so a beep clicks neither in nor out.
+                const float envelope = std::min({1.0f, age / 0.005f, (v.shot.seconds - age) / 0.02f});
+                sample += 0.3f * v.gain * envelope * float(std::sin(two_pi * v.shot.pitch * age));
+                v.position += dt;
+            }
         }
         if (!mix_.music.empty()) {
             const Music& m = mix_.music.front();
@@ -236,7 +334,10 @@ void SdlAudio::fill(float* out, int count) {
         }
         out[i] = std::clamp(sample * master_gain, -1.0f, 1.0f);
     }
-    std::erase_if(shots_, [](const OneShot& s) { return s.age >= s.seconds; });
+    std::erase_if(voices_, [](const Voice& v) {
+        const bool done = v.shot.samples ? v.position >= double(v.shot.count) : v.position >= double(v.shot.seconds);
+        return done || (v.ending && v.gain <= 1e-4f);
+    });
 }
 
 }  // namespace splitrace::device

@@ -1,19 +1,26 @@
-// The game's sound through SDL2, all of it synthesized: each car's engine note from its rpm (a
-// buzzing saw whose pitch is the firing rate, two pulses a turn), tyre noise from wheel slip,
-// one-shots of audio sources (the countdown's beeps), and a music loop for each playing, unmuted
-// music source. The main thread hands the mixer what to play once a frame; the device's thread
-// mixes it. With no sound device the game goes on silently. Main thread only, but the mixing.
+// The game's sound through SDL2: each car's engine note from its rpm (a buzzing saw whose pitch is
+// the firing rate, two pulses a turn), tyre noise from wheel slip, a music loop for each playing,
+// unmuted music source, and every one-shot an audio source plays: the clips made in code (the
+// tracks' ambience) mixed out from their samples, the countdown's beeps synthesized by name. A
+// one-shot follows its source's volume and mute while it plays, and ends with the source (disabled,
+// inactive or its scene closed). The main thread hands the mixer what to play once a frame; the
+// device's thread mixes it. With no sound device the game goes on silently. Main thread only, but
+// the mixing.
 // A recording (SDL's disk driver) has no listener to keep up with, so it keeps the game's clock
-// rather than the wall clock's: a buffer is mixed once the game has played past its end. A run
-// faster or slower than real time, or held up by a busy machine, then records the same sound.
+// rather than the wall clock's: a buffer is mixed once the game has played past its end, and each
+// one-shot starts at the sample of the game time it was played at. A run faster or slower than
+// real time, or held up by a busy machine, then records the same sound.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/audio_clip.h"
 
 namespace splitrace::platform {
 class AudioSource;
@@ -25,6 +32,8 @@ namespace splitrace::device {
 class SdlAudio {
 public:
     static constexpr int sample_rate = 44100;
+    // One-shots heard at once; past that the oldest gives way.
+    static constexpr std::size_t max_voices = 32;
 
     // Opens the default sound device, or gives null and one line saying why.
     static std::unique_ptr<SdlAudio> open(platform::Engine& engine, std::string& why);
@@ -45,44 +54,76 @@ private:
         float gain;
     };
     struct Music {
-        const void* source;
         int tune;  // 0 the menu's, 1 a race's
         float gain;
     };
-    struct OneShot {
-        float pitch;
-        float seconds;
+    // What a source's one-shots play at now: its volume, or 0 while muted.
+    struct SourceGain {
+        const void* source;
         float gain;
-        float age = 0.0f;
+    };
+    // A one-shot as the main thread hands it over: a clip's samples (kept alive by the main
+    // thread while the mixer may read them), or a tone when there are none.
+    struct Shot {
+        const void* source = nullptr;
+        unsigned scene = 0;                  // the scene it was played in
+        const platform::AudioClip* clip = nullptr;
+        const float* samples = nullptr;
+        std::size_t count = 0;
+        double step = 1.0;                   // clip samples a device sample
+        float pitch = 0.0f, seconds = 0.0f;  // the tone's, with no samples
+        double at = 0.0;                     // unscaled game seconds it was played at
+    };
+    struct Voice {
+        Shot shot;
+        double position = 0.0;  // clip samples, or seconds of a tone
+        float gain = -1.0f;     // smoothed towards its source's; below 0 before the first sample
+        float target = 0.0f;    // its source's gain in this buffer
+        bool ending = false;    // its source is gone: it fades out and is dropped
     };
     struct Mix {
         std::vector<EngineNote> engines;
         std::vector<Music> music;
+        std::vector<SourceGain> sources;
         float tyres = 0.0f;  // 0 to 1
+        unsigned scene = 0;
+    };
+    struct EngineVoice {
+        const void* car;
+        double phase = 0.0;
+        float gain = 0.0f;  // smoothed, so notes fade in and out
+        float pitch = 0.0f;
+        float target_gain = 0.0f, target_pitch = 0.0f;
     };
 
-    SdlAudio() = default;
+    SdlAudio();
     static void callback(void* self, unsigned char* stream, int bytes);
     void fill(float* out, int count);
+    void take_voices();
 
     unsigned device_ = 0;
     bool on_game_clock_ = false;     // a recording: mixed no faster than the game plays
     std::mutex mutex_;
     std::condition_variable played_; // the game has played on, or the device is closing
     Mix next_;                       // under mutex_
-    std::vector<OneShot> new_shots_; // under mutex_
+    std::vector<Shot> new_shots_;    // under mutex_
+    std::vector<const platform::AudioClip*> clips_mixed_;  // under mutex_: what the mixer's voices read
     double game_seconds_ = 0.0;      // under mutex_: unscaled seconds the game has played
     bool closing_ = false;           // under mutex_
-    std::unordered_map<const platform::AudioSource*, int> shots_heard_;  // main thread
-    const void* heard_scene_ = nullptr;  // the scene shots_heard_ is of
 
-    // The mixer's own state, on the device's thread.
+    // The main thread's.
+    Mix building_;
+    std::vector<Shot> shots_building_;
+    std::vector<platform::SharedClip> clips_kept_;  // every clip the mixer may still read
+    std::unordered_map<const platform::AudioSource*, int> shots_heard_;
+    const void* heard_scene_ = nullptr;  // the scene shots_heard_ is of
+    unsigned scene_serial_ = 0;          // counts scene changes, so a voice knows its scene closed
+
+    // The mixer's own state, on the device's thread; sized up front, so a buffer allocates nothing.
     Mix mix_;
     double mixed_seconds_ = 0.0;
-    std::vector<OneShot> shots_;
-    std::unordered_map<const void*, double> engine_phase_;
-    std::unordered_map<const void*, float> engine_gain_;  // smoothed, so notes fade in and out
-    std::unordered_map<const void*, float> engine_pitch_;
+    std::vector<Voice> voices_;
+    std::vector<EngineVoice> engines_;
     double music_time_ = 0.0;
     float tyre_gain_ = 0.0f;
     float noise_state_ = 0.0f;

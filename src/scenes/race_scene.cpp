@@ -27,6 +27,7 @@
 #include "platform/touch_control.h"
 #include "platform/widget.h"
 #include "platform/worker.h"
+#include "race/ActiveFollower.h"
 #include "race/CarSpawner.h"
 #include "race/Catch.h"
 #include "race/Checkpoints.h"
@@ -37,6 +38,7 @@
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
 #include "race/FlipChecker.h"
+#include "race/LabelMirror.h"
 #include "race/LapChecker.h"
 #include "race/OpenOptions.h"
 #include "race/OpenOptionsP2.h"
@@ -117,6 +119,7 @@ constexpr float bot_aim_distance = vehicles::CarAIMovement::reach_distance - 5.0
 struct SeatUi {
     SceneObject* root = nullptr;
     platform::Canvas* canvas = nullptr;  // the seat's half, or the whole screen for one player
+    SceneObject* driving = nullptr;   // the driving controls and the pause button: gone at the result
     SceneObject* controls = nullptr;  // hidden when this player finishes first
     SceneObject* vertical = nullptr;
     SceneObject* horizontal = nullptr;
@@ -202,6 +205,7 @@ struct RaceBuild {
     SceneObject* p2_out = nullptr;
     SeatUi seats[2];
     platform::Canvas* screen_canvas = nullptr;
+    race::ActiveFollower* result_hides_driving = nullptr;
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
     // The workers' jobs, the last members, so they are released first: a build given up midway
@@ -468,9 +472,12 @@ struct RaceBuild {
         } else {
             ui.canvas = screen_canvas;
         }
+        // What a result takes away from both seats, so a finger on the result panel meets its
+        // buttons and nothing of the race beneath.
+        ui.driving = &ui.root->add_child(player + "Driving");
         // The controls' parent is what a finished player loses; the countdown only toggles the two
         // driving controls inside it, so a finished player's controls stay hidden.
-        ui.controls = &widget(*ui.root, player + "Controls", r(0, 0, 1, 0.4f));
+        ui.controls = &widget(*ui.driving, player + "Controls", r(0, 0, 1, 0.4f));
         ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
         ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
         // The nitro button belongs to the driving controls the countdown hands over, so no boost
@@ -487,7 +494,7 @@ struct RaceBuild {
         ui.laps = label(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), r(0.02f, 0.9f, 0.3f, 0.98f));
         ui.position = label(*ui.root, p + "PositionLabel", "", r(0.35f, 0.9f, 0.65f, 0.98f));
         ui.speed = label(*ui.root, p + "SpeedLabel", "0 KPH", r(0.68f, 0.9f, 0.88f, 0.98f));
-        ui.pause = button(*ui.root, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
+        ui.pause = button(*ui.driving, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
@@ -563,25 +570,76 @@ struct RaceBuild {
             build_seat_ui(canvas, 0, nullptr);
         }
 
-        SceneObject& count = add_widget(canvas, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
-        countdown->CountText = &count;
-        countdown->countdownText = &add_label(count, "CountdownLabel", "3", {0.45f, 0.45f}, {0.55f, 0.55f});
-        add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
-        // Offered before the start only; the countdown withdraws it.
-        countdown->RewardedAdButton = &add_button(canvas, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f}).object();
-        // The advert brings back both nitro buttons, once per race.
-        auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
-        nitro_ad.adButtonObject = countdown->RewardedAdButton;
-        nitro_ad.adButton = countdown->RewardedAdButton->get<platform::Button>();
-        nitro_ad.Player1NitroButton = seats[0].nitro;
-        nitro_ad.Player2NitroButton = two_players() ? seats[1].nitro : nullptr;
-        platform::bind_button(*nitro_ad.adButton, nitro_ad, "ShowAd");
-
+        // Two players sit across the phone from each other, so what the race shows them both goes
+        // into each half, the right way up for its player: player 1's half holds what the race's
+        // components show and hide, player 2's a copy that follows it in and out of view.
         const bool two = two_players();
-        p1won = &build_result_panel(canvas, "P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
-        p2won = &build_result_panel(canvas, "P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true);
-        p1_out = &build_result_panel(canvas, "P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false);
-        p2_out = &build_result_panel(canvas, "P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
+        SceneObject& originals = two ? *seats[0].root : canvas;
+        SceneObject& count = build_countdown(originals);
+        countdown->CountText = &count;
+        countdown->countdownText = count.find("CountdownLabel")->get<platform::TextLabel>();
+        if (two) {
+            SceneObject& copy = build_countdown(*seats[1].root);
+            copy.find("CountdownLabel")->add<race::LabelMirror>().Source = countdown->countdownText;
+            follow(count, copy);
+        }
+        // Offered before the start only; the countdown withdraws it. The advert brings back both
+        // nitro buttons, once per race.
+        auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
+        const auto ad_button = [&](SceneObject& parent) -> platform::Button& {
+            // In a half it sits just above the pedals, clear of the count and the gate hint.
+            auto& b = two ? add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.39f}, {0.65f, 0.48f})
+                          : add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f});
+            platform::bind_button(b, nitro_ad, "ShowAd");
+            return b;
+        };
+        platform::Button& offer = ad_button(originals);
+        countdown->RewardedAdButton = &offer.object();
+        if (two) follow(offer.object(), ad_button(*seats[1].root).object());
+        nitro_ad.adButtonObject = countdown->RewardedAdButton;
+        nitro_ad.adButton = &offer;
+        nitro_ad.Player1NitroButton = seats[0].nitro;
+        nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
+
+        const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
+            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
+            if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
+            return &panel;
+        };
+        p1won = result_panel("P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
+        p2won = result_panel("P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true);
+        p1_out = result_panel("P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false);
+        p2_out = result_panel("P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
+
+        // A result, whichever panel shows it, takes every seat's driving controls away, as the
+        // countdown keeps them away before the start.
+        result_hides_driving = &canvas.add<race::ActiveFollower>();
+        result_hides_driving->Leaders = {p1won, p2won, p1_out, p2_out};
+        result_hides_driving->Inverted = true;
+        for (const SeatUi& seat : seats)
+            if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
+    }
+
+    // The count and the track's title, shown until the start.
+    SceneObject& build_countdown(SceneObject& parent) {
+        if (two_players()) {
+            // In a half: above its middle, clear of the gate hint and the advert offer below.
+            SceneObject& count = add_widget(parent, "CountText", {0.2f, 0.6f}, {0.8f, 0.88f}).object();
+            add_label(count, "CountdownLabel", "3", {0.42f, 0.6f}, {0.58f, 0.78f});
+            add_label(count, "TrackTitle", track->title, {0.2f, 0.79f}, {0.8f, 0.87f});
+            return count;
+        }
+        SceneObject& count = add_widget(parent, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
+        add_label(count, "CountdownLabel", "3", {0.45f, 0.45f}, {0.55f, 0.55f});
+        add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
+        return count;
+    }
+
+    // Player 2's copy of something in player 1's half: shown exactly while the original is.
+    void follow(SceneObject& original, SceneObject& copy) {
+        auto& f = scene->find("RaceUI")->add<race::ActiveFollower>();
+        f.Leaders = {&original};
+        f.Followers = {&copy};
     }
 
     // A position check: one volume whose PositionCheck hands each player's label to the PosUp or
@@ -611,9 +669,11 @@ struct RaceBuild {
         for (int g = 0; g < 4; ++g)
             add_position_check(positions, "PositionCheck " + std::to_string(g + 1),
                                track->gates[g] * path->length() + past_gate);
-        // How a lap is counted, shown until the first car is through gate 1.
-        SceneObject& hint = add_label(*scene->find("RaceUI"), "GateHint", "Drive through gates 1, 2, 3 and 4, then the line",
-                                      {0.2f, 0.72f}, {0.8f, 0.78f}).object();
+        // How a lap is counted, shown until the first car is through gate 1; in each half for two.
+        const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
+        SceneObject& hint = two_players() ? add_label(*seats[0].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object()
+                                          : add_label(*scene->find("RaceUI"), "GateHint", how, {0.2f, 0.72f}, {0.8f, 0.78f}).object();
+        if (two_players()) follow(hint, add_label(*seats[1].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object());
         add_volume(root, "GateHintOff", "", path->at_fraction(track->gates[0]), Vec3(track->road_width + 2.0f, gate_height, gate_depth),
                    Vec3(0.0f, gate_height / 2 - 1.0f, 0.0f))
             .add<race::DisablePlane>()
@@ -769,6 +829,7 @@ struct RaceBuild {
         platform::bind_button(add_button(win, "CatchWinMenuButton", "Menu", {0.55f, 0.35f}, {0.75f, 0.45f}), leave,
                               "BackTomenu");
         win.set_active(false);
+        result_hides_driving->Leaders.push_back(&win);
         SceneObject& getaway = city.add_child("GetawayCar");
         getaway.set_pose(Vec3(90.0f, 0.0f, 45.0f), platform::euler_degrees(0.0f, 90.0f, 0.0f));
         getaway.add<platform::Collider>().set_box(Vec3(2.0f, 1.4f, 4.4f), Vec3(0.0f, 0.7f, 0.0f));

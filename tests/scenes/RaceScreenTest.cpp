@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/button.h"
 #include "platform/camera.h"
@@ -19,6 +21,7 @@
 #include "platform/screen.h"
 #include "platform/text_label.h"
 #include "platform/touch_router.h"
+#include "race/LapChecker.h"
 #include "scenes/car_visuals.h"
 #include "scenes/game_boot.h"
 #include "scenes/palette.h"
@@ -269,6 +272,115 @@ TEST(RaceScreen, ANitroThumbBoostsUntilItLiftsAndThePauseButtonPausesThatSeat) {
     EXPECT_EQ(race.engine.clock().time_scale(), 0.0f);
     EXPECT_TRUE(race.find("Player2PausePanel").active_self());
     EXPECT_FALSE(race.find("Player1PausePanel").active_self());
+}
+
+// Player 1 sits across the phone from player 2: the count, the advert offer, the gate hint and the
+// result each stand in both halves, on that half's canvas, so each player reads them their way up.
+TEST(RaceScreen, TwoPlayersEachReadTheCountAndTheResultTheRightWayUpInTheirOwnHalf) {
+    Race race("Track1");
+    const platform::Canvas* halves[2] = {race.find("Player1Camera").get<platform::Camera>()->canvas(),
+                                         race.find("Player2Camera").get<platform::Camera>()->canvas()};
+    const char* const seats[2] = {"RaceUI/Player1UI/", "RaceUI/Player2UI/"};
+    const auto widget = [&](int seat, const std::string& path) -> const platform::Widget& {
+        return *race.find(seats[seat] + path).get<platform::Widget>();
+    };
+    const auto on_its_half = [&](int seat, const std::string& path) {
+        const platform::CanvasView* view = platform::find_canvas_view(race.frame(), widget(seat, path));
+        return view && view->canvas == halves[seat];
+    };
+    for (int seat : {0, 1}) {
+        SCOPED_TRACE(seats[seat]);
+        for (const char* shown : {"CountText/CountdownLabel", "CountText/TrackTitle", "RewardedAdButton", "GateHint"})
+            EXPECT_TRUE(on_its_half(seat, shown)) << shown;
+    }
+    EXPECT_EQ(halves[0]->rotation, CanvasRotation::UpsideDown);
+    // The names scripts use are player 1's, which the race's components show and hide.
+    EXPECT_EQ(&race.find("CountdownLabel"), &race.find("RaceUI/Player1UI/CountText/CountdownLabel"));
+    EXPECT_EQ(&race.find("P1WonPanel"), &race.find("RaceUI/Player1UI/P1WonPanel"));
+
+    const auto count = [&](int seat) {
+        return static_cast<const platform::TextLabel&>(widget(seat, "CountText/CountdownLabel")).text;
+    };
+    for (const char* expected : {"3", "2", "1"}) {
+        while (count(0) != expected && race.engine.clock().frame_count() < 500) race.run(0.02f);
+        EXPECT_EQ(count(1), expected) << "the copy reads what the countdown wrote, in the same frame";
+    }
+    race.start();
+    for (int seat : {0, 1})
+        for (const char* gone : {"CountText", "RewardedAdButton"})
+            EXPECT_FALSE(race.find(seats[seat] + std::string(gone)).active_in_hierarchy()) << seats[seat] << gone;
+
+    // Player 1 completes first, then player 2: player 1's win shows in both halves, and nowhere else.
+    race::LapChecker& laps = *race.find("LapChecker").get<race::LapChecker>();
+    laps.laps = laps.TotalLaps + 1;
+    race.run(0.02f);
+    laps.lapsP2 = laps.TotalLaps + 1;
+    race.run(1.0f);
+    ASSERT_EQ(race.engine.clock().time_scale(), 0.0f);
+    for (int seat : {0, 1}) {
+        SCOPED_TRACE(seats[seat]);
+        for (const char* shown : {"P1WonPanel/P1WonTitle", "P1WonPanel/P1WonRestartButton", "P1WonPanel/P1WonMenuButton",
+                                  "P1WonPanel/P1WonNextTrackButton"})
+            EXPECT_TRUE(on_its_half(seat, shown)) << shown;
+        for (const char* hidden : {"P2WonPanel", "P1OutPanel", "P2OutPanel"})
+            EXPECT_FALSE(race.find(seats[seat] + std::string(hidden)).active_in_hierarchy()) << hidden;
+    }
+    // Player 2's copy leads on as player 1's does.
+    auto& next = *race.find("RaceUI/Player2UI/P1WonPanel/P1WonNextTrackButton").get<platform::Button>();
+    ASSERT_TRUE(next.press());
+    race.run(0.1f);
+    EXPECT_EQ(race.scene().name(), "Track2");
+}
+
+// The result takes both seats' steer, pedals, nitro and pause away, so a finger on the panel finds
+// none of them beneath it, in either half, and in a one-player race too.
+TEST(RaceScreen, AResultHidesTheDrivingControlsAndAFingerOnThePanelHoldsNoneOfThem) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> seats;
+    };
+    const Case cases[] = {{"Track1", {"P1", "P2"}}, {"Track1P1", {"P1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Race race(c.scene);
+        race.start();
+        const std::vector<std::string> controls = {"SteerLeft", "SteerRight", "Throttle", "Brake", "NitroButton", "PauseButton"};
+        std::vector<Vec2> spots;  // where each control stood
+        for (const std::string& seat : c.seats)
+            for (const std::string& control : controls) {
+                ASSERT_TRUE(race.find(seat + control).active_in_hierarchy()) << seat << control << " before the result";
+                spots.push_back(race.pixel_of(seat + control));
+            }
+        race::LapChecker& laps = *race.find("LapChecker").get<race::LapChecker>();
+        laps.laps = laps.TotalLaps + 1;
+        race.run(0.02f);
+        laps.lapsP2 = laps.TotalLaps + 1;
+        race.run(0.02f);
+        ASSERT_TRUE(race.find("P1WonPanel").active_self());
+        for (const std::string& seat : c.seats)
+            for (const std::string& control : controls)
+                EXPECT_FALSE(race.find(seat + control).active_in_hierarchy()) << seat << control;
+
+        // Fingers on every spot a control stood and on every button of the panel, in each half.
+        std::vector<std::string> buttons;
+        race.scene().for_each_object([&](SceneObject& o) {
+            if (o.active_in_hierarchy() && o.get<platform::Button>() && o.name().rfind("P1Won", 0) == 0)
+                buttons.push_back(o.path());
+        });
+        EXPECT_EQ(buttons.size(), 3 * c.seats.size()) << "Race again, Menu and Next track in each half";
+        for (const std::string& b : buttons) spots.push_back(race.pixel_of(b));
+        platform::RawInput& raw = race.engine.raw_input();
+        for (std::size_t i = 0; i < spots.size(); ++i) {
+            EXPECT_EQ(platform::touch_router(race.engine).control_at(spots[i]), nullptr) << "spot " << i;
+            raw.touch_down(int(i) + 1, spots[i]);
+        }
+        race.run(0.1f);
+        for (const char* axis : {"Vertical", "Horizontal", "Vertical1", "Horizontal1"})
+            EXPECT_EQ(race.engine.input().axis(axis), 0.0f) << axis;
+        EXPECT_FALSE(race.find("Player1PausePanel").active_self());
+        for (std::size_t i = 0; i < spots.size(); ++i) raw.touch_up(int(i) + 1, spots[i]);
+        race.run(0.1f);
+    }
 }
 
 }  // namespace

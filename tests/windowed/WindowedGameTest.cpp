@@ -175,6 +175,33 @@ TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {
     EXPECT_EQ(headless.out, windowed.out);
 }
 
+TEST_F(WindowedGameTest, AFingerOnPlayerOnesTurnedResultPanelPressesItsButton) {
+    // The result stands in both halves; player 1's is turned with their half, so the finger's point
+    // is turned back before the panel's buttons see it. The driving controls are gone, so the
+    // finger holds none of them: it presses "Race again", and a fresh race opens.
+    const fs::path file = script("result.json", R"({"steps": [
+        {"ads": {"fill": false}},
+        {"keys": {"Graphics": 0}},
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "2", "SelectedCar": 3, "SelectedCarP2": 14}},
+        {"scene": "Track1"},
+        {"until": {"active": {"CountText": false}}, "timeout": 5},
+        {"set": {"LapChecker.laps": 4}},
+        {"frames": 1},
+        {"set": {"LapChecker.lapsP2": 4}},
+        {"frames": 1},
+        {"run": 1, "comment": "the panels glide into place"},
+        {"expect": {"time_scale": 0, "active": {"RaceUI/Player1UI/P1WonPanel": true, "P1Throttle": false, "P1PauseButton": false}}},
+        {"touch": {"1": "RaceUI/Player1UI/P1WonPanel/P1WonRestartButton"}},
+        {"frames": 2},
+        {"touch": {"1": null}},
+        {"frames": 2},
+        {"expect": {"scene": "Track1", "time_scale": 1, "active": {"P1WonPanel": false}, "fields": {"LapChecker.laps": 1}}}
+    ]})");
+    const Run r = run(game(file, "data", {"--no-vsync", "--window-size", "320x180"}), offscreen(), "result");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 TEST_F(WindowedGameTest, HeadlessAndWindowedRunsOfOneScriptAndSeedReachTheSameResult) {
     const fs::path file = script("race.json", R"({"steps": [
         {"keys": {"Graphics": 0}},

@@ -1,6 +1,7 @@
 // The windowed game's sound, recorded by SDL's disk audio driver: the countdown's beeps, the engine
-// note rising with the revs, and no music while the race's music is muted. A recording keeps the
-// game's clock, so the runs play flat out, side by side, and the sound still keeps time.
+// note rising with the revs, no music while the race's music is muted, and the track's ambient
+// clips over muted music but not from a muted source. A recording keeps the game's clock, so the
+// runs play flat out, side by side, and the sound still keeps time.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -58,6 +59,14 @@ double pitch(const std::vector<float>& s, std::size_t from, std::size_t count) {
     for (int lag = shortest + 1; lag < longest; ++lag)
         if (peak(lag) && r[std::size_t(lag)] > 0.85 * best && best > 0.0) return double(rate) / lag;
     return 0.0;
+}
+
+// The music's lead notes, strongest over two seconds from `from`.
+double music(const std::vector<float>& s, double from) {
+    double strongest = 0.0;
+    for (double t = from; t < from + 2.0; t += 0.1)
+        for (double hz : {1046.5, 1318.5, 1568.0}) strongest = std::max(strongest, tone(s, std::size_t(t * rate), rate / 10, hz));
+    return strongest;
 }
 
 TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicWhileMuted) {
@@ -126,13 +135,6 @@ TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusi
     EXPECT_GT(later, early) << later << " Hz after " << early << " Hz";
 
     // The music's lead notes: there after the go when it plays, silent when muted.
-    const auto music = [&](const std::vector<float>& s, double from) {
-        double strongest = 0.0;
-        for (double t = from; t < from + 2.0; t += 0.1)
-            for (double hz : {1046.5, 1318.5, 1568.0})
-                strongest = std::max(strongest, tone(s, std::size_t(t * rate), rate / 10, hz));
-        return strongest;
-    };
     EXPECT_LT(music(muted, go + 0.3), 0.002);
     // The unmuted run keeps nearly the same time; its go is found the same way.
     double playing_go = -1.0;
@@ -140,6 +142,106 @@ TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusi
         if (tone(playing, at, window, 1760.0) > 0.02) playing_go = double(at) / rate;
     ASSERT_GT(playing_go, 0.0);
     EXPECT_GT(music(playing, playing_go + 0.3), 0.01);
+}
+
+// The ambient clips' signatures, strongest over a 50 ms stretch: the bell's fundamental, the horn's
+// two notes, the birdsong's falling chirp and the wind's low rumble (between the idling engine's
+// harmonics, which stop at 90 Hz).
+struct Ambience {
+    double bell, horn, birds, wind;
+    double loudest() const { return std::max({bell, horn, birds, wind}); }
+};
+Ambience ambience(const std::vector<float>& s, std::size_t at) {
+    const std::size_t n = rate / 20;
+    Ambience a{tone(s, at, n, 523.0), std::max(tone(s, at, n, 392.0), tone(s, at, n, 330.0)), 0.0,
+               std::max(tone(s, at, n, 200.0), tone(s, at, n, 250.0))};
+    for (double hz = 2800.0; hz <= 4200.0; hz += 100.0) a.birds = std::max(a.birds, tone(s, at, n, hz));
+    return a;
+}
+
+TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheAmbientClipsOverMutedMusicAndNoneFromAMutedSource) {
+    // A one-player race with the car left idling: the engine purrs at 30 Hz, the countdown beeps,
+    // and the track rings its ambient clips every 3 to 10 s. One run mutes the music in the
+    // settings, the other the ambient sounds' own source, and each silences only its own.
+    const std::string race = R"(
+        {"keys": {"Graphics": 0, "Music": "MUSIC"}},
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"PlayerCount": "1", "SelectedCar": 3}},
+        {"call": "TrackSelectorP1.Track1"},
+        {"until": {"scene": "Track1P1"}, "timeout": 10},
+        SILENCE
+        {"run": 16})";
+    std::string heard_text = race, silenced_text = race;
+    heard_text.replace(heard_text.find("SILENCE"), 7, "");
+    heard_text.replace(heard_text.find("MUSIC"), 5, "Muted");
+    silenced_text.replace(silenced_text.find("MUSIC"), 5, "Playing");
+    silenced_text.replace(silenced_text.find("SILENCE"), 7, R"({"set": {"AmbientSounds:AudioSource.mute": true}},)");
+    const fs::path heard_script = script("heard.json", "{\"steps\": [" + heard_text + "]}");
+    const fs::path silenced_script = script("silenced.json", "{\"steps\": [" + silenced_text + "]}");
+    const auto record = [&](const fs::path& file, const std::string& tag) {
+        return start(game(file, tag, {"--no-vsync", "--window-size", "160x90"}),
+                     {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
+                      "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()},
+                     tag);
+    };
+    const auto recorded = [&](const Started& started, const std::string& tag) {
+        const Run r = finish(started);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return read_samples(work_ / (tag + ".raw"));
+    };
+    const Started heard_run = record(heard_script, "heard"), silenced_run = record(silenced_script, "silenced");
+    const std::vector<float> heard = recorded(heard_run, "heard");
+    const std::vector<float> silenced = recorded(silenced_run, "silenced");
+    ASSERT_GT(heard.size(), std::size_t(rate) * 16);
+    ASSERT_GT(silenced.size(), std::size_t(rate) * 16);
+
+    // Rings: runs of loud 50 ms stretches, a ring ending after half a second of quiet. The clips
+    // last at most 2.5 s and ring 3 to 10 s of game time apart, so no two run together.
+    constexpr double loud = 0.005;
+    struct Ring {
+        double at = 0.0, end = 0.0;
+        Ambience peak{};
+    };
+    std::vector<Ring> rings;
+    const std::size_t step = rate / 20;
+    for (std::size_t at = 0; at + step < heard.size(); at += step) {
+        const Ambience a = ambience(heard, at);
+        if (a.loudest() < loud) continue;
+        const double t = double(at) / rate;
+        if (rings.empty() || t - rings.back().end > 0.5) rings.push_back({t, t, {}});
+        Ring& r = rings.back();
+        r.end = t;
+        r.peak = {std::max(r.peak.bell, a.bell), std::max(r.peak.horn, a.horn), std::max(r.peak.birds, a.birds),
+                  std::max(r.peak.wind, a.wind)};
+    }
+    for (const Ring& r : rings)
+        std::cout << "ring at " << r.at << " s to " << r.end << " s: bell " << r.peak.bell << ", horn " << r.peak.horn
+                  << ", birds " << r.peak.birds << ", wind " << r.peak.wind << "\n";
+    ASSERT_GE(rings.size(), 2u) << "a race of 16 s rings at least twice";
+    for (std::size_t i = 1; i < rings.size(); ++i) EXPECT_GT(rings[i].at - rings[i - 1].at, 2.9) << "ring " << i;
+    // The tonal clips stand out: at least one ring is the bell or the horn, clearly.
+    const bool tonal = std::any_of(rings.begin(), rings.end(), [](const Ring& r) { return std::max(r.peak.bell, r.peak.horn) > 0.01; });
+    EXPECT_TRUE(tonal) << "no bell nor horn heard";
+
+    EXPECT_LT(music(heard, 4.0), 0.002) << "the music muted";
+
+    // A muted source is silent, one-shots and all, though the game goes on ringing it at the same
+    // moments (the same seed); the music plays on. Its notes reach the ambience's bins a little,
+    // so each ring is judged by its own clip's signature against what the muted run has there.
+    for (const Ring& r : rings) {
+        Ambience there{};
+        for (std::size_t at = std::size_t(r.at * rate); at <= std::size_t(r.end * rate) && at + step < silenced.size(); at += step) {
+            const Ambience a = ambience(silenced, at);
+            there = {std::max(there.bell, a.bell), std::max(there.horn, a.horn), std::max(there.birds, a.birds),
+                     std::max(there.wind, a.wind)};
+        }
+        const double Ambience::*signature = &Ambience::bell;
+        for (const double Ambience::*s : {&Ambience::horn, &Ambience::birds, &Ambience::wind})
+            if (r.peak.*s > r.peak.*signature) signature = s;
+        std::cout << "muted, at " << r.at << " s: " << there.*signature << " against " << r.peak.*signature << "\n";
+        EXPECT_LT(there.*signature, r.peak.*signature / 4) << "the ring at " << r.at << " s";
+    }
+    EXPECT_GT(music(silenced, 4.0), 0.01) << "the music playing";
 }
 
 }  // namespace
