@@ -34,10 +34,10 @@ StaticMeshShape::StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 
 
 std::shared_ptr<StaticMeshShape> StaticMeshShape::start(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale) {
     std::shared_ptr<StaticMeshShape> made(new StaticMeshShape(std::move(mesh), scale, false));
-    made->shape_job_ = std::make_unique<Job<void>>([shape = made.get()] {
-        shape->build();
-        shape->build_ray_index();
-    });
+    StaticMeshShape* shape = made.get();
+    shape->shape_job_ = std::make_unique<Job<void>>([shape] { shape->build(); }, Job<void>::Start::when_asked);
+    shape->index_job_ = std::make_unique<Job<void>>([shape] { shape->build_ray_index(); }, Job<void>::Start::when_asked);
+    shape->shape_job_->start_worker([shape] { shape->index_job_->run_here(); });
     return made;
 }
 
@@ -50,14 +50,22 @@ std::shared_ptr<StaticMeshShape> StaticMeshShape::start(std::function<TriangleMe
         [shape] {
             shape->mesh_job_->get();
             shape->build();
+        },
+        Job<void>::Start::when_asked);
+    shape->index_job_ = std::make_unique<Job<void>>(
+        [shape] {
+            shape->shape_job_->get();
             shape->build_ray_index();
         },
         Job<void>::Start::when_asked);
     shape->mesh_job_ = std::make_unique<Job<void>>(
         [shape, make = std::move(make_mesh)] { shape->mesh_ = std::make_shared<const TriangleMesh>(make()); },
         Job<void>::Start::when_asked);
-    // Both jobs in place before the worker can look for either.
-    shape->mesh_job_->start_worker([shape] { shape->shape_job_->run_here(); });
+    // Every job in place before the worker can look for any.
+    shape->mesh_job_->start_worker([shape] {
+        shape->shape_job_->run_here();
+        shape->index_job_->run_here();
+    });
     return made;
 }
 
@@ -114,6 +122,7 @@ void StaticMeshShape::build_ray_index() {
 
 const MeshRayIndex* StaticMeshShape::ray_index() {
     shape();
+    if (index_job_) index_job_->get();
     if (!ray_index_tried_) build_ray_index();
     return ray_index_ && ray_index_->usable() ? ray_index_.get() : nullptr;
 }

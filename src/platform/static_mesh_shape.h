@@ -56,10 +56,12 @@ private:
     Vec3 scale_;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<MeshRayIndex> ray_index_;
-    bool ray_index_tried_ = false;  // written with ray_index_, by the shape's maker
-    // The making of the shape and of the mesh, when a worker does them: two jobs, so that mesh()
-    // waits for the second only; the mesh's worker goes on to the shape. Last, the mesh's job
-    // first: destroyed first, its worker done before the shape's job and the rest go.
+    bool ray_index_tried_ = false;  // written with ray_index_, by the index's maker
+    // The making of the ray index, the shape and the mesh, when a worker does them: a job each, so
+    // that mesh() waits for the mesh only and shape() not for the index; the worker goes on from
+    // one to the next. Last, in the reverse of that order: destroyed first, a worker done with
+    // them before the jobs it goes on to and the rest go.
+    std::unique_ptr<Job<void>> index_job_;
     std::unique_ptr<Job<void>> shape_job_;
     std::unique_ptr<Job<void>> mesh_job_;
 };
