@@ -142,13 +142,17 @@ void WheelCollider::on_enable() { grounded_ = false; }
 
 void WheelCollider::on_disable() {
     leave_world();
+    resume_physics_ticks();  // to join again once enabled
     grounded_ = false;
     compression_ = last_compression_ = 0.0f;
 }
 
 // Joining waits for the first physics tick: by then every collider of the car has joined, so
 // asking Bullet for its world does not build the body from half its parts.
-void WheelCollider::physics_tick() { join_world(); }
+void WheelCollider::physics_tick() {
+    join_world();
+    if (set_) stop_physics_ticks();
+}
 
 void WheelCollider::join_world() {
     if (set_) return;
