@@ -1,6 +1,8 @@
 // Race scenes as a player meets them: how long each takes to open (built whole, then its first
 // frame, where the colliders enter the physics world), and a whole three-lap one-player race on the
-// autopilot from boot to the result, counted in seconds of game time per second of wall time.
+// autopilot from boot to the result, counted in seconds of game time per second of wall time. These
+// opens follow one another in one process, as a restart does; bench_first_open times each scene's
+// first open in a fresh process.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -36,6 +38,9 @@ void BM_OpenRaceScene(benchmark::State& state) {
     auto engine = make_game();
     auto& loader = *engine->service<splitrace::platform::SceneLoader>();
     for (auto _ : state) {
+        // As the game's own ways into a race do: the free-roam city freezes the game while its cars
+        // are picked, and a frozen first frame would skip the physics step being timed.
+        engine->clock().set_time_scale(1.0f);
         loader.open(name);
         engine->run_frame(frame_time);
         benchmark::DoNotOptimize(engine->scene());

@@ -4,12 +4,14 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>  // BringWindowToDisplayBack: the canvases' windows in the frame's order
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ad_service.h"
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "platform/component.h"
 #include "platform/dropdown.h"
 #include "platform/progress_bar.h"
@@ -55,6 +57,51 @@ void centred_text(ImDrawList& list, const Box& box, const std::string& text, ImU
     // A soft shadow keeps white text readable over a bright sky.
     list.AddText(ImGui::GetFont(), size, {at.x + size / 16, at.y + size / 16}, IM_COL32(0, 0, 0, 160), text.c_str());
     list.AddText(ImGui::GetFont(), size, at, colour, text.c_str());
+}
+
+// Where a widget is drawn on its canvas laid out upright: its anchors, moved by its object (a panel
+// gliding into place), in screen pixels.
+Box widget_box(const platform::CanvasTransform& upright, const platform::Widget& widget, Vec2 screen_size) {
+    const Vec2 lo = widget.shown_min(), hi = widget.shown_max();
+    return Box{im(upright.to_pixels({lo.x, hi.y}, screen_size)), im(upright.to_pixels({hi.x, lo.y}, screen_size))};
+}
+
+bool drawn(const Box& box) { return box.width() > 1.0f && box.height() > 1.0f; }
+
+// Whether ImGui makes something pressable of the widget. Touch controls drawn as buttons count, so
+// a finger on one presses nothing beneath it.
+bool takes_pointer(const platform::Widget& widget) {
+    return dynamic_cast<const platform::Button*>(&widget) || dynamic_cast<const platform::Toggle*>(&widget) ||
+           dynamic_cast<const platform::Dropdown*>(&widget);
+}
+
+// The canvas whose window takes the pointer, and the pointer where that canvas's upright layout has
+// it. Each canvas is an ImGui window over its viewport, and ImGui gives the pointer to the front
+// window over it whatever lies beneath: a race HUD's half or a full-screen canvas would take every
+// press meant for a picker's half. So the pointer goes to the canvas of the topmost pressable widget
+// under it (the last drawn), mapped through that canvas's own turn, and no other canvas sees it.
+struct PointerTarget {
+    std::ptrdiff_t canvas = -1;  // none: no canvas window takes the pointer
+    Vec2 at{0.0f};
+};
+
+PointerTarget pointer_target(const platform::FrameView& frame, Vec2 pointer) {
+    PointerTarget target{-1, pointer};
+    for (std::size_t index = 0; index < frame.canvases.size(); ++index) {
+        const platform::CanvasView& view = frame.canvases[index];
+        if (!view.transform.contains_pixel(pointer, frame.screen_size)) continue;
+        platform::CanvasTransform upright = view.transform;
+        upright.rotation = platform::CanvasRotation::Upright;
+        const Vec2 laid_out = upright.to_pixels(view.transform.from_pixels(pointer, frame.screen_size), frame.screen_size);
+        for (const platform::Widget* widget : view.widgets) {
+            if (!takes_pointer(*widget)) continue;
+            const Box box = widget_box(upright, *widget, frame.screen_size);
+            if (drawn(box) && laid_out.x >= box.min.x && laid_out.x <= box.max.x && laid_out.y >= box.min.y &&
+                laid_out.y <= box.max.y)
+                target = {std::ptrdiff_t(index), laid_out};
+        }
+    }
+    return target;
 }
 
 }  // namespace
@@ -118,18 +165,19 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     io.DisplaySize = im(frame.screen_size);
     io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
     // Event driven, so pushed events drive it as real ones do; a press shorter than a frame counts.
-    // A pointer on a turned canvas is turned back to where the upright layout has it.
-    Vec2 pointer = pointer_;
-    for (const platform::CanvasView& view : frame.canvases) {
-        if (view.transform.rotation == platform::CanvasRotation::Upright ||
-            !view.transform.contains_pixel(pointer_, frame.screen_size))
-            continue;
-        const Vec2 upright = view.transform.from_pixels(pointer_, frame.screen_size);
-        platform::CanvasTransform unturned = view.transform;
-        unturned.rotation = platform::CanvasRotation::Upright;
-        pointer = unturned.to_pixels(upright, frame.screen_size);
-    }
-    io.MousePos = interactive ? im(pointer) : ImVec2(-FLT_MAX, -FLT_MAX);
+    // An advert covers every canvas, upright: then none of them takes the pointer.
+    auto* ads = engine_.service<platform::AdService>();
+    const PointerTarget target = ads && ads->showing().advert ? PointerTarget{-1, pointer_} : pointer_target(frame, pointer_);
+    io.MousePos = interactive ? im(target.at) : ImVec2(-FLT_MAX, -FLT_MAX);
+    // ImGui finds the window under the pointer as the frame starts, from the flags the windows hold
+    // then, so they are set here (each canvas keeps its window by its place in the frame) and not
+    // only when the windows are begun below: else a finger that lands and lifts within a frame or two
+    // would press nothing.
+    const auto takes_mouse = [&target](std::size_t index) {
+        return std::ptrdiff_t(index) == target.canvas ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoMouseInputs;
+    };
+    for (std::size_t index = 0; index < canvas_windows_.size(); ++index)
+        canvas_windows_[index]->Flags = (canvas_windows_[index]->Flags & ~ImGuiWindowFlags_NoMouseInputs) | takes_mouse(index);
     io.MouseDown[0] = interactive && (pointer_held_ || pointer_pressed_);
     io.MouseDown[1] = io.MouseDown[2] = false;
     if (interactive) pointer_pressed_ = false;
@@ -140,6 +188,7 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
                                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
                                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    canvas_windows_.clear();
     for (std::size_t index = 0; index < frame.canvases.size(); ++index) {
         const platform::CanvasView& view = frame.canvases[index];
         // Laid out upright over the viewport; a turned canvas has its vertices turned afterwards.
@@ -149,18 +198,15 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
         const Vec2 bottom_right = upright.to_pixels({1.0f, 0.0f}, frame.screen_size);
         ImGui::SetNextWindowPos(im(top_left));
         ImGui::SetNextWindowSize(im(bottom_right - top_left));
-        ImGui::Begin(("##canvas" + std::to_string(index)).c_str(), nullptr, flags);
+        ImGui::Begin(("##canvas" + std::to_string(index)).c_str(), nullptr, flags | takes_mouse(index));
+        canvas_windows_.push_back(ImGui::GetCurrentWindow());
         ImDrawList& list = *ImGui::GetWindowDrawList();
         const int first_vertex = list.VtxBuffer.Size;
         for (const platform::Widget* const_widget : view.widgets) {
             // The widgets are the scene's; a press acts on them after the layout.
             auto* widget = const_cast<platform::Widget*>(const_widget);
-            // Where it is shown: its anchors, moved by its object (a panel gliding into place).
-            const Vec2 lo = widget->shown_min(), hi = widget->shown_max();
-            const Vec2 a = upright.to_pixels({lo.x, hi.y}, frame.screen_size);
-            const Vec2 b = upright.to_pixels({hi.x, lo.y}, frame.screen_size);
-            const Box box{im(a), im(b)};
-            if (box.width() <= 1.0f || box.height() <= 1.0f) continue;
+            const Box box = widget_box(upright, *widget, frame.screen_size);
+            if (!drawn(box)) continue;
             const platform::TouchControl* touch = widget->object().get<platform::TouchControl>();
             ImGui::PushID(widget);
             ImGui::SetCursorScreenPos(box.min);
@@ -236,8 +282,12 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
         ImGui::End();
     }
     ImGui::PopStyleVar();
+    // Drawn in the frame's order, later canvases over earlier ones (a picker over the race's HUD), and
+    // behind every other window. ImGui puts each new window of these flags at the back instead, so
+    // the first canvas it ever saw would stay in front of the rest.
+    for (auto it = canvas_windows_.rbegin(); it != canvas_windows_.rend(); ++it) ImGui::BringWindowToDisplayBack(*it);
     // An advert covers the whole screen, over both halves, upright.
-    if (auto* ads = engine_.service<platform::AdService>()) {
+    if (ads) {
         if (advert_card_.draw(*ads, frame.screen_size.x, frame.screen_size.y))
             presses_.push_back([ads] { ads->close_showing(); });
     }

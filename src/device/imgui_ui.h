@@ -2,8 +2,10 @@
 // toggles, drop-downs and progress bars, each over its rectangle of its canvas, sized for a thumb,
 // in DejaVu Sans. A canvas turned by 180 degrees (player 1's half) has its widgets drawn turned:
 // ImGui lays them out upright, then the vertices they added are rotated about the canvas centre,
-// and the pointer is mapped back through the same turn before ImGui sees it. F1 opens an inspector
-// of the scene tree and each component's reflected fields. Main thread only.
+// and the pointer is mapped back through the same turn before ImGui sees it. Canvases overlap (a
+// picker's halves over the race HUD's, a full-screen one over both): the pointer goes to the topmost
+// pressable widget under it, whichever canvas holds it, and later canvases draw over earlier ones.
+// F1 opens an inspector of the scene tree and each component's reflected fields. Main thread only.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 union SDL_Event;
 struct SDL_Window;
+struct ImGuiWindow;
 
 namespace splitrace::platform {
 class Engine;
@@ -59,6 +62,7 @@ private:
     bool pointer_pressed_ = false;  // a press came this frame, however short
     bool inspector_ = false;
     std::vector<std::function<void()>> presses_;
+    std::vector<ImGuiWindow*> canvas_windows_;  // this frame's, in the frame's order
 };
 
 }  // namespace splitrace::device

@@ -3,6 +3,7 @@
 #include "platform/physics_world.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "platform/static_mesh_shape.h"
 
 namespace splitrace::platform {
 
@@ -23,6 +24,23 @@ Collider& Collider::set_sphere(float sphere_radius, Vec3 sphere_center) {
 Collider& Collider::set_mesh(std::shared_ptr<const TriangleMesh> triangles) {
     shape = ColliderShape::Mesh;
     mesh = std::move(triangles);
+    mesh_shape_.reset();
+    return *this;
+}
+
+Collider& Collider::set_mesh(std::shared_ptr<StaticMeshShape> prepared) {
+    set_mesh(prepared ? prepared->mesh() : nullptr);
+    mesh_shape_ = std::move(prepared);
+    return *this;
+}
+
+Collider& Collider::prepare_mesh() {
+    if (shape != ColliderShape::Mesh || !mesh || mesh->indices.size() < 3) return *this;
+    // The product of the scales up the chain, as the world reckons it when the collider joins.
+    Vec3 scale = object().local_scale();
+    for (const SceneObject* p = object().parent(); p; p = p->parent()) scale *= p->local_scale();
+    scale = glm::abs(scale);
+    if (!mesh_shape_ || !mesh_shape_->fits(mesh.get(), scale)) mesh_shape_ = StaticMeshShape::start(mesh, scale);
     return *this;
 }
 

@@ -18,6 +18,7 @@ class btCollisionObject;
 namespace splitrace::platform {
 
 class RigidBody;
+class StaticMeshShape;
 
 struct TriangleMesh {
     std::vector<Vec3> vertices;
@@ -42,6 +43,14 @@ public:
     Collider& set_sphere(float sphere_radius, Vec3 sphere_center = Vec3(0.0f));
     Collider& set_mesh(std::shared_ptr<const TriangleMesh> triangles);
     Collider& set_trigger(bool trigger) { is_trigger = trigger; return *this; }
+    // A static mesh's physics shape takes a millisecond or more per few thousand triangles to make,
+    // when the collider joins the world. This starts making it now, on a worker thread, for the mesh
+    // and the object's scale as they are, so a scene build can go on meanwhile. The shape is kept
+    // while they stay, and a collider that leaves and joins again uses it too.
+    Collider& prepare_mesh();
+    // A mesh and the shape already being made for it (StaticMeshShape::start); waits for the mesh
+    // to be made, not the shape.
+    Collider& set_mesh(std::shared_ptr<StaticMeshShape> prepared);
 
     // The body this collider is part of, if it is in the world as part of one.
     RigidBody* attached_body() const { return attached_body_; }
@@ -59,6 +68,9 @@ private:
     friend class PhysicsWorld;
     // The Bullet object standing for this collider (its body's for a body part).
     btCollisionObject* native() const { return native_; }
+    // The static mesh shape made for `mesh` at some scale, by prepare_mesh() or the world: null,
+    // or one that the world checks still fits before it uses it.
+    std::shared_ptr<StaticMeshShape> mesh_shape_;
     RigidBody* attached_body_ = nullptr;
     btCollisionObject* native_ = nullptr;
     bool in_world_ = false;

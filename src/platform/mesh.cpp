@@ -135,8 +135,18 @@ MeshBuilder& MeshBuilder::raw(const std::vector<Vertex>& vertices, const std::ve
     return *this;
 }
 
-std::shared_ptr<const Mesh> MeshBuilder::build(std::string name) const {
+MeshBuilder& MeshBuilder::reserve(std::size_t triangles, std::size_t quads) {
+    vertices_.reserve(vertices_.size() + 3 * triangles + 4 * quads);
+    indices_.reserve(indices_.size() + 3 * triangles + 6 * quads);
+    return *this;
+}
+
+std::shared_ptr<const Mesh> MeshBuilder::build(std::string name) const& {
     return std::make_shared<const Mesh>(std::move(name), vertices_, indices_);
+}
+
+std::shared_ptr<const Mesh> MeshBuilder::build(std::string name) && {
+    return std::make_shared<const Mesh>(std::move(name), std::move(vertices_), std::move(indices_));
 }
 
 }  // namespace splitrace::platform

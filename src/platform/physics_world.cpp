@@ -18,6 +18,7 @@
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "platform/static_mesh_shape.h"
 
 namespace splitrace::platform {
 
@@ -60,18 +61,17 @@ struct StandaloneEntry {
     Kind kind;
     bool carried = false;  // a trigger riding on a body: it also sees the static world
     std::unique_ptr<btCollisionObject> object;
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionShape> inner_shape;  // a mesh shape's convex or scaled helper
+    std::unique_ptr<btCollisionShape> shape;  // or, for a mesh, mesh_shape's
+    std::shared_ptr<StaticMeshShape> mesh_shape;
     std::vector<float> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> mesh;
     unsigned long seen_version = ~0ul;
     // For rays into a static mesh; made by the first ray that reaches it.
     std::unique_ptr<MeshRayIndex> ray_index;
 
     const MeshRayIndex* mesh_ray_index() {
-        if (!ray_index && kind == Kind::Static && mesh && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-            ray_index = std::make_unique<MeshRayIndex>(static_cast<const btBvhTriangleMeshShape&>(*shape));
+        if (!ray_index && kind == Kind::Static && mesh_shape &&
+            mesh_shape->shape().getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            ray_index = std::make_unique<MeshRayIndex>(static_cast<const btBvhTriangleMeshShape&>(mesh_shape->shape()));
         return ray_index && ray_index->usable() ? ray_index.get() : nullptr;
     }
 };
@@ -261,10 +261,8 @@ struct PhysicsWorld::Impl {
         return nullptr;
     }
 
-    std::unique_ptr<btCollisionShape> make_shape(const Collider& c, Vec3 scale, bool dynamic,
-                                                 std::vector<float>& vertex_store,
-                                                 std::vector<int>* index_store,
-                                                 std::unique_ptr<btTriangleIndexVertexArray>* mesh_out) {
+    // A box, sphere or capsule, or a mesh's convex hull; static meshes are StaticMeshShapes.
+    std::unique_ptr<btCollisionShape> make_shape(const Collider& c, Vec3 scale, std::vector<float>& vertex_store) {
         switch (c.shape) {
             case ColliderShape::Box:
                 return std::make_unique<btBoxShape>(to_bt(glm::max(c.size * scale * 0.5f, Vec3(0.001f))));
@@ -282,16 +280,9 @@ struct PhysicsWorld::Impl {
                     const Vec3 s = v * scale;
                     vertex_store.insert(vertex_store.end(), {s.x, s.y, s.z});
                 }
-                if (dynamic || !index_store || !mesh_out) {
-                    // A moving mesh becomes its convex hull: Bullet has no dynamic concave meshes.
-                    return std::make_unique<btConvexHullShape>(vertex_store.data(), static_cast<int>(vertex_store.size() / 3),
-                                                               static_cast<int>(3 * sizeof(float)));
-                }
-                index_store->assign(c.mesh->indices.begin(), c.mesh->indices.end() - c.mesh->indices.size() % 3);
-                *mesh_out = std::make_unique<btTriangleIndexVertexArray>(
-                    static_cast<int>(index_store->size() / 3), index_store->data(), static_cast<int>(3 * sizeof(int)),
-                    static_cast<int>(vertex_store.size() / 3), vertex_store.data(), static_cast<int>(3 * sizeof(float)));
-                return std::make_unique<btBvhTriangleMeshShape>(mesh_out->get(), true);
+                // A moving mesh becomes its convex hull: Bullet has no dynamic concave meshes.
+                return std::make_unique<btConvexHullShape>(vertex_store.data(), static_cast<int>(vertex_store.size() / 3),
+                                                           static_cast<int>(3 * sizeof(float)));
             }
         }
         return nullptr;
@@ -311,7 +302,15 @@ struct PhysicsWorld::Impl {
         e->collider = &c;
         e->kind = kind;
         e->carried = kind == Kind::Trigger && owning_body(c) != nullptr;
-        e->shape = make_shape(c, world_scale(c.object()), false, e->vertices, &e->indices, &e->mesh);
+        const Vec3 scale = world_scale(c.object());
+        if (c.shape == ColliderShape::Mesh && c.mesh && c.mesh->indices.size() >= 3) {
+            // Made ahead by the scene build, or by an earlier stay in the world, when it still fits.
+            if (!c.mesh_shape_ || !c.mesh_shape_->fits(c.mesh.get(), scale))
+                c.mesh_shape_ = std::make_shared<StaticMeshShape>(c.mesh, scale);
+            e->mesh_shape = c.mesh_shape_;
+        } else {
+            e->shape = make_shape(c, scale, e->vertices);
+        }
         if (kind == Kind::Trigger) {
             e->object = std::make_unique<btGhostObject>();
             e->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
@@ -321,7 +320,7 @@ struct PhysicsWorld::Impl {
             e->object = std::make_unique<btCollisionObject>();
             e->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         }
-        e->object->setCollisionShape(e->shape.get());
+        e->object->setCollisionShape(e->mesh_shape ? &e->mesh_shape->shape() : e->shape.get());
         e->object->setFriction(c.friction);
         e->object->setRestitution(c.restitution);
         e->object->setWorldTransform(collider_transform(c));
@@ -379,7 +378,7 @@ struct PhysicsWorld::Impl {
         const btVector3 com = to_bt(body.center_of_mass * owner_scale);
         for (Collider* c : members) {
             e->vertex_store.emplace_back();
-            auto shape = make_shape(*c, world_scale(c->object()), true, e->vertex_store.back(), nullptr, nullptr);
+            auto shape = make_shape(*c, world_scale(c->object()), e->vertex_store.back());
             btTransform local = to_owner * collider_transform(*c);
             local.setOrigin(local.getOrigin() - com);
             e->compound->addChildShape(local, shape.get());

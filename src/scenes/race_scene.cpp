@@ -21,10 +21,12 @@
 #include "platform/scene_build.h"
 #include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
+#include "platform/static_mesh_shape.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
 #include "platform/touch_control.h"
 #include "platform/widget.h"
+#include "platform/worker.h"
 #include "race/ActiveFollower.h"
 #include "race/CarSpawner.h"
 #include "race/Catch.h"
@@ -180,6 +182,14 @@ struct RaceBuild {
     // Filled in by the stages, in order.
     std::optional<TrackData> track;
     std::optional<TrackPath> path;
+    std::shared_ptr<const platform::TriangleMesh> road_mesh;
+    SceneObject* road = nullptr;
+    SceneObject* streets = nullptr;
+    SceneObject* walls = nullptr;  // the barriers, on tracks that have them
+    SceneObject* ground = nullptr;
+    SceneObject* hills = nullptr;
+    std::vector<SceneObject*> scenery;  // the track file's scenery, in its order
+    std::vector<BarrierBlock> barrier_blocks;
     SceneObject* lap_gate = nullptr;
     SceneObject* waypoints = nullptr;
     race::LapChecker* lap_checker = nullptr;
@@ -198,6 +208,11 @@ struct RaceBuild {
     race::ActiveFollower* result_hides_driving = nullptr;
     RaceCameras cameras;
     SceneObject* holders[2] = {nullptr, nullptr};
+    // The workers' jobs, the last members, so they are released first: a build given up midway
+    // waits for its workers while what they read is still there.
+    std::shared_ptr<platform::StaticMeshShape> ground_shape;
+    struct Looks;
+    std::unique_ptr<platform::Job<Looks>> looks;
 
     RaceBuild(platform::Engine& e, const RaceSceneInfo& i, platform::Scene& s) : engine(e), info(i), scene(&s) {}
 
@@ -207,8 +222,7 @@ struct RaceBuild {
             build.stage([self, work](platform::Scene&) { work(*self); }, weight);
         };
         add([](RaceBuild& b) { b.load_track(); }, 1.0f);
-        add([](RaceBuild& b) { b.build_road(); }, 1.0f);
-        add([](RaceBuild& b) { b.build_ground(); }, 2.0f);
+        add([](RaceBuild& b) { b.build_track_shapes(); }, 2.0f);
         add([](RaceBuild& b) { b.build_scenery(); }, 1.0f);
         add([](RaceBuild& b) { b.build_gates_and_route(); }, 1.0f);
         add([](RaceBuild& b) { b.build_race_logic(); }, 0.5f);
@@ -217,6 +231,7 @@ struct RaceBuild {
         add([](RaceBuild& b) { b.cameras = add_race_cameras(*b.scene, b.info.two_players); }, 0.5f);
         add([](RaceBuild& b) { b.build_seat(0); }, 4.0f);
         add([](RaceBuild& b) { b.build_seat(1); }, self->info.two_players ? 4.0f : 1.0f);
+        add([](RaceBuild& b) { b.dress_track(); }, 1.0f);
         add([](RaceBuild& b) { b.wire(); }, 0.5f);
     }
 
@@ -228,51 +243,86 @@ struct RaceBuild {
         path->check_placements(*track);
     }
 
-    SceneObject& static_mesh(SceneObject& parent, std::string name, std::string tag, platform::TriangleMesh mesh,
-                             float friction) {
+    SceneObject& static_mesh(SceneObject& parent, std::string name, std::string tag,
+                             std::shared_ptr<const platform::TriangleMesh> mesh, float friction) {
         SceneObject& o = parent.add_child(std::move(name), std::move(tag));
         auto& c = o.add<platform::Collider>();
-        c.set_mesh(std::make_shared<const platform::TriangleMesh>(std::move(mesh)));
+        c.set_mesh(std::move(mesh));
+        c.prepare_mesh();
         c.friction = friction;
         return o;
+    }
+
+    static std::shared_ptr<const platform::TriangleMesh> shared(platform::TriangleMesh mesh) {
+        return std::make_shared<const platform::TriangleMesh>(std::move(mesh));
     }
 
     static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
         o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
     }
 
-    void build_road() {
+    // The static shapes first, so their bounding-volume trees (the ground's takes a millisecond
+    // or more) are made on worker threads while the rest of the scene is built; the ground's
+    // worker works out its heights first. dress_track puts the drawn meshes on at the end. The
+    // road, the streets and the ground all count as "track" for the flip guard.
+    void build_track_shapes() {
+        // Reads the track and its path, which stay as they are.
+        ground_shape = platform::StaticMeshShape::start([this] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
         SceneObject& root = scene->add_object("Track");
-        // The road, the streets and the ground all count as "track" for the flip guard.
-        SceneObject& road = static_mesh(root, "Road", "track", make_road_mesh(*path, track->road_width), 1.0f);
-        show(road, road_surface_mesh(*path, track->road_width), Surface::Asphalt);
-        show(road, road_markings_mesh(*path, track->road_width), Surface::Marking);
-        if (!track->streets.empty()) {
-            SceneObject& streets = static_mesh(root, "Streets", "track", make_street_mesh(track->streets), 1.0f);
-            show(streets, street_surface_mesh(track->streets), Surface::Asphalt);
-        }
+        road_mesh = shared(make_road_mesh(*path, track->road_width));
+        road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        if (!track->streets.empty()) streets = &static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
         if (track->barrier_height > 0.0f) {
-            SceneObject& walls = root.add_child("Barriers");
+            walls = &root.add_child("Barriers");
             int n = 0;
-            const auto blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
-            for (const BarrierBlock& b : blocks) {
-                SceneObject& block = walls.add_child("Barrier " + std::to_string(n++), "barrier");
+            barrier_blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            for (const BarrierBlock& b : barrier_blocks) {
+                SceneObject& block = walls->add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
                 block.add<platform::Collider>().set_box(b.size).friction = 0.3f;  // cars slide along it
             }
-            // One mesh for the whole wall: hundreds of blocks, one draw.
-            show(walls, barrier_mesh(blocks), Surface::Barrier);
         }
-    }
-
-    void build_ground() {
-        SceneObject& root = *scene->find("Track");
-        SceneObject& ground = static_mesh(root, "Ground", "track", make_ground_mesh(*track, *path), 0.7f);
-        show(ground, ground_surface_mesh(*track, *path), Surface::Grass);
-        show(root.add_child("Hills"), hills_mesh(*track, *path), Surface::Hill);
+        // Its collider joins the world in this place among the others; its mesh comes in dress_track.
+        ground = &root.add_child("Ground", "track");
+        ground->add<platform::Collider>().friction = 0.7f;
+        hills = &root.add_child("Hills");
         SceneObject& sky = scene->add_object("Sky");
         sky.add<platform::MeshRenderer>(sky_mesh(), material(Surface::Sky)).follows_camera = true;
         sky.get<platform::MeshRenderer>()->casts_shadow = false;
+        looks = std::make_unique<platform::Job<Looks>>([this] { return make_looks(); });
+    }
+
+    // How the track looks: the road over its own triangles with the markings, the streets, one
+    // mesh for the whole wall (hundreds of blocks, one draw), the ground, the hills on the horizon
+    // and each piece of scenery. Made by a worker from what build_track_shapes leaves, which stays
+    // as it is, while the rest of the scene is built; dress_track puts it on.
+    struct Looks {
+        std::shared_ptr<const platform::Mesh> road, markings, streets, barriers, ground, hills;
+        std::vector<std::shared_ptr<const platform::Mesh>> scenery;  // in the track file's order
+    };
+    Looks make_looks() const {
+        Looks l;
+        l.road = road_surface_mesh(*road_mesh);
+        l.markings = road_markings_mesh(*path, track->road_width);
+        if (!track->streets.empty()) l.streets = street_surface_mesh(track->streets);
+        if (!barrier_blocks.empty()) l.barriers = barrier_mesh(barrier_blocks);
+        l.hills = hills_mesh(*track, *path);
+        for (const SceneryItem& item : track->scenery) l.scenery.push_back(scenery_mesh(item));
+        l.ground = ground_surface_mesh(*track, *ground_shape->mesh());  // last: the ground's heights come first
+        return l;
+    }
+
+    void dress_track() {
+        const Looks& l = looks->get();
+        ground->get<platform::Collider>()->set_mesh(ground_shape);
+        show(*road, l.road, Surface::Asphalt);
+        show(*road, l.markings, Surface::Marking);
+        if (streets) show(*streets, l.streets, Surface::Asphalt);
+        if (walls) show(*walls, l.barriers, Surface::Barrier);
+        show(*ground, l.ground, Surface::Grass);
+        show(*hills, l.hills, Surface::Hill);
+        static constexpr Surface kinds[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
+        for (std::size_t i = 0; i < scenery.size(); ++i) show(*scenery[i], l.scenery[i], kinds[int(track->scenery[i].kind)]);
     }
 
     void build_scenery() {
@@ -281,12 +331,11 @@ struct RaceBuild {
         for (const SceneryItem& item : track->scenery) {
             static const char* const names[] = {"Tree", "Building", "Rock", "Stand"};
             SceneObject& o = root.add_child(std::string(names[int(item.kind)]) + " " + std::to_string(n++), "scenery");
-            const float ground = ground_height(*track, *path, item.position.x, item.position.z);
-            o.set_pose(Vec3(item.position.x, ground + item.position.y + item.size.y / 2, item.position.z),
+            const float ground_y = ground_height(*track, *path, item.position.x, item.position.z);
+            o.set_pose(Vec3(item.position.x, ground_y + item.position.y + item.size.y / 2, item.position.z),
                        platform::euler_degrees(0.0f, item.heading, 0.0f));
             o.add<platform::Collider>().set_box(item.size);
-            static constexpr Surface looks[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
-            show(o, scenery_mesh(item), looks[int(item.kind)]);
+            scenery.push_back(&o);
         }
     }
 

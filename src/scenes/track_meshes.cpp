@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include "platform/worker.h"
 
 namespace splitrace::scenes {
 
@@ -94,7 +97,7 @@ float ground_height(const TrackData& track, const TrackPath& path, float x, floa
     // The lowest road within reach of any ground square that touches this point: then no square
     // can rise through a road, even where a hill road doubles back above itself.
     const float reach = track.road_width / 2 + ground_cell * 1.5f;
-    return path.nearby(x, z, reach).height - ground_below_road(track);
+    return path.height_near(x, z, reach) - ground_below_road(track);
 }
 
 TriangleMesh make_ground_mesh(const TrackData& track, const TrackPath& path) {
@@ -109,12 +112,27 @@ TriangleMesh make_ground_mesh(const TrackData& track, const TrackPath& path) {
     const float x0 = (lo.x + hi.x) / 2 - nx * ground_cell / 2, z0 = (lo.z + hi.z) / 2 - nz * ground_cell / 2;
 
     TriangleMesh m;
-    m.vertices.reserve(std::size_t(nx + 1) * (nz + 1));
-    for (int iz = 0; iz <= nz; ++iz)
-        for (int ix = 0; ix <= nx; ++ix) {
-            const float x = x0 + ix * ground_cell, z = z0 + iz * ground_cell;
-            m.vertices.emplace_back(x, ground_height(track, path, x, z), z);
-        }
+    m.vertices.resize(std::size_t(nx + 1) * (nz + 1));
+    const auto rows = [&](int from, int to) {
+        for (int iz = from; iz < to; ++iz)
+            for (int ix = 0; ix <= nx; ++ix) {
+                const float x = x0 + ix * ground_cell, z = z0 + iz * ground_cell;
+                m.vertices[std::size_t(iz) * (nx + 1) + ix] = Vec3(x, ground_height(track, path, x, z), z);
+            }
+    };
+    // On a hilly track each height is a search of the road nearby, a good part of a millisecond
+    // for the thousands of them; bands of rows go to workers, each writing only its own vertices.
+    constexpr int bands = 3;
+    if (path.level() || nz + 1 < 4 * bands) {
+        rows(0, nz + 1);
+    } else {
+        const auto band = [&](int b) { return (nz + 1) * b / bands; };
+        std::unique_ptr<platform::Job<void>> others[bands - 1];
+        for (int b = 1; b < bands; ++b)
+            others[b - 1] = std::make_unique<platform::Job<void>>([&rows, &band, b] { rows(band(b), band(b + 1)); });
+        rows(0, band(1));
+        for (auto& other : others) other->get();
+    }
     const auto at = [nx](int ix, int iz) { return std::uint32_t(iz * (nx + 1) + ix); };
     for (int iz = 0; iz < nz; ++iz)
         for (int ix = 0; ix < nx; ++ix) add_quad(m, at(ix, iz), at(ix, iz + 1), at(ix + 1, iz + 1), at(ix + 1, iz));

@@ -25,12 +25,17 @@ Vec3 catmull_rom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float u) {
     return b1 * ((t2 - t) / (t2 - t1)) + b2 * ((t - t1) / (t2 - t1));
 }
 
-float level_distance_to_segment(float x, float z, Vec3 a, Vec3 b, float& along) {
+// The square of the level distance; its square root is the distance itself, to the bit.
+float level_distance_squared(float x, float z, Vec3 a, Vec3 b, float& along) {
     const float dx = b.x - a.x, dz = b.z - a.z;
     const float len2 = dx * dx + dz * dz;
     along = len2 > 0.0f ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
     const float px = a.x + dx * along - x, pz = a.z + dz * along - z;
-    return std::sqrt(px * px + pz * pz);
+    return px * px + pz * pz;
+}
+
+float level_distance_to_segment(float x, float z, Vec3 a, Vec3 b, float& along) {
+    return std::sqrt(level_distance_squared(x, z, a, b, along));
 }
 
 }  // namespace
@@ -101,7 +106,7 @@ TrackPath::TrackPath(const TrackData& track) {
                                  " m is too tight for a road " + std::to_string(int(track.road_width)) + " m wide");
         }
     }
-    build_grid();
+    build_tree();
 }
 
 TrackSample TrackPath::at_distance(float distance) const {
@@ -121,33 +126,38 @@ TrackSample TrackPath::at_distance(float distance) const {
     return s;
 }
 
-void TrackPath::build_grid() {
-    const std::size_t count = samples_.size();
+void TrackPath::build_tree() {
+    const std::uint32_t count = std::uint32_t(samples_.size());
+    level_ = true;
+    for (const TrackSample& s : samples_) level_ = level_ && s.position.y == samples_[0].position.y;
+    // What a segment's height formula gives on level ground: a.y + 0 * along, which turns -0 into 0.
+    level_height_ = samples_.empty() ? 0.0f : samples_[0].position.y + 0.0f;
+    nodes_.clear();
     if (count == 0) return;
-    float min_x = samples_[0].position.x, max_x = min_x, min_z = samples_[0].position.z, max_z = min_z;
-    for (const TrackSample& s : samples_) {
-        min_x = std::min(min_x, s.position.x), max_x = std::max(max_x, s.position.x);
-        min_z = std::min(min_z, s.position.z), max_z = std::max(max_z, s.position.z);
-    }
-    grid_x_ = min_x, grid_z_ = min_z;
-    // A sprawling layout gets larger cells rather than a table of millions.
-    constexpr float max_cells = 1 << 16;
-    cell_ = std::max(cell_, std::sqrt((max_x - min_x) * (max_z - min_z) / max_cells));
-    columns_ = int((max_x - min_x) / cell_) + 1;
-    rows_ = int((max_z - min_z) / cell_) + 1;
-    const auto cells_of = [&](std::size_t i, auto visit) {
-        const Vec3 a = samples_[i].position, b = samples_[(i + 1) % count].position;
-        const int x0 = int((std::min(a.x, b.x) - grid_x_) / cell_), x1 = int((std::max(a.x, b.x) - grid_x_) / cell_);
-        const int z0 = int((std::min(a.z, b.z) - grid_z_) / cell_), z1 = int((std::max(a.z, b.z) - grid_z_) / cell_);
-        for (int cz = std::max(z0, 0); cz <= std::min(z1, rows_ - 1); ++cz)
-            for (int cx = std::max(x0, 0); cx <= std::min(x1, columns_ - 1); ++cx) visit(std::size_t(cz) * columns_ + cx);
+    constexpr std::uint32_t leaf_segments = 16;
+    nodes_.reserve(2 * (count / leaf_segments + 1));
+    // Halves of a run become its children; a run's box holds both ends of each of its segments.
+    const auto build = [&](auto& self, std::uint32_t first, std::uint32_t last) -> std::int32_t {
+        const auto index = std::int32_t(nodes_.size());
+        nodes_.push_back({});
+        Node node{};
+        node.first = first, node.last = last;
+        const Vec3 start = samples_[first].position;
+        node.min_x = node.max_x = start.x, node.min_z = node.max_z = start.z;
+        for (std::uint32_t i = first; i < last; ++i) {
+            const Vec3 p = samples_[(i + 1) % count].position;
+            node.min_x = std::min(node.min_x, p.x), node.max_x = std::max(node.max_x, p.x);
+            node.min_z = std::min(node.min_z, p.z), node.max_z = std::max(node.max_z, p.z);
+        }
+        if (last - first > leaf_segments) {
+            const std::uint32_t middle = first + (last - first) / 2;
+            node.left = self(self, first, middle);
+            node.right = self(self, middle, last);
+        }
+        nodes_[std::size_t(index)] = node;
+        return index;
     };
-    cell_start_.assign(std::size_t(columns_) * rows_ + 1, 0);
-    for (std::size_t i = 0; i < count; ++i) cells_of(i, [&](std::size_t c) { ++cell_start_[c + 1]; });
-    for (std::size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
-    cell_segments_.resize(cell_start_.back());
-    std::vector<std::uint32_t> filled(cell_start_.begin(), cell_start_.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) cells_of(i, [&](std::size_t c) { cell_segments_[filled[c]++] = std::uint32_t(i); });
+    build(build, 0, count);
 }
 
 TrackPath::Nearby TrackPath::nearby(float x, float z, float radius) const {
@@ -157,39 +167,63 @@ TrackPath::Nearby TrackPath::nearby(float x, float z, float radius) const {
     const std::size_t count = samples_.size();
     // The first segment of the least distance wins, as a walk of the whole lap in order would find.
     std::size_t best_index = count;
+    // Only segments within the radius or no farther than the nearest so far can change the answer.
+    // Anything is passed over only when it lies clearly beyond that, by more than the rounding of
+    // the distances compared: whatever the search order, the answer is the whole walk's. Compared
+    // squared; beyond the reach of a float, which nothing is before a nearest is found, it is
+    // infinite.
+    const auto reach_squared = [&] {
+        const float reach = std::max(best.distance, radius);
+        const float padded = reach + 0.01f + reach * 1e-5f;
+        return padded * padded;
+    };
     const auto consider = [&](std::size_t i) {
         const Vec3 a = samples_[i].position, b = samples_[(i + 1) % count].position;
         float along = 0.0f;
-        const float d = level_distance_to_segment(x, z, a, b, along);
+        const float d2 = level_distance_squared(x, z, a, b, along);
+        if (d2 > reach_squared()) return;
+        const float d = std::sqrt(d2);
         const float h = a.y + (b.y - a.y) * along;
         if (d < best.distance || (d == best.distance && i < best_index)) best.distance = d, best.height = h, best_index = i;
         if (d <= radius) lowest = std::min(lowest, h);
     };
-    // Rings of cells round the point's cell, outwards. A segment in no cell of the rings seen lies
-    // wholly outside them, at least ring * cell from the point: once the nearest and the radius are
-    // both inside that, the rest cannot matter.
-    const int px = int(std::floor((x - grid_x_) / cell_)), pz = int(std::floor((z - grid_z_) / cell_));
-    const bool finite = std::isfinite(x) && std::isfinite(z) && std::abs(px) < (1 << 24) && std::abs(pz) < (1 << 24);
-    if (!finite || columns_ == 0) {
-        for (std::size_t i = 0; i < count; ++i) consider(i);
-    } else {
-        for (int ring = 0;; ++ring) {
-            for (int cz = pz - ring; cz <= pz + ring; ++cz) {
-                if (cz < 0 || cz >= rows_) continue;
-                const bool edge_row = cz == pz - ring || cz == pz + ring;
-                for (int cx = px - ring; cx <= px + ring; cx += edge_row ? 1 : 2 * std::max(ring, 1)) {
-                    if (cx < 0 || cx >= columns_) continue;
-                    const std::size_t c = std::size_t(cz) * columns_ + cx;
-                    for (std::uint32_t k = cell_start_[c]; k < cell_start_[c + 1]; ++k) consider(cell_segments_[k]);
-                }
-            }
-            const float covered = float(ring) * cell_;
-            const bool whole_grid = px - ring <= 0 && pz - ring <= 0 && px + ring >= columns_ - 1 && pz + ring >= rows_ - 1;
-            if (whole_grid || (best.distance < covered && radius < covered)) break;
+    // How far from the point a box lies, squared; a segment inside is at least that far. A point
+    // that is not a number is that far from every box, and compares as near: then every segment
+    // is seen.
+    const auto box_distance_squared = [x, z](const Node& n) {
+        const float dx = std::max(std::max(n.min_x - x, x - n.max_x), 0.0f);
+        const float dz = std::max(std::max(n.min_z - z, z - n.max_z), 0.0f);
+        return dx * dx + dz * dz;
+    };
+    const auto beyond_reach = [&](float box_squared) { return box_squared > reach_squared(); };
+    // Depth first, the nearer child first, so the nearest so far shrinks early and prunes the rest.
+    std::int32_t stack[64];
+    int top = 0;
+    if (!nodes_.empty()) stack[top++] = 0;
+    while (top > 0) {
+        const Node& node = nodes_[std::size_t(stack[--top])];
+        if (beyond_reach(box_distance_squared(node))) continue;
+        if (node.left < 0) {
+            for (std::uint32_t i = node.first; i < node.last; ++i) consider(i);
+            continue;
         }
+        const Node& left = nodes_[std::size_t(node.left)];
+        const Node& right = nodes_[std::size_t(node.right)];
+        const bool left_first = !(box_distance_squared(right) < box_distance_squared(left));
+        stack[top++] = left_first ? node.right : node.left;
+        stack[top++] = left_first ? node.left : node.right;
     }
     if (lowest != std::numeric_limits<float>::max()) best.height = lowest;
     return best;
+}
+
+float TrackPath::height_near(float x, float z, float radius) const {
+    // Every segment's height is the level height wherever the point is, as long as the search
+    // finds a nearest segment at all: it does for a point whose distances stay numbers, and not for
+    // one that is not a number or so far out that its squared distance overflows.
+    constexpr float sane = 1e15f;  // metres: squared, still far below the largest float
+    if (level_ && std::abs(x) < sane && std::abs(z) < sane) return level_height_;
+    return nearby(x, z, radius).height;
 }
 
 void TrackPath::check_placements(const TrackData& track) const {

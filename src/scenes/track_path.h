@@ -42,24 +42,35 @@ public:
         float distance = 0.0f;
     };
     Nearby nearby(float x, float z, float radius) const;
+    // nearby(x, z, radius).height alone: on a level track every answer is the one height, found
+    // without a search.
+    float height_near(float x, float z, float radius) const;
+    // The whole lap at one height.
+    bool level() const { return level_; }
 
     // Throws TrackError when something the file places would stand where it must not: scenery on
     // the road or a street, a pickup or hazard off the end of the road.
     void check_placements(const TrackData& track) const;
 
 private:
-    void build_grid();
+    void build_tree();
 
     std::vector<TrackSample> samples_;
     float length_ = 0.0f;
-    // Segment i (sample i to the next) listed in every square cell its level box touches, so that
-    // nearby() looks at the segments around a point and not the whole lap: the ground mesh asks
-    // for each of its thousands of vertices.
-    float cell_ = 20.0f;  // metres
-    float grid_x_ = 0.0f, grid_z_ = 0.0f;  // the corner of cell (0, 0)
-    int columns_ = 0, rows_ = 0;
-    std::vector<std::uint32_t> cell_start_;  // cell c's segments: cell_segments_[cell_start_[c], cell_start_[c + 1])
-    std::vector<std::uint32_t> cell_segments_;
+    // The height every segment has at every point when the whole lap is level (the same y
+    // throughout), as the search would work it out.
+    bool level_ = false;
+    float level_height_ = 0.0f;
+    // A tree of level boxes over runs of consecutive segments (segment i runs from sample i to the
+    // next), so that nearby() looks at the few runs that can be near a point and not the whole lap:
+    // the ground mesh asks for each of its thousands of vertices, most of them far from the road,
+    // where a search by distance has to reach out a long way.
+    struct Node {
+        float min_x, min_z, max_x, max_z;
+        std::uint32_t first, last;  // the segments [first, last)
+        std::int32_t left = -1, right = -1;  // children, or -1 for a leaf
+    };
+    std::vector<Node> nodes_;  // nodes_[0] is the root
 };
 
 }  // namespace splitrace::scenes

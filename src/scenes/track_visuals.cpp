@@ -46,18 +46,21 @@ float wobble(int i, int salt) {
 
 }  // namespace
 
-std::shared_ptr<const platform::Mesh> road_surface_mesh(const TrackPath& path, float road_width) {
-    const platform::TriangleMesh road = make_road_mesh(path, road_width);
+std::shared_ptr<const platform::Mesh> road_surface_mesh(const platform::TriangleMesh& road) {
     MeshBuilder b;
+    b.reserve(road.indices.size() / 3);
     for (std::size_t i = 0; i + 2 < road.indices.size(); i += 3)
         b.triangle(road.vertices[road.indices[i]], road.vertices[road.indices[i + 1]], road.vertices[road.indices[i + 2]],
                    asphalt);
-    return b.build("road");
+    return std::move(b).build("road");
 }
 
 std::shared_ptr<const platform::Mesh> road_markings_mesh(const TrackPath& path, float road_width) {
     MeshBuilder b;
     const float half = road_width / 2, length = path.length();
+    // Room for the quads below, give or take a few: the dashes, the edge lines in 4 m pieces, the
+    // 3 m kerbs and the start line's squares.
+    b.reserve(0, std::size_t(length / 9.0f + 2.0f * (length / 4.0f + length / 3.0f) + 2.0f * road_width + 16.0f));
     // Dashes down the middle, three metres in every nine.
     for (float d = 6.0f; d + 3.0f < length - 3.0f; d += 9.0f) strip(b, path, d, d + 3.0f, -0.12f, 0.12f, paint_white);
     // Edge lines, and red and white kerbs on the edges.
@@ -80,7 +83,7 @@ std::shared_ptr<const platform::Mesh> road_markings_mesh(const TrackPath& path, 
             strip(b, path, float(row) * size, float(row + 1) * size, -half + size * float(i), -half + size * float(i + 1),
                   black ? Vec4(0.05f, 0.05f, 0.05f, 1.0f) : paint_white, paint_lift * 2.0f);
         }
-    return b.build("road markings");
+    return std::move(b).build("road markings");
 }
 
 std::shared_ptr<const platform::Mesh> street_surface_mesh(const std::vector<Street>& streets) {
@@ -99,23 +102,24 @@ std::shared_ptr<const platform::Mesh> street_surface_mesh(const std::vector<Stre
             b.quad(a - side, c - side, c + side, a + side, paint_white);
         }
     }
-    return b.build("streets");
+    return std::move(b).build("streets");
 }
 
 std::shared_ptr<const platform::Mesh> barrier_mesh(const std::vector<BarrierBlock>& blocks) {
     MeshBuilder b;
+    b.reserve(0, 6 * blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const BarrierBlock& block = blocks[i];
         b.box(block.centre, block.size, i % 2 ? Vec4(0.85f, 0.85f, 0.83f, 1.0f) : Vec4(0.75f, 0.14f, 0.12f, 1.0f),
               block.rotation);
     }
-    return b.build("barriers");
+    return std::move(b).build("barriers");
 }
 
-std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track, const TrackPath& path) {
-    const platform::TriangleMesh ground = make_ground_mesh(track, path);
+std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track, const platform::TriangleMesh& ground) {
     const bool city = track.barrier_height <= 0.0f;
     MeshBuilder b;
+    b.reserve(ground.indices.size() / 3);
     // Two triangles a square; squares alternate shade like mown grass (or paving in the city).
     for (std::size_t i = 0; i + 2 < ground.indices.size(); i += 3) {
         const Vec3 a = ground.vertices[ground.indices[i]];
@@ -124,7 +128,7 @@ std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track
         b.triangle(a, ground.vertices[ground.indices[i + 1]], ground.vertices[ground.indices[i + 2]],
                    city ? (dark ? pavement_b : pavement_a) : (dark ? grass_b : grass_a));
     }
-    return b.build("ground");
+    return std::move(b).build("ground");
 }
 
 std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, const TrackPath& path) {
@@ -143,7 +147,7 @@ std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, const T
         const Vec4 colour = glm::mix(Vec4(0.28f, 0.45f, 0.25f, 1.0f), Vec4(0.36f, 0.5f, 0.3f, 1.0f), wobble(i, 5));
         b.cone(Vec3(base.x, floor, base.z), radius, height, 9, colour);
     }
-    return b.build("hills");
+    return std::move(b).build("hills");
 }
 
 std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish) {
@@ -162,7 +166,7 @@ std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish) {
     } else {
         b.box({0, height - banner / 2, 0}, {2 * half, banner, 0.2f}, Vec4(0.95f, 0.6f, 0.1f, 1.0f));
     }
-    return b.build(finish ? "finish gate" : "gate");
+    return std::move(b).build(finish ? "finish gate" : "gate");
 }
 
 std::shared_ptr<const platform::Mesh> nitro_mesh() {
@@ -177,7 +181,7 @@ std::shared_ptr<const platform::Mesh> nitro_mesh() {
             b.triangle(top, a, c, glow);
             b.triangle(bottom, c, a, glow);
         }
-        return b.build("nitro pickup");
+        return std::move(b).build("nitro pickup");
     }();
     return mesh;
 }
@@ -228,7 +232,7 @@ std::shared_ptr<const platform::Mesh> scenery_mesh(const SceneryItem& item) {
             break;
         }
     }
-    return b.build("scenery");
+    return std::move(b).build("scenery");
 }
 
 std::shared_ptr<const platform::Mesh> sky_mesh() {

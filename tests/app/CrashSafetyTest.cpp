@@ -145,7 +145,7 @@ void kill_again_and_again(const fs::path& program, Lane& lane, std::atomic<int>&
     while (kills_left.fetch_sub(1) > 0) {
         SCOPED_TRACE("kill " + std::to_string(++lane.kills) + " of this store");
         // More events than a run gets through before its kill, and a file small enough to read at once.
-        const LoopScript script = loop_script(now, random, 300);
+        const LoopScript script = loop_script(now, random, 1000);
         std::ofstream(lane.work / "loop.json") << script.text;
         const pid_t pid = splitrace::testing::spawn_game(
             program, {"--headless", "--data-dir", data.string(), "--script", (lane.work / "loop.json").string()},

@@ -1,10 +1,18 @@
 // The physics world over Bullet: poses both ways, forces, ray casts, membership of colliders and
-// the contact events that handlers may act on.
+// the contact events that handlers may act on, and static mesh shapes made ahead on a worker.
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/collider.h"
 #include "platform/physics_world.h"
 #include "platform/rigid_body.h"
+#include "platform/static_mesh_shape.h"
 #include "support/headless_scene.h"
 
 namespace splitrace::platform {
@@ -231,6 +239,129 @@ TEST_F(PhysicsWorldTest, ATriggerHandlerThatSwitchesItsColliderOffEndsTheDeliver
     game.run_seconds(1.0f);
     EXPECT_EQ(shell_hears.entries, 1);
     EXPECT_EQ(car_hears.entries, 0);  // the shell was out of the world before the body's turn
+}
+
+
+// Rolling hills of a few thousand triangles, on a grid `cell` metres square.
+std::shared_ptr<const TriangleMesh> hills(float cell = 2.0f, float height = 1.5f) {
+    auto mesh = std::make_shared<TriangleMesh>();
+    constexpr int n = 40;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            mesh->vertices.emplace_back((x - n / 2) * cell, height * std::sin(0.3f * x) * std::cos(0.2f * z), (z - n / 2) * cell);
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const auto at = [](int i, int j) { return std::uint32_t(j * (n + 1) + i); };
+            mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+        }
+    return mesh;
+}
+
+// What the hills do to a crate tumbling down them and to rays cast at them, bit for bit. `set_up`
+// gives the ground its mesh and scale, and whatever else the case does before the first frame.
+std::vector<std::uint32_t> outcome(const std::function<void(Collider&)>& set_up) {
+    testing::HeadlessScene game;
+    auto& ground = game.add_object("Ground", "track");
+    set_up(ground.add<Collider>());
+    auto& crate = game.add_object("Crate");
+    crate.set_pose(Vec3(0.3f, 4.0f, -0.7f), euler_degrees(20.0f, 35.0f, 10.0f));
+    crate.add<Collider>().set_box(Vec3(1.0f, 0.6f, 1.4f));
+    crate.add<RigidBody>().mass = 10.0f;
+    std::vector<std::uint32_t> bits;
+    const auto keep = [&bits](Vec3 v) {
+        for (float f : {v.x, v.y, v.z}) bits.push_back(std::bit_cast<std::uint32_t>(f));
+    };
+    game.run_seconds(3.0f);
+    keep(crate.position());
+    keep(crate.rotation() * Vec3(1.0f, 2.0f, 3.0f));
+    for (float x = -30.0f; x <= 30.0f; x += 7.3f)
+        if (auto hit = game.scene().physics().ray_cast(Vec3(x, 20.0f, 0.5f * x), Vec3(x, -20.0f, 0.5f * x))) {
+            keep(hit->point);
+            keep(hit->normal);
+        }
+    return bits;
+}
+
+TEST(StaticMeshShape, OneMadeAheadActsAsOneMadeOnJoining) {
+    const auto mesh = hills(), other = hills(3.0f, 2.5f);
+    const auto joined = [](std::shared_ptr<const TriangleMesh> m, Vec3 scale) {
+        return outcome([=](Collider& c) {
+            c.object().set_local_scale(scale);
+            c.set_mesh(m);
+        });
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> want;
+        std::function<void(Collider&)> set_up;
+    };
+    const Case cases[] = {
+        {"made ahead", joined(mesh, Vec3(1.0f)), [&](Collider& c) { c.set_mesh(mesh).prepare_mesh(); }},
+        // Made for a scale the object no longer has, or for a mesh the collider no longer holds:
+        // the world makes its own.
+        {"scaled since", joined(mesh, Vec3(1.5f, 0.5f, 1.5f)),
+         [&](Collider& c) {
+             c.set_mesh(mesh).prepare_mesh();
+             c.object().set_local_scale(Vec3(1.5f, 0.5f, 1.5f));
+         }},
+        {"another mesh since", joined(other, Vec3(1.0f)),
+         [&](Collider& c) {
+             c.set_mesh(mesh).prepare_mesh();
+             c.set_mesh(other);
+         }},
+        {"the field replaced since", joined(other, Vec3(1.0f)),
+         [&](Collider& c) {
+             c.set_mesh(mesh).prepare_mesh();
+             c.mesh = other;
+         }},
+    };
+    // Made by a worker that works the triangles out first, and handed over the moment it starts.
+    const Case made_by_a_worker{"mesh made by the worker", joined(mesh, Vec3(1.0f)), [&](Collider& c) {
+                                    c.set_mesh(StaticMeshShape::start([&] { return *mesh; }, Vec3(1.0f)));
+                                }};
+    for (const Case& k : cases) EXPECT_EQ(outcome(k.set_up), k.want) << k.name;
+    EXPECT_EQ(outcome(made_by_a_worker.set_up), made_by_a_worker.want) << made_by_a_worker.name;
+    EXPECT_NE(joined(mesh, Vec3(1.0f)), joined(other, Vec3(1.0f))) << "the outcome tells the meshes apart";
+}
+
+TEST(StaticMeshShape, AColliderThatLeavesAndJoinsAgainKeepsItsShape) {
+    testing::HeadlessScene game;
+    auto& ground = game.add_object("Ground", "track");
+    auto& collider = ground.add<Collider>().set_mesh(hills()).prepare_mesh();
+    game.run_frames(1);
+    auto& world = game.scene().physics();
+    const auto hit = world.ray_cast(Vec3(5.0f, 20.0f, 3.0f), Vec3(5.0f, -20.0f, 3.0f));
+    ASSERT_TRUE(hit);
+    collider.set_enabled(false);
+    game.run_frames(1);
+    EXPECT_FALSE(world.ray_cast(Vec3(5.0f, 20.0f, 3.0f), Vec3(5.0f, -20.0f, 3.0f)));
+    collider.set_enabled(true);
+    game.run_frames(1);
+    const auto again = world.ray_cast(Vec3(5.0f, 20.0f, 3.0f), Vec3(5.0f, -20.0f, 3.0f));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->point, hit->point);
+}
+
+// A scene closed while its shapes are still being made, before any joined the world: the close
+// waits for the workers, and nothing they made outlives it.
+TEST(StaticMeshShape, ASceneClosedWhileItsShapesAreMadeWaitsForThem) {
+    for (int i = 0; i < 8; ++i) {
+        testing::HeadlessScene game;
+        for (int k = 0; k < 3; ++k) game.add_object("Ground " + std::to_string(k)).add<Collider>().set_mesh(hills()).prepare_mesh();
+    }
+}
+
+// Shapes whose worker makes the mesh too, asked for at once, later, or never: a worker quick to
+// finish its mesh goes straight on to the shape, and must find everything in place.
+TEST(StaticMeshShape, OnesWhoseWorkerMakesTheMeshTooComeWholeHoweverTheyAreTaken) {
+    const auto small = hills(2.0f, 1.0f);
+    for (int i = 0; i < 200; ++i) {
+        auto shape = StaticMeshShape::start([&] { return *small; }, Vec3(1.0f));
+        if (i % 3 == 0) {
+            EXPECT_EQ(shape->mesh()->indices, small->indices);
+        }
+        if (i % 3 == 1) shape->shape();
+    }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// The nearest-road query over a track's cells answers exactly as a walk of the whole lap does, on
-// the road, beside it, far outside the layout and with every radius the meshes use.
+// The nearest-road query over a track's tree of boxes answers exactly as a walk of the whole lap
+// does, on the road, beside it, far outside the layout and with every radius the meshes use, on
+// level tracks and hilly ones; so does the height-only query with its shortcut for level laps.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "scenes/track_data.h"
 #include "scenes/track_path.h"
@@ -35,7 +39,8 @@ TrackPath::Nearby walk_whole_lap(const TrackPath& path, float x, float z, float 
 }
 
 TEST(TrackPath, NearbyAnswersAsAWalkOfTheWholeLap) {
-    for (const char* name : {"track1", "track3", "sprint", "drift", "track9"}) {
+    for (const char* name : {"track1", "track2", "track3", "track4", "drift", "sprint", "track7", "track8", "track9",
+                             "track10", "city"}) {
         SCOPED_TRACE(name);
         const TrackPath path(load_track(track_directory() / (std::string(name) + ".json")));
         float min_x = 1e9f, max_x = -1e9f, min_z = 1e9f, max_z = -1e9f;
@@ -51,6 +56,7 @@ TEST(TrackPath, NearbyAnswersAsAWalkOfTheWholeLap) {
                 const TrackPath::Nearby want = walk_whole_lap(path, px, pz, radius), got = path.nearby(px, pz, radius);
                 ASSERT_EQ(got.distance, want.distance) << px << ", " << pz << " within " << radius;
                 ASSERT_EQ(got.height, want.height) << px << ", " << pz << " within " << radius;
+                ASSERT_EQ(path.height_near(px, pz, radius), want.height) << px << ", " << pz << " within " << radius;
             }
         }
         // On the samples themselves, where segments meet and distances tie.
@@ -60,7 +66,26 @@ TEST(TrackPath, NearbyAnswersAsAWalkOfTheWholeLap) {
             ASSERT_EQ(got.distance, want.distance);
             ASSERT_EQ(got.height, want.height);
         }
+        // Points that are not numbers, or so far out that their distances overflow, find no nearest
+        // segment in the walk; the queries say the same.
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        for (auto [px, pz] : {std::pair{std::nanf(""), 0.0f}, std::pair{0.0f, inf}, std::pair{-1e30f, 5.0f}}) {
+            const TrackPath::Nearby want = walk_whole_lap(path, px, pz, 25.0f), got = path.nearby(px, pz, 25.0f);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got.height), std::bit_cast<std::uint32_t>(want.height)) << px << ", " << pz;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(path.height_near(px, pz, 25.0f)), std::bit_cast<std::uint32_t>(want.height))
+                << px << ", " << pz;
+        }
     }
+}
+
+// A lap whose centre line sits at -0 everywhere: its segments' heights come out as +0, and so does
+// the shortcut's.
+TEST(TrackPath, LevelHeightIsTheSegmentsOwn) {
+    TrackData track = load_track(track_directory() / "track1.json");
+    for (platform::Vec3& p : track.centre_line) p.y = -0.0f;
+    const TrackPath path(track);
+    const float want = walk_whole_lap(path, 3.0f, 4.0f, 25.0f).height;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(path.height_near(3.0f, 4.0f, 25.0f)), std::bit_cast<std::uint32_t>(want));
 }
 
 }  // namespace

@@ -202,6 +202,57 @@ TEST_F(WindowedGameTest, AFingerOnPlayerOnesTurnedResultPanelPressesItsButton) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+// A finger's tap, as a player's: down for a frame, lifted, then two frames for what the press shows.
+// `where` is a widget's name or "[x, y]" pixels.
+std::string tap(const std::string& where) {
+    const std::string at = where.starts_with("[") ? where : "\"" + where + "\"";
+    return R"({"touch": {"1": )" + at + R"(}}, {"frames": 1}, {"touch": {"1": null}}, {"frames": 2},)";
+}
+
+TEST_F(WindowedGameTest, FingersOnTheCitysCarPickersPickTheCars) {
+    // The pickers lie over the race's HUD, whose canvases cover the same halves (and the older
+    // shop's button stands on the full-screen one over both): each finger must reach the picker's
+    // button under it, in player 1's turned half too. Two players come from the menu by fingers
+    // alone; one player opens the city directly and runs beside them.
+    std::string two = R"({"steps": [
+        {"keys": {"Graphics": 0}},
+        {"until": {"scene": 1}, "timeout": 5},
+        {"keys": {"Coins": 10}},
+        {"run": 0.5},)" +
+                      tap("PlayButton") + tap("TwoPlayersButton") + tap("P1SelectButton") + tap("P2SelectButton") +
+                      tap("BuyButtonP2") + tap("CityMap") + R"(
+        {"until": {"scene": "FreePlayCity"}, "timeout": 10},
+        {"frames": 2},
+        {"expect": {"time_scale": 0, "active": {"WhichCarPanel": true, "WhichCarPanelP2": true}}},
+        {"screenshot": "WORK/pickers.png"},)" +
+                      tap("P1CamarosButton") + R"({"expect": {"active": {"WhichCarPanel": false, "CamaroPanel": true}}},)" +
+                      tap("P2ToonCarsButton") + R"({"expect": {"active": {"WhichCarPanelP2": false, "ToonShaderCarsPanelP2": true}}},)" +
+                      tap("P1BlueButton") + R"({"expect": {"time_scale": 0, "active": {"P1carblue": true, "P1ReadyText": true}}},)" +
+                      // The upper part of "Older cars shop" (x 0.6, y 0.525 of the tall 180x320 window),
+                      // inside player 1's turned half: the full-screen canvas's button, upright, takes it.
+                      tap("[108, 152]") + R"({"expect": {"active": {"OldShopPanel": true}}},)" + tap("OldShopBackButton") +
+                      R"({"expect": {"active": {"OldShopPanel": false}}},)" + tap("P2Car3Button") + R"(
+        {"expect": {"time_scale": 1, "active": {"skinselectpanel": false, "P1carblue": true, "Car3P2": true}}}
+    ]})";
+    std::string one = R"({"steps": [
+        {"keys": {"Graphics": 0}},
+        {"until": {"scene": 1}, "timeout": 5},
+        {"scene": "FreePlayCity 1"},
+        {"frames": 2},)" +
+                      tap("CamarosButton") + R"({"expect": {"active": {"WhichCar": false, "CamarosPanel": true}}},)" +
+                      tap("YellowButton") + R"({"expect": {"time_scale": 0, "active": {"Yellow": true, "CarSelectedText": true}}},)" +
+                      tap("HardButton") + R"(
+        {"expect": {"time_scale": 1, "active": {"SkinSelectionPanel": false, "Yellow": true, "HardCar": true}}}
+    ]})";
+    const Started started = start(game(script("two.json", two), "two", {"--no-vsync", "--window-size", "320x180"}),
+                                  offscreen(), "two");
+    const Run single = run(game(script("one.json", one), "one", {"--no-vsync", "--window-size", "320x180"}), offscreen(), "one");
+    const Run both = finish(started);
+    EXPECT_EQ(both.status, 0) << both.out << both.err;
+    EXPECT_EQ(single.status, 0) << single.out << single.err;
+    EXPECT_TRUE(fs::exists(work_ / "pickers.png"));
+}
+
 TEST_F(WindowedGameTest, HeadlessAndWindowedRunsOfOneScriptAndSeedReachTheSameResult) {
     const fs::path file = script("race.json", R"({"steps": [
         {"keys": {"Graphics": 0}},
