@@ -28,6 +28,12 @@ void Component::set_enabled(bool enabled) {
         scene().deactivate(*this);
 }
 
+void Component::resume_physics_ticks() {
+    if (!(unused_ticks_ & physics_tick_bit)) return;
+    unused_ticks_ &= static_cast<unsigned char>(~physics_tick_bit);
+    scene().update_ticking(*this);
+}
+
 const TypeInfo& Component::type_info() const {
     static const TypeInfo unnamed;
     return unnamed;

@@ -80,6 +80,12 @@ protected:
     virtual void trigger_exit(Collider& other) { (void)other; }
     virtual void collision_enter(const Collision& collision) { (void)collision; }
 
+    // A component whose physics tick has nothing left to do until something switches it off and on
+    // again: from within physics_tick, it stops the scene calling the hook; resume brings it back
+    // (on_enable or on_disable is the place), so a race's many settled components cost no call.
+    void stop_physics_ticks() { unused_ticks_ |= physics_tick_bit; }
+    void resume_physics_ticks();
+
 private:
     friend class Scene;
     friend class SceneObject;
@@ -89,7 +95,7 @@ private:
 
     SceneObject* object_ = nullptr;
     unsigned long order_ = 0;            // place among the scene's components, in the order added
-    unsigned char unused_ticks_ = 0;     // tick hooks the class leaves to the defaults
+    unsigned char unused_ticks_ = 0;     // tick hooks the class leaves to the defaults, or stopped
     unsigned char ticking_ = 0;          // tick lists of the scene that hold this component
     bool enabled_ = true;
     bool woken_ = false;

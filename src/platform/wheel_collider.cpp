@@ -93,11 +93,12 @@ struct WheelCollider::WheelSet : PhysicsStepper {
         // The wheels' rays lie close together: the broadphase is asked once for what lies round
         // all of them.
         Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+        const CarPose car(*body, *rb);
         for (std::size_t i = 0; i < wheels.size(); ++i) {
             Contact& c = contacts[i];
             c = Contact{};
             c.body = rb;
-            wheels[i]->aim(c);
+            wheels[i]->aim(c, car);
             for (const Vec3 end : {c.mount, c.mount - c.up * c.reach}) {
                 low = glm::min(low, end);
                 high = glm::max(high, end);
@@ -141,13 +142,17 @@ void WheelCollider::on_enable() { grounded_ = false; }
 
 void WheelCollider::on_disable() {
     leave_world();
+    resume_physics_ticks();  // to join again once enabled
     grounded_ = false;
     compression_ = last_compression_ = 0.0f;
 }
 
 // Joining waits for the first physics tick: by then every collider of the car has joined, so
 // asking Bullet for its world does not build the body from half its parts.
-void WheelCollider::physics_tick() { join_world(); }
+void WheelCollider::physics_tick() {
+    join_world();
+    if (set_) stop_physics_ticks();
+}
 
 void WheelCollider::join_world() {
     if (set_) return;
@@ -205,19 +210,19 @@ void WheelCollider::spin_freely(float dt) {
     spin_angle_ = std::fmod(spin_angle_ + omega_ * dt, two_pi);
 }
 
-void WheelCollider::aim(Contact& c) const {
-    btRigidBody& rb = *c.body;
-    RigidBody& body = *set_->body;
+WheelCollider::CarPose::CarPose(const RigidBody& body, const btRigidBody& rb)
+    : rotation_inverse(glm::inverse(body.object().rotation())), position(body.object().position()),
+      bullet_rotation(glm::normalize(from_bt(rb.getCenterOfMassTransform().getRotation()))),
+      com(from_bt(rb.getCenterOfMassTransform().getOrigin())) {}
+
+void WheelCollider::aim(Contact& c, const CarPose& car) const {
     // Where the wheel hangs, from the Bullet pose of this step: the wheel object's place in the car
     // does not change while Bullet moves the car, so it is read from the scene objects.
-    const SceneObject& car = body.object();
-    const Quat car_rotation_inverse = glm::inverse(car.rotation());
-    const Vec3 local = car_rotation_inverse * (object().position() - car.position());
-    const Quat local_rotation = car_rotation_inverse * object().rotation();
-    const btTransform& t = rb.getCenterOfMassTransform();
-    c.rotation = glm::normalize(from_bt(t.getRotation())) * local_rotation;
-    c.com = from_bt(t.getOrigin());
-    c.mount = c.com + from_bt(t.getBasis() * to_bt(local - body.center_of_mass));
+    const Vec3 local = car.rotation_inverse * (object().position() - car.position);
+    const Quat local_rotation = car.rotation_inverse * object().rotation();
+    c.rotation = car.bullet_rotation * local_rotation;
+    c.com = car.com;
+    c.mount = c.com + from_bt(c.body->getCenterOfMassTransform().getBasis() * to_bt(local - set_->body->center_of_mass));
     c.up = c.rotation * world_up;
     c.reach = suspension_distance + std::max(radius, 1e-3f);
 }

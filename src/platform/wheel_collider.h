@@ -15,6 +15,8 @@
 #include "platform/component.h"
 #include "platform/math.h"
 
+class btRigidBody;
+
 namespace splitrace::platform {
 
 class Collider;
@@ -91,7 +93,15 @@ public:
 private:
     friend struct WheelSet;
     struct Contact;
-    void aim(Contact& contact) const;  // where this step's ray goes
+    // What every wheel of a car reads of its body to aim: worked out once a step for all of them.
+    struct CarPose {
+        CarPose(const RigidBody& body, const btRigidBody& rb);
+        Quat rotation_inverse;  // of the car's scene object
+        Vec3 position;          // of the car's scene object
+        Quat bullet_rotation;   // Bullet's of this step
+        Vec3 com;               // Bullet's centre of mass of this step
+    };
+    void aim(Contact& contact, const CarPose& car) const;  // where this step's ray goes
     bool probe(Contact& contact, float dt);
     void apply_tyre(Contact& contact, float dt);
     void spin_freely(float dt);

@@ -56,7 +56,8 @@ platform::SharedClip horn() {
     return make_clip("Horn", 1.2f, [](float t) {
         const float f = t < 0.55f ? 392.0f : 330.0f;
         const float s = std::sin(two_pi * f * t) + 0.3f * std::sin(3.0f * two_pi * f * t);
-        const float gap = std::abs(t - 0.575f) < 0.025f ? 0.0f : 1.0f;
+        // Silent between the notes, faded in and out over 10 ms so the break does not click.
+        const float gap = std::clamp((std::abs(t - 0.575f) - 0.025f) / 0.01f, 0.0f, 1.0f);
         return 0.18f * s * gap;
     });
 }

@@ -2,6 +2,9 @@
 // the catcher, each with real bodies entering and leaving real trigger volumes and colliders.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/collider.h"
 #include "platform/rigid_body.h"
@@ -169,6 +172,51 @@ TEST(FallDetector, RollOrPitchBeyondEightyDegreesIsSetBackToLevel) {
         const platform::Quat want = platform::euler_degrees(c.after);
         EXPECT_GT(std::abs(glm::dot(car.rotation(), want)), 0.99999f) << "got " << car.euler_angles().x << ", "
                                                                         << car.euler_angles().y << ", " << car.euler_angles().z;
+    }
+}
+
+// The guard skips the Euler angles of a car that stands well upright; on a sweep of pitch and roll
+// across and near the limit it must decide and set exactly as the angles themselves say.
+TEST(FallDetector, EveryPitchAndRollIsPutRightExactlyAsTheEulerAnglesSay) {
+    const auto signed_angles = [](const platform::SceneObject& o) {
+        Vec3 e = o.euler_angles();
+        for (int i = 0; i < 3; ++i)
+            if (e[i] > 180.0f) e[i] -= 360.0f;
+        return e;
+    };
+    splitrace::testing::HeadlessScene scene;
+    struct Pair {
+        platform::SceneObject* car;
+        platform::SceneObject* expected;
+    };
+    std::vector<Pair> pairs;
+    int put_right = 0;
+    for (float heading : {0.0f, 123.0f})
+        for (float pitch = -89.0f; pitch < 90.0f; pitch += 3.0f)
+            for (float roll = -178.0f; roll <= 180.0f; roll += 3.0f) {
+                const Vec3 euler{pitch, heading, roll};
+                platform::SceneObject& car = scene.add_object("Car");
+                car.add<FallDetector>();
+                car.set_euler_angles(euler);
+                // The rule, worked by hand on a twin without the guard.
+                platform::SceneObject& expected = scene.add_object("Expected");
+                expected.set_euler_angles(euler);
+                bool fell = false;
+                if (const Vec3 e = signed_angles(expected); std::abs(e.z) > FallDetector::limit)
+                    expected.set_euler_angles({e.x, e.y, 0.0f}), fell = true;
+                if (const Vec3 e = signed_angles(expected); std::abs(e.x) > FallDetector::limit)
+                    expected.set_euler_angles({0.0f, e.y, e.z}), fell = true;
+                put_right += fell;
+                pairs.push_back({&car, &expected});
+            }
+    ASSERT_GT(put_right, 0);
+    ASSERT_LT(put_right, static_cast<int>(pairs.size())) << "the sweep takes in both sides of the limit";
+    scene.run_frames(1);
+    for (const Pair& p : pairs) {
+        const platform::Quat got = p.car->rotation(), want = p.expected->rotation();
+        ASSERT_TRUE(got == want) << "want " << p.expected->euler_angles().x << ", " << p.expected->euler_angles().y
+                                 << ", " << p.expected->euler_angles().z << ", got " << p.car->euler_angles().x << ", "
+                                 << p.car->euler_angles().y << ", " << p.car->euler_angles().z;
     }
 }
 

@@ -33,6 +33,35 @@ TEST(WheelCollider, SuspensionCarriesTheCarAtRestOnItsWheels) {
     EXPECT_LT(glm::length(rig.body.velocity()), 0.01f);
 }
 
+// A wheel stops being called once it has joined its car; switched off and on again, by itself or
+// through its object, it must join again and carry its corner once more.
+TEST(WheelCollider, AWheelSwitchedOffAndOnAgainCarriesTheCarOnceMore) {
+    for (const bool through_object : {false, true}) {
+        SCOPED_TRACE(through_object ? "object set inactive" : "component disabled");
+        CarRig rig;
+        platform::WheelCollider& wheel = rig.wheel(0);
+        const auto switch_wheel = [&](bool on) {
+            if (through_object)
+                wheel.object().set_active(on);
+            else
+                wheel.set_enabled(on);
+        };
+        switch_wheel(false);
+        rig.run(1.0f);
+        EXPECT_FALSE(wheel.ground_hit()) << "a switched-off wheel carries nothing";
+        switch_wheel(true);
+        rig.run(2.0f);
+        float load = 0.0f;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto hit = rig.wheel(i).ground_hit();
+            ASSERT_TRUE(hit) << "wheel " << i << " stands on the ground again";
+            load += hit->force;
+        }
+        EXPECT_GT(wheel.ground_hit()->force, 0.15f * rig.body.mass * 9.81f) << "and carries its corner";
+        EXPECT_NEAR(load, rig.body.mass * 9.81f, 0.03f * rig.body.mass * 9.81f);
+    }
+}
+
 TEST(WheelCollider, RaysPassThroughTriggers) {
     CarRig rig;
     // A gate-sized trigger around the front of the car, down to the ground.
