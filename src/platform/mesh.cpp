@@ -23,17 +23,37 @@ Vec3 face_normal(Vec3 a, Vec3 b, Vec3 c) {
 }  // namespace
 
 Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
-    : name_(std::move(name)), id_(next_mesh_id()), vertices_(std::move(vertices)), indices_(std::move(indices)) {
-    if (indices_.size() % 3 != 0) throw std::invalid_argument("mesh " + name_ + ": indices are not whole triangles");
-    for (std::uint32_t i : indices_)
-        if (i >= vertices_.size()) throw std::invalid_argument("mesh " + name_ + ": an index points past the vertices");
+    : name_(std::move(name)), id_(next_mesh_id()) {
+    take(std::move(vertices), std::move(indices));
+}
+
+Mesh::Mesh(std::string name, std::function<void(MeshBuilder&)> make)
+    : name_(std::move(name)), id_(next_mesh_id()), make_(std::move(make)) {
+    if (!make_) throw std::invalid_argument("mesh " + name_ + ": nothing to make it with");
+}
+
+Mesh::~Mesh() = default;
+
+void Mesh::make_now() const {
+    MeshBuilder b;
+    make_(b);
+    take(std::move(b.vertices_), std::move(b.indices_));
+    make_ = nullptr;  // after: a maker that threw is tried again by the next read
+}
+
+void Mesh::take(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices) const {
+    if (indices.size() % 3 != 0) throw std::invalid_argument("mesh " + name_ + ": indices are not whole triangles");
+    for (std::uint32_t i : indices)
+        if (i >= vertices.size()) throw std::invalid_argument("mesh " + name_ + ": an index points past the vertices");
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
     if (vertices_.empty()) return;
     bounds_min_ = bounds_max_ = vertices_.front().position;
     for (const Vertex& v : vertices_) {
         bounds_min_ = glm::min(bounds_min_, v.position);
         bounds_max_ = glm::max(bounds_max_, v.position);
     }
-    const Vec3 middle = centre();
+    const Vec3 middle = (bounds_min_ + bounds_max_) * 0.5f;
     for (const Vertex& v : vertices_) radius_ = std::max(radius_, glm::length(v.position - middle));
 }
 
@@ -147,6 +167,10 @@ std::shared_ptr<const Mesh> MeshBuilder::build(std::string name) const& {
 
 std::shared_ptr<const Mesh> MeshBuilder::build(std::string name) && {
     return std::make_shared<const Mesh>(std::move(name), std::move(vertices_), std::move(indices_));
+}
+
+std::shared_ptr<const Mesh> MeshBuilder::build_when_read(std::string name, std::function<void(MeshBuilder&)> make) {
+    return std::make_shared<const Mesh>(std::move(name), std::move(make));
 }
 
 }  // namespace splitrace::platform

@@ -65,14 +65,9 @@ struct StandaloneEntry {
     std::shared_ptr<StaticMeshShape> mesh_shape;
     std::vector<float> vertices;
     unsigned long seen_version = ~0ul;
-    // For rays into a static mesh; made by the first ray that reaches it.
-    std::unique_ptr<MeshRayIndex> ray_index;
-
+    // For rays into a static mesh: the mesh shape's, made along with it.
     const MeshRayIndex* mesh_ray_index() {
-        if (!ray_index && kind == Kind::Static && mesh_shape &&
-            mesh_shape->shape().getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-            ray_index = std::make_unique<MeshRayIndex>(static_cast<const btBvhTriangleMeshShape&>(mesh_shape->shape()));
-        return ray_index && ray_index->usable() ? ray_index.get() : nullptr;
+        return kind == Kind::Static && mesh_shape ? mesh_shape->ray_index() : nullptr;
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/bullet_heap.h"
 #include "platform/collider.h"
+#include "platform/mesh_ray_index.h"
 #include "platform/mesh_tree.h"
 
 namespace splitrace::platform {
@@ -33,7 +34,10 @@ StaticMeshShape::StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 
 
 std::shared_ptr<StaticMeshShape> StaticMeshShape::start(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale) {
     std::shared_ptr<StaticMeshShape> made(new StaticMeshShape(std::move(mesh), scale, false));
-    made->shape_job_ = std::make_unique<Job<void>>([shape = made.get()] { shape->build(); });
+    StaticMeshShape* shape = made.get();
+    shape->shape_job_ = std::make_unique<Job<void>>([shape] { shape->build(); }, Job<void>::Start::when_asked);
+    shape->index_job_ = std::make_unique<Job<void>>([shape] { shape->build_ray_index(); }, Job<void>::Start::when_asked);
+    shape->shape_job_->start_worker([shape] { shape->index_job_->run_here(); });
     return made;
 }
 
@@ -48,11 +52,20 @@ std::shared_ptr<StaticMeshShape> StaticMeshShape::start(std::function<TriangleMe
             shape->build();
         },
         Job<void>::Start::when_asked);
+    shape->index_job_ = std::make_unique<Job<void>>(
+        [shape] {
+            shape->shape_job_->get();
+            shape->build_ray_index();
+        },
+        Job<void>::Start::when_asked);
     shape->mesh_job_ = std::make_unique<Job<void>>(
         [shape, make = std::move(make_mesh)] { shape->mesh_ = std::make_shared<const TriangleMesh>(make()); },
         Job<void>::Start::when_asked);
-    // Both jobs in place before the worker can look for either.
-    shape->mesh_job_->start_worker([shape] { shape->shape_job_->run_here(); });
+    // Every job in place before the worker can look for any.
+    shape->mesh_job_->start_worker([shape] {
+        shape->shape_job_->run_here();
+        shape->index_job_->run_here();
+    });
     return made;
 }
 
@@ -96,6 +109,22 @@ void StaticMeshShape::build() {
     p.tree = std::make_unique<MeshTree>();
     p.tree->build(*p.array, p.shape->getLocalAabbMin(), p.shape->getLocalAabbMax());
     p.shape->setOptimizedBvh(p.tree.get());
+}
+
+void StaticMeshShape::build_ray_index() {
+    ray_index_tried_ = true;
+    if (!parts_->shape) return;
+    try {
+        ray_index_ = std::make_unique<MeshRayIndex>(*parts_->shape);
+    } catch (const std::bad_alloc&) {  // rays walk Bullet's tree instead, to the same answers
+    }
+}
+
+const MeshRayIndex* StaticMeshShape::ray_index() {
+    shape();
+    if (index_job_) index_job_->get();
+    if (!ray_index_tried_) build_ray_index();
+    return ray_index_ && ray_index_->usable() ? ray_index_.get() : nullptr;
 }
 
 btCollisionShape& StaticMeshShape::shape() {

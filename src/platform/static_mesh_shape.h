@@ -3,7 +3,8 @@
 // to build, most of what opening a race scene costs, so a scene build can start it on a worker
 // thread as soon as it knows the triangles (Collider::prepare_mesh), or even have the worker work
 // the triangles out first, and go on meanwhile; the physics world takes the shape when the collider
-// joins, waiting for the worker if need be. The same triangles make the same tree wherever it is
+// joins, waiting for the worker if need be. A worker goes on to the index that wheel rays search
+// the shape by, which the first physics step would otherwise make. The same triangles make the same tree wherever it is
 // built. Made and used on the main thread; the worker touches nothing but its own shape and mesh.
 #pragma once
 
@@ -17,6 +18,7 @@ class btCollisionShape;
 
 namespace splitrace::platform {
 
+class MeshRayIndex;
 struct TriangleMesh;
 
 class StaticMeshShape {
@@ -40,18 +42,26 @@ public:
     // The finished shape, once the worker is done; a failure of the build (memory) is thrown here,
     // as is one of making the mesh, which mesh() throws too.
     btCollisionShape& shape();
+    // The index that rays into the shape search it by (made by the worker after the shape, else
+    // here when first asked for), or null where it cannot be used or made: ask Bullet's own walk.
+    const MeshRayIndex* ray_index();
 
 private:
     struct Parts;
     StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale, bool build_now);
     void build();
+    void build_ray_index();
 
     std::shared_ptr<const TriangleMesh> mesh_;  // written by the mesh's job, if it has one
     Vec3 scale_;
     std::unique_ptr<Parts> parts_;
-    // The making of the shape and of the mesh, when a worker does them: two jobs, so that mesh()
-    // waits for the second only; the mesh's worker goes on to the shape. Last, the mesh's job
-    // first: destroyed first, its worker done before the shape's job and the rest go.
+    std::unique_ptr<MeshRayIndex> ray_index_;
+    bool ray_index_tried_ = false;  // written with ray_index_, by the index's maker
+    // The making of the ray index, the shape and the mesh, when a worker does them: a job each, so
+    // that mesh() waits for the mesh only and shape() not for the index; the worker goes on from
+    // one to the next. Last, in the reverse of that order: destroyed first, a worker done with
+    // them before the jobs it goes on to and the rest go.
+    std::unique_ptr<Job<void>> index_job_;
     std::unique_ptr<Job<void>> shape_job_;
     std::unique_ptr<Job<void>> mesh_job_;
 };

@@ -17,6 +17,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
+#include "platform/render_service.h"
 #include "platform/scene.h"
 #include "platform/scene_build.h"
 #include "platform/scene_catalogue.h"
@@ -181,7 +182,7 @@ struct RaceBuild {
 
     // Filled in by the stages, in order.
     std::optional<TrackData> track;
-    std::optional<TrackPath> path;
+    std::shared_ptr<const TrackPath> path;  // shared with the drawn meshes, made when first drawn
     std::shared_ptr<const platform::TriangleMesh> road_mesh;
     SceneObject* road = nullptr;
     SceneObject* streets = nullptr;
@@ -239,8 +240,9 @@ struct RaceBuild {
 
     void load_track() {
         track = scenes::load_track(track_directory() / (info.track + ".json"));
-        path.emplace(*track);
-        path->check_placements(*track);
+        auto made = std::make_shared<TrackPath>(*track);
+        made->check_placements(*track);
+        path = std::move(made);
     }
 
     SceneObject& static_mesh(SceneObject& parent, std::string name, std::string tag,
@@ -289,26 +291,37 @@ struct RaceBuild {
         SceneObject& sky = scene->add_object("Sky");
         sky.add<platform::MeshRenderer>(sky_mesh(), material(Surface::Sky)).follows_camera = true;
         sky.get<platform::MeshRenderer>()->casts_shadow = false;
-        looks = std::make_unique<platform::Job<Looks>>([this] { return make_looks(); });
+        // Headless, nothing draws: dress_track puts on meshes that make themselves only if a frame
+        // is ever asked for, and no worker is needed. A window draws the first frame at once, so a
+        // worker makes their triangles meanwhile.
+        const bool drawn = platform::render_service(engine).null_renderer() == nullptr;
+        looks = std::make_unique<platform::Job<Looks>>([this, drawn] { return make_looks(drawn); },
+                                                       drawn ? platform::Job<Looks>::Start::on_worker
+                                                             : platform::Job<Looks>::Start::when_asked);
     }
 
     // How the track looks: the road over its own triangles with the markings, the streets, one
     // mesh for the whole wall (hundreds of blocks, one draw), the ground, the hills on the horizon
-    // and each piece of scenery. Made by a worker from what build_track_shapes leaves, which stays
-    // as it is, while the rest of the scene is built; dress_track puts it on.
+    // and each piece of scenery, from what build_track_shapes leaves, which stays as it is;
+    // dress_track puts it on. `made`: their triangles made now, not when first read.
     struct Looks {
         std::shared_ptr<const platform::Mesh> road, markings, streets, barriers, ground, hills;
         std::vector<std::shared_ptr<const platform::Mesh>> scenery;  // in the track file's order
     };
-    Looks make_looks() const {
+    Looks make_looks(bool made) const {
         Looks l;
-        l.road = road_surface_mesh(*road_mesh);
-        l.markings = road_markings_mesh(*path, track->road_width);
+        l.road = road_surface_mesh(road_mesh);
+        l.markings = road_markings_mesh(path, track->road_width);
         if (!track->streets.empty()) l.streets = street_surface_mesh(track->streets);
         if (!barrier_blocks.empty()) l.barriers = barrier_mesh(barrier_blocks);
-        l.hills = hills_mesh(*track, *path);
+        l.hills = hills_mesh(*track, path);
         for (const SceneryItem& item : track->scenery) l.scenery.push_back(scenery_mesh(item));
-        l.ground = ground_surface_mesh(*track, *ground_shape->mesh());  // last: the ground's heights come first
+        l.ground = ground_surface_mesh(*track, ground_shape->mesh());  // last: the ground's heights come first
+        if (made) {
+            for (const auto* mesh : {&l.road, &l.markings, &l.streets, &l.barriers, &l.hills, &l.ground})
+                if (*mesh) (*mesh)->vertices();
+            for (const auto& mesh : l.scenery) mesh->vertices();
+        }
         return l;
     }
 

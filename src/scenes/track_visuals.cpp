@@ -46,127 +46,138 @@ float wobble(int i, int salt) {
 
 }  // namespace
 
-std::shared_ptr<const platform::Mesh> road_surface_mesh(const platform::TriangleMesh& road) {
-    MeshBuilder b;
-    b.reserve(road.indices.size() / 3);
-    for (std::size_t i = 0; i + 2 < road.indices.size(); i += 3)
-        b.triangle(road.vertices[road.indices[i]], road.vertices[road.indices[i + 1]], road.vertices[road.indices[i + 2]],
-                   asphalt);
-    return std::move(b).build("road");
+std::shared_ptr<const platform::Mesh> road_surface_mesh(std::shared_ptr<const platform::TriangleMesh> road_mesh) {
+    return MeshBuilder::build_when_read("road", [road_mesh = std::move(road_mesh)](MeshBuilder& b) {
+        const platform::TriangleMesh& road = *road_mesh;
+        b.reserve(road.indices.size() / 3);
+        for (std::size_t i = 0; i + 2 < road.indices.size(); i += 3)
+            b.triangle(road.vertices[road.indices[i]], road.vertices[road.indices[i + 1]],
+                       road.vertices[road.indices[i + 2]], asphalt);
+    });
 }
 
-std::shared_ptr<const platform::Mesh> road_markings_mesh(const TrackPath& path, float road_width) {
-    MeshBuilder b;
-    const float half = road_width / 2, length = path.length();
-    // Room for the quads below, give or take a few: the dashes, the edge lines in 4 m pieces, the
-    // 3 m kerbs and the start line's squares.
-    b.reserve(0, std::size_t(length / 9.0f + 2.0f * (length / 4.0f + length / 3.0f) + 2.0f * road_width + 16.0f));
-    // Dashes down the middle, three metres in every nine.
-    for (float d = 6.0f; d + 3.0f < length - 3.0f; d += 9.0f) strip(b, path, d, d + 3.0f, -0.12f, 0.12f, paint_white);
-    // Edge lines, and red and white kerbs on the edges.
-    for (float side : {-1.0f, 1.0f}) {
-        const float line = side * (half - 1.0f);
-        strip(b, path, 0.0f, length, std::min(line, line + side * 0.15f), std::max(line, line + side * 0.15f), paint_white);
-        int n = 0;
-        for (float d = 0.0f; d < length; d += 3.0f, ++n) {
-            const float inner = side * (half - 0.7f), outer = side * half;
-            strip(b, path, d, std::min(d + 3.0f, length), std::min(inner, outer), std::max(inner, outer),
-                  n % 2 ? paint_white : kerb_red, paint_lift * 1.5f);
+std::shared_ptr<const platform::Mesh> road_markings_mesh(std::shared_ptr<const TrackPath> track_path,
+                                                         float road_width) {
+    return MeshBuilder::build_when_read("road markings", [track_path = std::move(track_path),
+                                                          road_width](MeshBuilder& b) {
+        const TrackPath& path = *track_path;
+        const float half = road_width / 2, length = path.length();
+        // Room for the quads below, give or take a few: the dashes, the edge lines in 4 m pieces, the
+        // 3 m kerbs and the start line's squares.
+        b.reserve(0, std::size_t(length / 9.0f + 2.0f * (length / 4.0f + length / 3.0f) + 2.0f * road_width + 16.0f));
+        // Dashes down the middle, three metres in every nine.
+        for (float d = 6.0f; d + 3.0f < length - 3.0f; d += 9.0f)
+            strip(b, path, d, d + 3.0f, -0.12f, 0.12f, paint_white);
+        // Edge lines, and red and white kerbs on the edges.
+        for (float side : {-1.0f, 1.0f}) {
+            const float line = side * (half - 1.0f);
+            strip(b, path, 0.0f, length, std::min(line, line + side * 0.15f), std::max(line, line + side * 0.15f),
+                  paint_white);
+            int n = 0;
+            for (float d = 0.0f; d < length; d += 3.0f, ++n) {
+                const float inner = side * (half - 0.7f), outer = side * half;
+                strip(b, path, d, std::min(d + 3.0f, length), std::min(inner, outer), std::max(inner, outer),
+                      n % 2 ? paint_white : kerb_red, paint_lift * 1.5f);
+            }
         }
-    }
-    // A chequered start line: two rows of squares across the road.
-    const int squares = std::max(2, int(road_width / 1.0f));
-    const float size = road_width / float(squares);
-    for (int row = 0; row < 2; ++row)
-        for (int i = 0; i < squares; ++i) {
-            const bool black = (i + row) % 2 == 0;
-            strip(b, path, float(row) * size, float(row + 1) * size, -half + size * float(i), -half + size * float(i + 1),
-                  black ? Vec4(0.05f, 0.05f, 0.05f, 1.0f) : paint_white, paint_lift * 2.0f);
+        // A chequered start line: two rows of squares across the road.
+        const int squares = std::max(2, int(road_width / 1.0f));
+        const float size = road_width / float(squares);
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i < squares; ++i) {
+                const bool black = (i + row) % 2 == 0;
+                strip(b, path, float(row) * size, float(row + 1) * size, -half + size * float(i),
+                      -half + size * float(i + 1), black ? Vec4(0.05f, 0.05f, 0.05f, 1.0f) : paint_white,
+                      paint_lift * 2.0f);
+            }
+    });
+}
+
+std::shared_ptr<const platform::Mesh> street_surface_mesh(std::vector<Street> street_list) {
+    return MeshBuilder::build_when_read("streets", [streets = std::move(street_list)](MeshBuilder& b) {
+        for (const Street& s : streets) {
+            const Vec3 along = s.to - s.from;
+            const Vec3 level(along.x, 0.0f, along.z);
+            if (glm::length(level) < 1e-3f) continue;
+            const Vec3 right = glm::normalize(glm::cross(platform::world_up, level)) * (s.width / 2);
+            b.quad(s.from - right, s.to - right, s.to + right, s.from + right, asphalt);
+            // A dashed centre line.
+            const float length = glm::length(along);
+            const Vec3 dir = along / length, side = glm::normalize(right) * 0.12f, up(0, paint_lift, 0);
+            for (float d = 2.0f; d + 3.0f < length; d += 9.0f) {
+                const Vec3 a = s.from + dir * d + up, c = s.from + dir * (d + 3.0f) + up;
+                b.quad(a - side, c - side, c + side, a + side, paint_white);
+            }
         }
-    return std::move(b).build("road markings");
+    });
 }
 
-std::shared_ptr<const platform::Mesh> street_surface_mesh(const std::vector<Street>& streets) {
-    MeshBuilder b;
-    for (const Street& s : streets) {
-        const Vec3 along = s.to - s.from;
-        const Vec3 level(along.x, 0.0f, along.z);
-        if (glm::length(level) < 1e-3f) continue;
-        const Vec3 right = glm::normalize(glm::cross(platform::world_up, level)) * (s.width / 2);
-        b.quad(s.from - right, s.to - right, s.to + right, s.from + right, asphalt);
-        // A dashed centre line.
-        const float length = glm::length(along);
-        const Vec3 dir = along / length, side = glm::normalize(right) * 0.12f, up(0, paint_lift, 0);
-        for (float d = 2.0f; d + 3.0f < length; d += 9.0f) {
-            const Vec3 a = s.from + dir * d + up, c = s.from + dir * (d + 3.0f) + up;
-            b.quad(a - side, c - side, c + side, a + side, paint_white);
+std::shared_ptr<const platform::Mesh> barrier_mesh(std::vector<BarrierBlock> block_list) {
+    return MeshBuilder::build_when_read("barriers", [blocks = std::move(block_list)](MeshBuilder& b) {
+        b.reserve(0, 6 * blocks.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const BarrierBlock& block = blocks[i];
+            b.box(block.centre, block.size, i % 2 ? Vec4(0.85f, 0.85f, 0.83f, 1.0f) : Vec4(0.75f, 0.14f, 0.12f, 1.0f),
+                  block.rotation);
         }
-    }
-    return std::move(b).build("streets");
+    });
 }
 
-std::shared_ptr<const platform::Mesh> barrier_mesh(const std::vector<BarrierBlock>& blocks) {
-    MeshBuilder b;
-    b.reserve(0, 6 * blocks.size());
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const BarrierBlock& block = blocks[i];
-        b.box(block.centre, block.size, i % 2 ? Vec4(0.85f, 0.85f, 0.83f, 1.0f) : Vec4(0.75f, 0.14f, 0.12f, 1.0f),
-              block.rotation);
-    }
-    return std::move(b).build("barriers");
-}
-
-std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track, const platform::TriangleMesh& ground) {
+std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track,
+                                                          std::shared_ptr<const platform::TriangleMesh> ground_mesh) {
     const bool city = track.barrier_height <= 0.0f;
-    MeshBuilder b;
-    b.reserve(ground.indices.size() / 3);
-    // Two triangles a square; squares alternate shade like mown grass (or paving in the city).
-    for (std::size_t i = 0; i + 2 < ground.indices.size(); i += 3) {
-        const Vec3 a = ground.vertices[ground.indices[i]];
-        const int cell = int(std::floor(a.x / ground_cell)) + int(std::floor(a.z / ground_cell));
-        const bool dark = cell % 2 != 0;
-        b.triangle(a, ground.vertices[ground.indices[i + 1]], ground.vertices[ground.indices[i + 2]],
-                   city ? (dark ? pavement_b : pavement_a) : (dark ? grass_b : grass_a));
-    }
-    return std::move(b).build("ground");
+    return MeshBuilder::build_when_read("ground", [city, ground_mesh = std::move(ground_mesh)](MeshBuilder& b) {
+        const platform::TriangleMesh& ground = *ground_mesh;
+        b.reserve(ground.indices.size() / 3);
+        // Two triangles a square; squares alternate shade like mown grass (or paving in the city).
+        for (std::size_t i = 0; i + 2 < ground.indices.size(); i += 3) {
+            const Vec3 a = ground.vertices[ground.indices[i]];
+            const int cell = int(std::floor(a.x / ground_cell)) + int(std::floor(a.z / ground_cell));
+            const bool dark = cell % 2 != 0;
+            b.triangle(a, ground.vertices[ground.indices[i + 1]], ground.vertices[ground.indices[i + 2]],
+                       city ? (dark ? pavement_b : pavement_a) : (dark ? grass_b : grass_a));
+        }
+    });
 }
 
-std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, const TrackPath& path) {
-    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (const TrackSample& s : path.samples()) lo = glm::min(lo, s.position), hi = glm::max(hi, s.position);
-    const Vec3 middle = (lo + hi) * 0.5f;
-    const float reach = glm::length(Vec3(hi.x - lo.x, 0, hi.z - lo.z)) * 0.5f + track.ground_margin + track.road_width;
-    const float floor = lo.y - ground_below_road(track) - 1.0f;
-    MeshBuilder b;
-    constexpr int count = 14;
-    for (int i = 0; i < count; ++i) {
-        const float angle = 2.0f * std::numbers::pi_v<float> * (float(i) + wobble(i, 1) * 0.6f) / float(count);
-        const float distance = reach + 60.0f + wobble(i, 2) * 80.0f;
-        const float radius = 70.0f + wobble(i, 3) * 60.0f, height = 18.0f + wobble(i, 4) * 35.0f;
-        const Vec3 base = middle + Vec3(std::cos(angle) * distance, 0.0f, std::sin(angle) * distance);
-        const Vec4 colour = glm::mix(Vec4(0.28f, 0.45f, 0.25f, 1.0f), Vec4(0.36f, 0.5f, 0.3f, 1.0f), wobble(i, 5));
-        b.cone(Vec3(base.x, floor, base.z), radius, height, 9, colour);
-    }
-    return std::move(b).build("hills");
+std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, std::shared_ptr<const TrackPath> track_path) {
+    const float margin = track.ground_margin + track.road_width, below = ground_below_road(track);
+    return MeshBuilder::build_when_read("hills", [track_path = std::move(track_path), margin, below](MeshBuilder& b) {
+        const TrackPath& path = *track_path;
+        Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (const TrackSample& s : path.samples()) lo = glm::min(lo, s.position), hi = glm::max(hi, s.position);
+        const Vec3 middle = (lo + hi) * 0.5f;
+        const float reach = glm::length(Vec3(hi.x - lo.x, 0, hi.z - lo.z)) * 0.5f + margin;
+        const float floor = lo.y - below - 1.0f;
+        constexpr int count = 14;
+        for (int i = 0; i < count; ++i) {
+            const float angle = 2.0f * std::numbers::pi_v<float> * (float(i) + wobble(i, 1) * 0.6f) / float(count);
+            const float distance = reach + 60.0f + wobble(i, 2) * 80.0f;
+            const float radius = 70.0f + wobble(i, 3) * 60.0f, height = 18.0f + wobble(i, 4) * 35.0f;
+            const Vec3 base = middle + Vec3(std::cos(angle) * distance, 0.0f, std::sin(angle) * distance);
+            const Vec4 colour = glm::mix(Vec4(0.28f, 0.45f, 0.25f, 1.0f), Vec4(0.36f, 0.5f, 0.3f, 1.0f), wobble(i, 5));
+            b.cone(Vec3(base.x, floor, base.z), radius, height, 9, colour);
+        }
+    });
 }
 
 std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish) {
-    constexpr float post = 0.5f, height = 5.0f, banner = 0.9f;
-    const float half = road_width / 2 + 1.0f;
-    const Vec4 post_colour(0.2f, 0.2f, 0.22f, 1.0f);
-    MeshBuilder b;
-    for (float side : {-1.0f, 1.0f}) b.box({side * half, height / 2, 0}, {post, height, post}, post_colour);
-    if (finish) {
-        const int squares = int(2 * half / banner);
-        const float size = 2 * half / float(squares);
-        for (int row = 0; row < 2; ++row)
-            for (int i = 0; i < squares; ++i)
-                b.box({-half + size * (float(i) + 0.5f), height - banner * (float(row) + 0.5f) / 2, 0},
-                      {size, banner / 2, 0.2f}, (i + row) % 2 ? paint_white : Vec4(0.05f, 0.05f, 0.05f, 1.0f));
-    } else {
-        b.box({0, height - banner / 2, 0}, {2 * half, banner, 0.2f}, Vec4(0.95f, 0.6f, 0.1f, 1.0f));
-    }
-    return std::move(b).build(finish ? "finish gate" : "gate");
+    return MeshBuilder::build_when_read(finish ? "finish gate" : "gate", [road_width, finish](MeshBuilder& b) {
+        constexpr float post = 0.5f, height = 5.0f, banner = 0.9f;
+        const float half = road_width / 2 + 1.0f;
+        const Vec4 post_colour(0.2f, 0.2f, 0.22f, 1.0f);
+        for (float side : {-1.0f, 1.0f}) b.box({side * half, height / 2, 0}, {post, height, post}, post_colour);
+        if (finish) {
+            const int squares = int(2 * half / banner);
+            const float size = 2 * half / float(squares);
+            for (int row = 0; row < 2; ++row)
+                for (int i = 0; i < squares; ++i)
+                    b.box({-half + size * (float(i) + 0.5f), height - banner * (float(row) + 0.5f) / 2, 0},
+                          {size, banner / 2, 0.2f}, (i + row) % 2 ? paint_white : Vec4(0.05f, 0.05f, 0.05f, 1.0f));
+        } else {
+            b.box({0, height - banner / 2, 0}, {2 * half, banner, 0.2f}, Vec4(0.95f, 0.6f, 0.1f, 1.0f));
+        }
+    });
 }
 
 std::shared_ptr<const platform::Mesh> nitro_mesh() {
@@ -186,53 +197,54 @@ std::shared_ptr<const platform::Mesh> nitro_mesh() {
     return mesh;
 }
 
-std::shared_ptr<const platform::Mesh> scenery_mesh(const SceneryItem& item) {
-    const Vec3 s = item.size;
-    MeshBuilder b;
-    switch (item.kind) {
-        case SceneryKind::Tree: {
-            const float trunk = s.y * 0.3f;
-            b.box({0, -s.y / 2 + trunk / 2, 0}, {s.x * 0.15f, trunk, s.z * 0.15f}, Vec4(0.4f, 0.27f, 0.15f, 1.0f));
-            b.cone({0, -s.y / 2 + trunk * 0.8f, 0}, std::max(s.x, s.z) / 2, s.y - trunk * 0.8f, 8,
-                   Vec4(0.13f, 0.38f, 0.16f, 1.0f));
-            break;
-        }
-        case SceneryKind::Building: {
-            // A city block: a plinth of pavement, the walls, and rows of windows on every face.
-            const Vec4 wall =
-                glm::mix(Vec4(0.55f, 0.5f, 0.45f, 1.0f), Vec4(0.7f, 0.72f, 0.75f, 1.0f), wobble(int(s.y * 7 + s.x), 6));
-            b.box({0, -s.y / 2 + 0.1f, 0}, {s.x + 2.0f, 0.2f, s.z + 2.0f}, pavement_a);
-            b.box(Vec3(0.0f), s, wall);
-            const Vec4 window(0.2f, 0.26f, 0.34f, 1.0f);
-            for (float y = -s.y / 2 + 3.0f; y < s.y / 2 - 1.0f; y += 3.5f) {
-                b.box({0, y, s.z / 2 + 0.02f}, {s.x * 0.8f, 1.2f, 0.05f}, window);
-                b.box({0, y, -s.z / 2 - 0.02f}, {s.x * 0.8f, 1.2f, 0.05f}, window);
-                b.box({s.x / 2 + 0.02f, y, 0}, {0.05f, 1.2f, s.z * 0.8f}, window);
-                b.box({-s.x / 2 - 0.02f, y, 0}, {0.05f, 1.2f, s.z * 0.8f}, window);
+std::shared_ptr<const platform::Mesh> scenery_mesh(const SceneryItem& scenery_item) {
+    return MeshBuilder::build_when_read("scenery", [item = scenery_item](MeshBuilder& b) {
+        const Vec3 s = item.size;
+        switch (item.kind) {
+            case SceneryKind::Tree: {
+                const float trunk = s.y * 0.3f;
+                b.box({0, -s.y / 2 + trunk / 2, 0}, {s.x * 0.15f, trunk, s.z * 0.15f}, Vec4(0.4f, 0.27f, 0.15f, 1.0f));
+                b.cone({0, -s.y / 2 + trunk * 0.8f, 0}, std::max(s.x, s.z) / 2, s.y - trunk * 0.8f, 8,
+                       Vec4(0.13f, 0.38f, 0.16f, 1.0f));
+                break;
             }
-            break;
-        }
-        case SceneryKind::Rock:
-            b.box(Vec3(0.0f), s * 0.9f, Vec4(0.5f, 0.48f, 0.45f, 1.0f), platform::euler_degrees(8.0f, 20.0f, -6.0f));
-            b.box({s.x * 0.2f, s.y * 0.2f, -s.z * 0.1f}, s * 0.55f, Vec4(0.45f, 0.43f, 0.4f, 1.0f),
-                  platform::euler_degrees(-12.0f, 40.0f, 10.0f));
-            break;
-        case SceneryKind::Stand: {
-            // Steps rising away from the road (the item's -z side faces it), under a roof.
-            constexpr int steps = 5;
-            for (int i = 0; i < steps; ++i) {
-                const float h = s.y * 0.6f * float(i + 1) / float(steps);
-                const float depth = s.z / float(steps);
-                b.box({0, -s.y / 2 + h / 2, -s.z / 2 + depth * (float(i) + 0.5f)}, {s.x, h, depth},
-                      i % 2 ? Vec4(0.6f, 0.6f, 0.62f, 1.0f) : Vec4(0.2f, 0.35f, 0.7f, 1.0f));
+            case SceneryKind::Building: {
+                // A city block: a plinth of pavement, the walls, and rows of windows on every face.
+                const Vec4 wall = glm::mix(Vec4(0.55f, 0.5f, 0.45f, 1.0f), Vec4(0.7f, 0.72f, 0.75f, 1.0f),
+                                           wobble(int(s.y * 7 + s.x), 6));
+                b.box({0, -s.y / 2 + 0.1f, 0}, {s.x + 2.0f, 0.2f, s.z + 2.0f}, pavement_a);
+                b.box(Vec3(0.0f), s, wall);
+                const Vec4 window(0.2f, 0.26f, 0.34f, 1.0f);
+                for (float y = -s.y / 2 + 3.0f; y < s.y / 2 - 1.0f; y += 3.5f) {
+                    b.box({0, y, s.z / 2 + 0.02f}, {s.x * 0.8f, 1.2f, 0.05f}, window);
+                    b.box({0, y, -s.z / 2 - 0.02f}, {s.x * 0.8f, 1.2f, 0.05f}, window);
+                    b.box({s.x / 2 + 0.02f, y, 0}, {0.05f, 1.2f, s.z * 0.8f}, window);
+                    b.box({-s.x / 2 - 0.02f, y, 0}, {0.05f, 1.2f, s.z * 0.8f}, window);
+                }
+                break;
             }
-            b.box({0, s.y / 2 - 0.15f, 0}, {s.x, 0.3f, s.z}, Vec4(0.85f, 0.85f, 0.85f, 1.0f));
-            for (float x : {-1.0f, 1.0f})
-                b.box({x * (s.x / 2 - 0.2f), 0, s.z / 2 - 0.2f}, {0.3f, s.y, 0.3f}, Vec4(0.3f, 0.3f, 0.3f, 1.0f));
-            break;
+            case SceneryKind::Rock:
+                b.box(Vec3(0.0f), s * 0.9f, Vec4(0.5f, 0.48f, 0.45f, 1.0f),
+                      platform::euler_degrees(8.0f, 20.0f, -6.0f));
+                b.box({s.x * 0.2f, s.y * 0.2f, -s.z * 0.1f}, s * 0.55f, Vec4(0.45f, 0.43f, 0.4f, 1.0f),
+                      platform::euler_degrees(-12.0f, 40.0f, 10.0f));
+                break;
+            case SceneryKind::Stand: {
+                // Steps rising away from the road (the item's -z side faces it), under a roof.
+                constexpr int steps = 5;
+                for (int i = 0; i < steps; ++i) {
+                    const float h = s.y * 0.6f * float(i + 1) / float(steps);
+                    const float depth = s.z / float(steps);
+                    b.box({0, -s.y / 2 + h / 2, -s.z / 2 + depth * (float(i) + 0.5f)}, {s.x, h, depth},
+                          i % 2 ? Vec4(0.6f, 0.6f, 0.62f, 1.0f) : Vec4(0.2f, 0.35f, 0.7f, 1.0f));
+                }
+                b.box({0, s.y / 2 - 0.15f, 0}, {s.x, 0.3f, s.z}, Vec4(0.85f, 0.85f, 0.85f, 1.0f));
+                for (float x : {-1.0f, 1.0f})
+                    b.box({x * (s.x / 2 - 0.2f), 0, s.z / 2 - 0.2f}, {0.3f, s.y, 0.3f}, Vec4(0.3f, 0.3f, 0.3f, 1.0f));
+                break;
+            }
         }
-    }
-    return std::move(b).build("scenery");
+    });
 }
 
 std::shared_ptr<const platform::Mesh> sky_mesh() {

@@ -14,15 +14,19 @@
 
 namespace splitrace::scenes {
 
+// Every mesh here is made only when first read (MeshBuilder::build_when_read): a headless race
+// draws nothing, and these are most of a scene's vertices. So each keeps what it is made from.
+//
 // World axes, for objects at the origin. The road and the ground are drawn over the very
 // triangles that are driven on (track_meshes.h), made once for both.
-std::shared_ptr<const platform::Mesh> road_surface_mesh(const platform::TriangleMesh& road);
-std::shared_ptr<const platform::Mesh> road_markings_mesh(const TrackPath& path, float road_width);
-std::shared_ptr<const platform::Mesh> street_surface_mesh(const std::vector<Street>& streets);
-std::shared_ptr<const platform::Mesh> barrier_mesh(const std::vector<BarrierBlock>& blocks);
-std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track, const platform::TriangleMesh& ground);
+std::shared_ptr<const platform::Mesh> road_surface_mesh(std::shared_ptr<const platform::TriangleMesh> road);
+std::shared_ptr<const platform::Mesh> road_markings_mesh(std::shared_ptr<const TrackPath> path, float road_width);
+std::shared_ptr<const platform::Mesh> street_surface_mesh(std::vector<Street> streets);
+std::shared_ptr<const platform::Mesh> barrier_mesh(std::vector<BarrierBlock> blocks);
+std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track,
+                                                          std::shared_ptr<const platform::TriangleMesh> ground);
 // Low hills in a ring beyond the ground sheet, so the world does not end at a cliff of sky.
-std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, const TrackPath& path);
+std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, std::shared_ptr<const TrackPath> path);
 
 // In the gate's own axes (road centre under its origin, facing along the road): two posts and a
 // banner over a road `road_width` wide; the finish gate is chequered.

@@ -1,7 +1,10 @@
 // Meshes made in code: every builder shape winds its triangles the way its normals face, bounds
-// cover the vertices, and a broken index list is refused.
+// cover the vertices, a broken index list is refused, and a mesh made when first read is the one
+// built at once.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/mesh.h"
@@ -62,6 +65,61 @@ TEST(Mesh, RefusesIndicesThatAreNotWholeTrianglesOrPointPastTheVertices) {
     const Mesh empty("empty", {}, {});
     EXPECT_EQ(empty.radius(), 0.0f);
     EXPECT_TRUE(MeshBuilder().empty());
+}
+
+TEST(Mesh, MadeWhenFirstReadHoldsWhatBuildingAtOnceWouldWhicheverReadComesFirst) {
+    const Vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+    const auto shapes = [red](MeshBuilder& b) {
+        b.box({1, 2, 3}, {2, 1, 4}, red, euler_degrees(10, 30, 5)).cone({0, 0, 5}, 1.0f, 3.0f, 8, red);
+    };
+    MeshBuilder at_once;
+    shapes(at_once);
+    const auto built = std::move(at_once).build("built");
+    const std::function<void(const Mesh&)> first_reads[] = {
+        [](const Mesh& m) { m.vertices(); },       [](const Mesh& m) { m.indices(); },
+        [](const Mesh& m) { m.triangle_count(); }, [](const Mesh& m) { m.bounds_min(); },
+        [](const Mesh& m) { m.bounds_max(); },     [](const Mesh& m) { m.centre(); },
+        [](const Mesh& m) { m.radius(); },
+    };
+    for (std::size_t k = 0; k < std::size(first_reads); ++k) {
+        SCOPED_TRACE(k);
+        int made = 0;
+        const auto lazy = MeshBuilder::build_when_read("lazy", [&](MeshBuilder& b) { ++made, shapes(b); });
+        EXPECT_FALSE(lazy->is_made());
+        EXPECT_EQ(lazy->name(), "lazy");
+        EXPECT_NE(lazy->id(), built->id());
+        EXPECT_EQ(made, 0);
+        first_reads[k](*lazy);
+        EXPECT_TRUE(lazy->is_made());
+        ASSERT_EQ(lazy->vertices().size(), built->vertices().size());
+        for (std::size_t i = 0; i < built->vertices().size(); ++i) {
+            EXPECT_EQ(lazy->vertices()[i].position, built->vertices()[i].position);
+            EXPECT_EQ(lazy->vertices()[i].normal, built->vertices()[i].normal);
+            EXPECT_EQ(lazy->vertices()[i].colour, built->vertices()[i].colour);
+        }
+        EXPECT_EQ(lazy->indices(), built->indices());
+        EXPECT_EQ(lazy->bounds_min(), built->bounds_min());
+        EXPECT_EQ(lazy->bounds_max(), built->bounds_max());
+        EXPECT_EQ(lazy->radius(), built->radius());
+        EXPECT_EQ(made, 1);
+    }
+}
+
+TEST(Mesh, MadeWhenFirstReadFailsAtTheReadAndTriesAgainAtTheNext) {
+    int tries = 0;
+    const auto flaky = MeshBuilder::build_when_read("flaky", [&](MeshBuilder& b) {
+        if (++tries == 1) throw std::runtime_error("out of memory, say");
+        b.box(Vec3(0.0f), Vec3(1.0f), Vec4(1.0f));
+    });
+    EXPECT_THROW(flaky->vertices(), std::runtime_error);
+    EXPECT_FALSE(flaky->is_made());
+    EXPECT_EQ(flaky->triangle_count(), 12u);
+    EXPECT_EQ(tries, 2);
+
+    const auto broken = MeshBuilder::build_when_read(
+        "broken", [](MeshBuilder& b) { b.raw(std::vector<Vertex>(3), {0, 1, 2}).raw({}, {0, 1, 7}); });
+    EXPECT_THROW(broken->indices(), std::invalid_argument);
+    EXPECT_THROW(Mesh("no maker", std::function<void(MeshBuilder&)>{}), std::invalid_argument);
 }
 
 }  // namespace

@@ -78,6 +78,33 @@ bool has_mesh(const SceneObject& o) {
     return r && r->mesh && !r->mesh->indices().empty() && r->material;
 }
 
+// Headless, nothing draws until a frame is asked for: the track's drawn meshes (most of a scene's
+// vertices) are not made by the open, and the first frame asked for makes and draws them.
+TEST(RaceScreen, TrackMeshesAreMadeOnlyWhenAFrameFirstDrawsThem) {
+    for (const char* name : {"Track2", "FreePlayCity"}) {
+        SCOPED_TRACE(name);
+        Race race(name);
+        race.run(0.5f);
+        std::vector<const platform::Mesh*> meshes;
+        for (const char* part : {"Track/Road", "Track/Ground", "Track/Hills"})
+            for (const auto* r : race.find(part).get_all<platform::MeshRenderer>()) meshes.push_back(r->mesh.get());
+        for (const auto& item : race.find("Scenery").children())
+            meshes.push_back(item->get<platform::MeshRenderer>()->mesh.get());
+        ASSERT_GE(meshes.size(), 5u);
+        for (const platform::Mesh* m : meshes) EXPECT_FALSE(m->is_made()) << m->name();
+
+        const platform::FrameView& frame = race.frame();
+        ASSERT_FALSE(frame.cameras.empty());
+        EXPECT_TRUE(platform::draws(frame.cameras[0], race.find("Track/Road")));
+        EXPECT_TRUE(platform::draws(frame.cameras[0], race.find("Track/Ground")));
+        for (const char* part : {"Track/Road", "Track/Ground"})
+            for (const auto* r : race.find(part).get_all<platform::MeshRenderer>()) {
+                EXPECT_TRUE(r->mesh->is_made()) << part;
+                EXPECT_GT(r->mesh->triangle_count(), 0u) << part;
+            }
+    }
+}
+
 TEST(RaceScreen, EveryVisibleObjectCarriesAMeshCarsShapedByClassInTheirPaint) {
     for (const char* name : {"Track1", "Track1P1", "FreePlayCity"}) {
         SCOPED_TRACE(name);
