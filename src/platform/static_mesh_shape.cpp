@@ -14,7 +14,7 @@
 
 namespace splitrace::platform {
 
-struct StaticMeshShape::Parts {
+struct StaticMeshShape::BulletSide {
     std::vector<float> vertices;  // x, y, z of each, scaled
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;  // Bullet's view of the two lists above
@@ -26,7 +26,7 @@ StaticMeshShape::StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 
     : StaticMeshShape(std::move(mesh), scale, true) {}
 
 StaticMeshShape::StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale, bool build_now)
-    : mesh_(std::move(mesh)), scale_(scale), parts_(std::make_unique<Parts>()) {
+    : mesh_(std::move(mesh)), scale_(scale), bullet_(std::make_unique<BulletSide>()) {
     // Before the worker allocates: every block Bullet ever frees must come from the one heap.
     install_bullet_heap();
     if (build_now) build();
@@ -77,7 +77,7 @@ const std::shared_ptr<const TriangleMesh>& StaticMeshShape::mesh() {
 }
 
 void StaticMeshShape::build() {
-    Parts& p = *parts_;
+    BulletSide& p = *bullet_;
     const TriangleMesh& m = *mesh_;
     p.vertices.reserve(3 * m.vertices.size());
     for (Vec3 v : m.vertices) {
@@ -113,9 +113,9 @@ void StaticMeshShape::build() {
 
 void StaticMeshShape::build_ray_index() {
     ray_index_tried_ = true;
-    if (!parts_->shape) return;
+    if (!bullet_->shape) return;
     try {
-        ray_index_ = std::make_unique<MeshRayIndex>(*parts_->shape);
+        ray_index_ = std::make_unique<MeshRayIndex>(*bullet_->shape);
     } catch (const std::bad_alloc&) {  // rays walk Bullet's tree instead, to the same answers
     }
 }
@@ -129,8 +129,8 @@ const MeshRayIndex* StaticMeshShape::ray_index() {
 
 btCollisionShape& StaticMeshShape::shape() {
     if (shape_job_) shape_job_->get();
-    if (!parts_->shape) throw std::bad_alloc();  // its build failed, and said so at the first call
-    return *parts_->shape;
+    if (!bullet_->shape) throw std::bad_alloc();  // its build failed, and said so at the first call
+    return *bullet_->shape;
 }
 
 }  // namespace splitrace::platform

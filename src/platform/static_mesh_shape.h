@@ -47,14 +47,14 @@ public:
     const MeshRayIndex* ray_index();
 
 private:
-    struct Parts;
+    struct BulletSide;
     StaticMeshShape(std::shared_ptr<const TriangleMesh> mesh, Vec3 scale, bool build_now);
     void build();
     void build_ray_index();
 
     std::shared_ptr<const TriangleMesh> mesh_;  // written by the mesh's job, if it has one
     Vec3 scale_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<BulletSide> bullet_;
     std::unique_ptr<MeshRayIndex> ray_index_;
     bool ray_index_tried_ = false;  // written with ray_index_, by the index's maker
     // The making of the ray index, the shape and the mesh, when a worker does them: a job each, so
