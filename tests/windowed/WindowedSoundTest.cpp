@@ -69,7 +69,26 @@ double music(const std::vector<float>& s, double from) {
     return strongest;
 }
 
-TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicWhileMuted) {
+// Runs that record their sound through SDL's disk driver.
+class DiskAudioTest : public WindowedRunTest {
+protected:
+    // Starts a run recording to a file of its own, written as fast as the game plays (the driver's
+    // own wait is for a listener there is not); no picture is read, so the window is a small one.
+    Started record(const fs::path& script_file, const std::string& tag) {
+        return start(game(script_file, tag, {"--no-vsync", "--window-size", "160x90"}),
+                     {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
+                      "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()},
+                     tag);
+    }
+    // Waits for a run that record() started and reads what it recorded.
+    std::vector<float> recorded(const Started& started, const std::string& tag) {
+        const Run r = finish(started);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return read_samples(work_ / (tag + ".raw"));
+    }
+};
+
+TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicWhileMuted) {
     // A one-player race: the countdown, then full throttle in first gears. The race's music
     // setting is its options toggle.
     const std::string race = R"(
@@ -89,19 +108,6 @@ TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusi
     playing_text.replace(playing_text.find("MUTE"), 4, "");
     const fs::path muted_script = script("muted.json", "{\"steps\": [" + muted_text + "]}");
     const fs::path playing_script = script("playing.json", "{\"steps\": [" + playing_text + "]}");
-    // Each recording in a file of its own, written as fast as the game plays (the driver's own
-    // wait is for a listener there is not); no picture is read, so the window is a small one.
-    const auto record = [&](const fs::path& file, const std::string& tag) {
-        return start(game(file, tag, {"--no-vsync", "--window-size", "160x90"}),
-                     {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
-                      "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()},
-                     tag);
-    };
-    const auto recorded = [&](const Started& started, const std::string& tag) {
-        const Run r = finish(started);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        return read_samples(work_ / (tag + ".raw"));
-    };
     const Started muted_run = record(muted_script, "muted"), playing_run = record(playing_script, "playing");
     const std::vector<float> muted = recorded(muted_run, "muted");
     const std::vector<float> playing = recorded(playing_run, "playing");
@@ -159,7 +165,7 @@ Ambience ambience(const std::vector<float>& s, std::size_t at) {
     return a;
 }
 
-TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheAmbientClipsOverMutedMusicAndNoneFromAMutedSource) {
+TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheAmbientClipsOverMutedMusicAndNoneFromAMutedSource) {
     // A one-player race with the car left idling: the engine purrs at 30 Hz, the countdown beeps,
     // and the track rings its ambient clips every 3 to 10 s. One run mutes the music in the
     // settings, the other the ambient sounds' own source, and each silences only its own.
@@ -178,17 +184,6 @@ TEST_F(WindowedRunTest, TheDiskAudioDriverHearsTheAmbientClipsOverMutedMusicAndN
     silenced_text.replace(silenced_text.find("SILENCE"), 7, R"({"set": {"AmbientSounds:AudioSource.mute": true}},)");
     const fs::path heard_script = script("heard.json", "{\"steps\": [" + heard_text + "]}");
     const fs::path silenced_script = script("silenced.json", "{\"steps\": [" + silenced_text + "]}");
-    const auto record = [&](const fs::path& file, const std::string& tag) {
-        return start(game(file, tag, {"--no-vsync", "--window-size", "160x90"}),
-                     {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=0",
-                      "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()},
-                     tag);
-    };
-    const auto recorded = [&](const Started& started, const std::string& tag) {
-        const Run r = finish(started);
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        return read_samples(work_ / (tag + ".raw"));
-    };
     const Started heard_run = record(heard_script, "heard"), silenced_run = record(silenced_script, "silenced");
     const std::vector<float> heard = recorded(heard_run, "heard");
     const std::vector<float> silenced = recorded(silenced_run, "silenced");
