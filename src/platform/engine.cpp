@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include "platform/scene.h"
+#include "platform/worker.h"
 
 namespace splitrace::platform {
 
@@ -8,6 +9,7 @@ Engine::Engine(std::unique_ptr<SettingsStore> store, std::uint64_t seed)
     : random_(seed), store_(std::move(store)) {
     // A failed write is a line of the game's log, where a script or a player's report can see it.
     if (store_) store_->set_reporter([this](std::string_view line) { log_.write(line); });
+    start_workers();  // now, so that the first scene a player opens does not wait for them
 }
 
 Engine::~Engine() {

@@ -48,10 +48,12 @@ void MeshTree::build(const btStridingMeshInterface& mesh, const btVector3& aabb_
     mesh.unLockReadOnlyVertexBase(0);
 
     const int leaves = m_quantizedLeafNodes.size();
+    order_.resize(leaves);
     centres_.resize(leaves);
     boxes_.resize(leaves);
     for (int i = 0; i < leaves; ++i) {
         const btVector3 low = getAabbMin(i), high = getAabbMax(i);
+        order_[i] = i;
         centres_[i] = btScalar(0.5) * (high + low);
         quantize(boxes_[i].min, low, 0);
         quantize(boxes_[i].max, high, 1);
@@ -71,43 +73,48 @@ void MeshTree::build(const btStridingMeshInterface& mesh, const btVector3& aabb_
     m_subtreeHeaderCount = m_SubtreeHeaders.size();
     m_quantizedLeafNodes.clear();
     m_leafNodes.clear();
+    order_.clear();
     centres_.clear();
     boxes_.clear();
 }
 
-void MeshTree::build_tree(int start, int end) {
+MeshTree::Box MeshTree::build_tree(int start, int end) {
     const int count = end - start;
     const int here = m_curNodeIndex;
     if (count == 1) {
-        assignInternalNodeFromLeafNode(m_curNodeIndex, start);
+        assignInternalNodeFromLeafNode(m_curNodeIndex, order_[start]);
         m_curNodeIndex++;
-        return;
+        return boxes_[order_[start]];
     }
-    const int axis = splitting_axis(start, end);
-    const int split = sort_and_split(start, end, axis);
+    btVector3 means;
+    const int axis = splitting_axis(start, end, means);
+    const int split = sort_and_split(start, end, axis, means);
     const int internal = m_curNodeIndex;
-    // The node's box starts inside out and takes in each leaf's.
-    setInternalNodeAabbMin(m_curNodeIndex, m_bvhAabbMax);
-    setInternalNodeAabbMax(m_curNodeIndex, m_bvhAabbMin);
-    btQuantizedBvhNode& node = m_quantizedContiguousNodes[m_curNodeIndex];
-    for (int i = start; i < end; ++i)
-        for (int k = 0; k < 3; ++k) {
-            if (node.m_quantizedAabbMin[k] > boxes_[i].min[k]) node.m_quantizedAabbMin[k] = boxes_[i].min[k];
-            if (node.m_quantizedAabbMax[k] < boxes_[i].max[k]) node.m_quantizedAabbMax[k] = boxes_[i].max[k];
-        }
     m_curNodeIndex++;
     const int left = m_curNodeIndex;
-    build_tree(start, split);
+    const Box left_box = build_tree(start, split);
     const int right = m_curNodeIndex;
-    build_tree(split, end);
+    const Box right_box = build_tree(split, end);
+    // The node's box starts inside out and takes in each leaf's: its children's boxes hold them.
+    setInternalNodeAabbMin(internal, m_bvhAabbMax);
+    setInternalNodeAabbMax(internal, m_bvhAabbMin);
+    btQuantizedBvhNode& node = m_quantizedContiguousNodes[internal];
+    for (const Box& box : {left_box, right_box})
+        for (int k = 0; k < 3; ++k) {
+            if (node.m_quantizedAabbMin[k] > box.min[k]) node.m_quantizedAabbMin[k] = box.min[k];
+            if (node.m_quantizedAabbMax[k] < box.max[k]) node.m_quantizedAabbMax[k] = box.max[k];
+        }
     const int escape = m_curNodeIndex - here;
     if (escape * int(sizeof(btQuantizedBvhNode)) > MAX_SUBTREE_SIZE_IN_BYTES) updateSubtreeHeaders(left, right);
     setInternalNodeEscapeIndex(internal, escape);
+    Box box;
+    for (int k = 0; k < 3; ++k) box.min[k] = node.m_quantizedAabbMin[k], box.max[k] = node.m_quantizedAabbMax[k];
+    return box;
 }
 
-int MeshTree::splitting_axis(int start, int end) const {
+int MeshTree::splitting_axis(int start, int end, btVector3& means) const {
     const int count = end - start;
-    btVector3 means(btScalar(0.), btScalar(0.), btScalar(0.));
+    means.setValue(btScalar(0.), btScalar(0.), btScalar(0.));
     btVector3 variance(btScalar(0.), btScalar(0.), btScalar(0.));
     for (int i = start; i < end; ++i) means += centres_[i];
     means *= (btScalar(1.) / btScalar(count));
@@ -120,26 +127,22 @@ int MeshTree::splitting_axis(int start, int end) const {
     return variance.maxAxis();
 }
 
-int MeshTree::sort_and_split(int start, int end, int axis) {
+// Bullet works the mean out again here, the same sum in the same order: it is the one above.
+int MeshTree::sort_and_split(int start, int end, int axis, const btVector3& means) {
     const int count = end - start;
     int split = start;
-    btVector3 means(btScalar(0.), btScalar(0.), btScalar(0.));
-    for (int i = start; i < end; ++i) means += centres_[i];
-    means *= (btScalar(1.) / btScalar(count));
     const btScalar value = means[axis];
     // Those above the mean first.
     for (int i = start; i < end; ++i)
-        if (centres_[i][axis] > value) swap_leaves(i, split++);
+        if (centres_[i][axis] > value) {
+            std::swap(order_[i], order_[split]);
+            std::swap(centres_[i], centres_[split]);
+            ++split;
+        }
     // A lopsided split falls back to the middle, so the tree stays shallow.
     const int balanced = count / 3;
     if (split <= start + balanced || split >= end - 1 - balanced) split = start + (count >> 1);
     return split;
-}
-
-void MeshTree::swap_leaves(int a, int b) {
-    swapLeafNodes(a, b);
-    std::swap(centres_[a], centres_[b]);
-    std::swap(boxes_[a], boxes_[b]);
 }
 
 }  // namespace splitrace::platform

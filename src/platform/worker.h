@@ -1,11 +1,12 @@
 // Work handed to a worker thread, for a load that can go on meanwhile (a scene build making its
-// shapes, heights and sounds). Whoever needs the result first takes it with get(): if the worker
-// has not begun the work by then (a busy machine schedules it late, or no thread could be had), the
-// caller does it itself rather than wait, so handing work out never makes a load slower than
-// doing it in place; if the worker is at it, the caller waits for it. get() passes on what the work
-// threw. Destroying a job waits for a worker that is at its work, and lets go of one that has not
-// begun (it ends without touching the work when it comes to run): whatever the work reads must
-// outlive the job. Its get() is for one thread at a time.
+// shapes and heights); the workers are a few threads kept for the whole process. Whoever needs the
+// result first takes it with get(): if no worker has begun the work by then (they are all busy, a
+// busy machine schedules them late, or no thread could be had), the caller does it itself rather
+// than wait, so handing work out never makes a load slower than doing it in place; if a worker is
+// at it, the caller waits for it. get() passes on what the work threw. Destroying a job waits for a
+// worker that is at its work, and lets go of one that has not begun (it leaves the work untouched
+// when it comes to it): whatever the work reads must outlive the job. Its get() is for one thread
+// at a time.
 #pragma once
 
 #include <atomic>
@@ -14,12 +15,18 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
 namespace splitrace::platform {
+
+// Starts the process's worker threads, if they are not running yet: once, early (the engine does
+// it), so that no load pays for starting a thread. A thread just started can wait a good part of a
+// millisecond for the scheduler to give it a core; one that has run and sleeps wakes in microseconds.
+void start_workers();
+// Queues `task`, which must not throw, for the next free worker, starting the workers first if
+// need be. False when no thread could be had: then nothing runs it.
+bool hand_to_worker(std::function<void()> task);
 
 template <class Result>
 class Job {
@@ -36,17 +43,16 @@ public:
     // once its result is out, only if the worker did the work. Whatever the worker touches must be
     // in place before this is called.
     void start_worker(std::function<void()> then = {}) {
-        try {
-            // Busy from before it claims the work until after `then`: a job going away waits for
-            // that, and not for a thread the machine has not got round to starting.
-            std::thread([state = state_, then = std::move(then)] {
-                state->busy.store(true);
-                if (run(*state) && then) then();
-                state->busy.store(false);
-                state->busy.notify_all();
-            }).detach();
-        } catch (const std::system_error&) {  // no thread to be had: the first get() does the work
-        }
+        // Busy from before it claims the work until after `then`: a job going away waits for that,
+        // and not for a worker that has not got round to it. One that comes to it after the job
+        // is gone finds the work claimed and leaves it. Where no worker can be had, the first
+        // get() does the work.
+        hand_to_worker([state = state_, then = std::move(then)] {
+            state->busy.store(true);
+            if (run(*state) && then) then();
+            state->busy.store(false);
+            state->busy.notify_all();
+        });
     }
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;

@@ -181,8 +181,9 @@ struct RaceBuild {
     platform::Scene* scene;
 
     // Filled in by the stages, in order.
-    std::optional<TrackData> track;
-    std::shared_ptr<const TrackPath> path;  // shared with the drawn meshes, made when first drawn
+    // Both shared with what is made when first asked for: the drawn meshes and the ground's heights.
+    std::shared_ptr<const TrackData> track;
+    std::shared_ptr<const TrackPath> path;
     std::shared_ptr<const platform::TriangleMesh> road_mesh;
     SceneObject* road = nullptr;
     SceneObject* streets = nullptr;
@@ -239,7 +240,7 @@ struct RaceBuild {
     bool two_players() const { return info.two_players; }
 
     void load_track() {
-        track = scenes::load_track(track_directory() / (info.track + ".json"));
+        track = std::make_shared<const TrackData>(scenes::load_track(track_directory() / (info.track + ".json")));
         auto made = std::make_shared<TrackPath>(*track);
         made->check_placements(*track);
         path = std::move(made);
@@ -268,8 +269,9 @@ struct RaceBuild {
     // worker works out its heights first. dress_track puts the drawn meshes on at the end. The
     // road, the streets and the ground all count as "track" for the flip guard.
     void build_track_shapes() {
-        // Reads the track and its path, which stay as they are.
-        ground_shape = platform::StaticMeshShape::start([this] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
+        // Keeps the track and its path: the heights may be worked out after this build is gone.
+        ground_shape = platform::StaticMeshShape::start(
+            [track = track, path = path] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
         SceneObject& root = scene->add_object("Track");
         road_mesh = shared(make_road_mesh(*path, track->road_width));
         road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
@@ -316,7 +318,9 @@ struct RaceBuild {
         if (!barrier_blocks.empty()) l.barriers = barrier_mesh(barrier_blocks);
         l.hills = hills_mesh(*track, path);
         for (const SceneryItem& item : track->scenery) l.scenery.push_back(scenery_mesh(item));
-        l.ground = ground_surface_mesh(*track, ground_shape->mesh());  // last: the ground's heights come first
+        // The ground's triangles are asked for only when drawn: a headless build never waits for
+        // their heights. The last made, as they come last from their worker.
+        l.ground = ground_surface_mesh(*track, [shape = ground_shape] { return shape->mesh(); });
         if (made) {
             for (const auto* mesh : {&l.road, &l.markings, &l.streets, &l.barriers, &l.hills, &l.ground})
                 if (*mesh) (*mesh)->vertices();

@@ -123,11 +123,12 @@ std::shared_ptr<const platform::Mesh> barrier_mesh(std::vector<BarrierBlock> blo
     });
 }
 
-std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track,
-                                                          std::shared_ptr<const platform::TriangleMesh> ground_mesh) {
+std::shared_ptr<const platform::Mesh> ground_surface_mesh(
+    const TrackData& track, std::function<std::shared_ptr<const platform::TriangleMesh>()> ground_mesh) {
     const bool city = track.barrier_height <= 0.0f;
     return MeshBuilder::build_when_read("ground", [city, ground_mesh = std::move(ground_mesh)](MeshBuilder& b) {
-        const platform::TriangleMesh& ground = *ground_mesh;
+        const std::shared_ptr<const platform::TriangleMesh> triangles = ground_mesh();
+        const platform::TriangleMesh& ground = *triangles;
         b.reserve(ground.indices.size() / 3);
         // Two triangles a square; squares alternate shade like mown grass (or paving in the city).
         for (std::size_t i = 0; i + 2 < ground.indices.size(); i += 3) {

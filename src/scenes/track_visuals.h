@@ -4,6 +4,7 @@
 // data and path as the physical meshes, so what is seen is what is driven on. Visual only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +24,10 @@ std::shared_ptr<const platform::Mesh> road_surface_mesh(std::shared_ptr<const pl
 std::shared_ptr<const platform::Mesh> road_markings_mesh(std::shared_ptr<const TrackPath> path, float road_width);
 std::shared_ptr<const platform::Mesh> street_surface_mesh(std::vector<Street> streets);
 std::shared_ptr<const platform::Mesh> barrier_mesh(std::vector<BarrierBlock> blocks);
-std::shared_ptr<const platform::Mesh> ground_surface_mesh(const TrackData& track,
-                                                          std::shared_ptr<const platform::TriangleMesh> ground);
+// `ground` gives the ground's triangles, asked for only when the mesh is first read: they may
+// still be in the making meanwhile.
+std::shared_ptr<const platform::Mesh> ground_surface_mesh(
+    const TrackData& track, std::function<std::shared_ptr<const platform::TriangleMesh>()> ground);
 // Low hills in a ring beyond the ground sheet, so the world does not end at a cliff of sky.
 std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, std::shared_ptr<const TrackPath> path);
 

@@ -1,9 +1,12 @@
 // Jobs for worker threads: the result or the failure reaches get(), work no worker has begun is done
-// by whoever asks, and a job that goes away first waits for a worker at its work, never for one
-// that has not started.
+// by whoever asks, a job that goes away first waits for a worker at its work, never for one that
+// has not started, and the same few threads serve every job, even jobs handed out by jobs.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -67,6 +70,35 @@ TEST(Job, JobsDroppedAtOnceNeverRunTheirWorkLater) {
             EXPECT_EQ(cells[0], 1);
         }
     }
+}
+
+// More jobs than workers, each handing out a job of its own and waiting for it: all finish, and a
+// handful of threads did whatever the askers did not, the same ones round after round rather than
+// one started per job.
+TEST(Job, AFewThreadsServeEveryJobEvenJobsHandedOutByJobs) {
+    const std::thread::id asker = std::this_thread::get_id();
+    std::mutex mutex;
+    std::set<std::thread::id> workers;
+    const auto note = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (std::this_thread::get_id() != asker) workers.insert(std::this_thread::get_id());
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> finished = 0;
+        std::vector<std::unique_ptr<Job<void>>> jobs;
+        for (int i = 0; i < 12; ++i)
+            jobs.push_back(std::make_unique<Job<void>>([&] {
+                note();
+                Job<int> inner([&] {
+                    note();
+                    return 7;
+                });
+                if (inner.get() == 7) ++finished;
+            }));
+        for (auto& job : jobs) job->get();
+        EXPECT_EQ(finished, 12);
+    }
+    EXPECT_LE(workers.size(), 3u);
 }
 
 }  // namespace
