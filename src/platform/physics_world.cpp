@@ -770,6 +770,8 @@ void PhysicsWorld::add_stepper(PhysicsStepper& stepper) { impl_->steppers.push_b
 
 void PhysicsWorld::remove_stepper(PhysicsStepper& stepper) { std::erase(impl_->steppers, &stepper); }
 
+const std::vector<PhysicsStepper*>& PhysicsWorld::steppers() const { return impl_->steppers; }
+
 void PhysicsWorld::step(float seconds) {
     sync();
     for (PhysicsStepper* stepper : impl_->steppers) stepper->pre_step(seconds);

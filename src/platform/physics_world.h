@@ -91,6 +91,7 @@ public:
     // Engine side: steppers run in the order added, once a step, after the sync.
     void add_stepper(PhysicsStepper& stepper);
     void remove_stepper(PhysicsStepper& stepper);
+    const std::vector<PhysicsStepper*>& steppers() const;
 
     // Engine side: components join and leave.
     void add(Collider& collider);

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -89,10 +90,14 @@ public:
     // The wheels of one body step together at the start of each physics step: all of them find
     // the ground before any pushes, so no wheel reads another's suspension kick as tyre slip.
     struct WheelSet;
+    // Every body's wheel set in one physics world, stepped as one.
+    struct WheelSets;
 
 private:
     friend struct WheelSet;
+    friend struct WheelSets;
     struct Contact;
+    struct Tyre;  // one wheel's tyre between the stages of working it out
     // What every wheel of a car reads of its body to aim: worked out once a step for all of them.
     struct CarPose {
         CarPose(const RigidBody& body, const btRigidBody& rb);
@@ -103,7 +108,13 @@ private:
     };
     void aim(Contact& contact, const CarPose& car) const;  // where this step's ray goes
     bool probe(Contact& contact, float dt);
-    void apply_tyre(Contact& contact, float dt);
+    // The tyre forces of a batch of grounded wheels, each on a body of its own that no other wheel
+    // of the batch stands on, worked out stage by stage across the whole batch (see Tyre).
+    static void apply_tyres(std::span<Tyre> tyres, float dt);
+    void read_tyre(Tyre& tyre, float dt);
+    float solve_tyre(const Tyre& tyre, float ground_limit);
+    void share_grip(Tyre& tyre, float dt) const;
+    void push_tyre(const Tyre& tyre, float dt);
     void spin_freely(float dt);
     float inertia() const;  // kg·m² about the axle
     void join_world();
