@@ -597,7 +597,8 @@ struct PhysicsWorld::Impl {
     // passes that test exactly when the tree walk would reach and pass it (a parent's box holds its
     // children's), so the objects tested, and their order, are the same. False, having done
     // nothing, when the ray lies outside the box or the broadphase changed since the gathering.
-    bool ray_test_gathered(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
+    bool ray_test_gathered(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
+                           btCollisionWorld::RayResultCallback& result) const {
         const RayCandidates& gathered = ray_candidates;
         if (gathered.epoch != broadphase_epoch) return false;
         for (int a = 0; a < 3; ++a)
@@ -618,12 +619,14 @@ struct PhysicsWorld::Impl {
         to_pose.setOrigin(to);
         const btVector3 no_box(0.0f, 0.0f, 0.0f);
         for (const btDbvtNode* leaf : gathered.leaves) {
+            auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+            // What the callback would turn down anyway, the car the rays start in, needs no box test.
+            if (object == skip) continue;
             const btVector3 bounds[2] = {leaf->volume.Mins() - no_box, leaf->volume.Maxs() - no_box};
             btScalar t = 1.0f;
             if (!btRayAabb2(from, inverse, signs, bounds, t, 0.0f, lambda_max)) continue;
             // Once a hit at the very start is found, Bullet's callback takes no more.
             if (result.m_closestHitFraction == btScalar(0.0f)) continue;
-            auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
             if (result.needsCollision(object->getBroadphaseHandle()))
                 btCollisionWorld::rayTestSingle(from_pose, to_pose, object, object->getCollisionShape(),
                                                 object->getWorldTransform(), result);
@@ -815,7 +818,7 @@ std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const
     callback.m_collisionFilterGroup = collision_group::Dynamic;
     callback.m_collisionFilterMask = mask;
     if (!impl_->bullet) return std::nullopt;
-    if (!impl_->ray_test_gathered(to_bt(from), to_bt(to), callback))
+    if (!impl_->ray_test_gathered(to_bt(from), to_bt(to), callback.skip, callback))
         impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
     if (!callback.hasHit()) return std::nullopt;
     RayHit hit;
