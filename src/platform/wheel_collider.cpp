@@ -115,7 +115,11 @@ struct WheelCollider::WheelSet {
             }
         }
         if (!wheels.empty()) world->prepare_rays(low, high);
-        for (std::size_t i = 0; i < wheels.size(); ++i) wheels[i]->probe(contacts[i], dt);
+        rays.resize(wheels.size());
+        hits.resize(wheels.size());
+        for (std::size_t i = 0; i < wheels.size(); ++i) rays[i] = {contacts[i].mount, contacts[i].mount - contacts[i].up * contacts[i].reach};
+        world->ray_cast(rays, hits, collision_group::Solid, body);
+        for (std::size_t i = 0; i < wheels.size(); ++i) wheels[i]->probe(contacts[i], hits[i], dt);
         // The order the tyres go in alternates each step, so no wheel is always the one that
         // sees the others' corrections, which would pull the car to one side.
         reversed = !reversed;
@@ -167,6 +171,8 @@ struct WheelCollider::WheelSet {
     PhysicsWorld* world;
     std::vector<WheelCollider*> wheels;
     std::vector<Contact> contacts;
+    std::vector<PhysicsWorld::Ray> rays;  // this step's, a wheel's each
+    std::vector<std::optional<RayHit>> hits;
     bool reversed = false;
 };
 
@@ -324,12 +330,9 @@ void WheelCollider::aim(Contact& c, const CarPose& car) const {
     c.reach = suspension_distance + std::max(radius, 1e-3f);
 }
 
-bool WheelCollider::probe(Contact& c, float dt) {
-    RigidBody& body = *set_->body;
-    const Vec3 mount = c.mount;
+bool WheelCollider::probe(Contact& c, const std::optional<RayHit>& ray, float dt) {
     const Quat rotation = c.rotation;
     const float reach = c.reach;
-    const std::optional<RayHit> ray = scene().physics().ray_cast(mount, mount - c.up * reach, collision_group::Solid, &body);
     if (!ray) {
         compression_ = last_compression_ = 0.0f;
         spin_freely(dt);

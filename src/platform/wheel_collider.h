@@ -22,6 +22,7 @@ namespace splitrace::platform {
 
 class Collider;
 class RigidBody;
+struct RayHit;
 
 struct WheelHit {
     Vec3 point{0.0f};               // where the tyre touches, world
@@ -107,7 +108,8 @@ private:
         Vec3 com;               // Bullet's centre of mass of this step
     };
     void aim(Contact& contact, const CarPose& car) const;  // where this step's ray goes
-    bool probe(Contact& contact, float dt);
+    // Takes what the ray found: the suspension's load and the tyre's axes, or a wheel in the air.
+    bool probe(Contact& contact, const std::optional<RayHit>& ray, float dt);
     // The tyre forces of a batch of grounded wheels, each on a body of its own that no other wheel
     // of the batch stands on, worked out stage by stage across the whole batch (see Tyre).
     static void apply_tyres(std::span<Tyre> tyres, float dt);
