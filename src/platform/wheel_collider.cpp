@@ -91,39 +91,44 @@ struct WheelCollider::WheelSet {
     WheelSet(RigidBody& b, std::shared_ptr<WheelSets> sets);
     ~WheelSet();
 
-    // Aims every wheel and finds the ground under it. False, with every wheel spinning freely,
-    // while the body is out of the world or kinematic.
-    bool find_ground(float dt) {
+    // Aims every wheel: where its ray starts and how far it reaches. False, with every wheel
+    // spinning freely, while the body is out of the world or kinematic.
+    bool aim(float dt) {
         btRigidBody* rb = body->native();
         if (!rb || body->is_kinematic) {
             for (WheelCollider* w : wheels) w->spin_freely(dt);
             return false;
         }
         contacts.resize(wheels.size());
-        // The wheels' rays lie close together: the broadphase is asked once for what lies round
-        // all of them.
-        Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+        rays.resize(wheels.size());
+        ray_low = Vec3(std::numeric_limits<float>::max());
+        ray_high = Vec3(std::numeric_limits<float>::lowest());
         const CarPose car(*body, *rb);
         for (std::size_t i = 0; i < wheels.size(); ++i) {
             Contact& c = contacts[i];
             c = Contact{};
             c.body = rb;
             wheels[i]->aim(c, car);
-            for (const Vec3 end : {c.mount, c.mount - c.up * c.reach}) {
-                low = glm::min(low, end);
-                high = glm::max(high, end);
+            rays[i] = {c.mount, c.mount - c.up * c.reach};
+            for (const Vec3 end : {rays[i].from, rays[i].to}) {
+                ray_low = glm::min(ray_low, end);
+                ray_high = glm::max(ray_high, end);
             }
         }
-        if (!wheels.empty()) world->prepare_rays(low, high);
-        rays.resize(wheels.size());
+        return true;
+    }
+
+    // Finds the ground under every wheel aimed.
+    void find_ground(float dt) {
+        // The wheels' rays lie close together: the broadphase is asked once for what lies round
+        // all of them.
+        if (!wheels.empty()) world->prepare_rays(ray_low, ray_high);
         hits.resize(wheels.size());
-        for (std::size_t i = 0; i < wheels.size(); ++i) rays[i] = {contacts[i].mount, contacts[i].mount - contacts[i].up * contacts[i].reach};
         world->ray_cast(rays, hits, collision_group::Solid, body);
         for (std::size_t i = 0; i < wheels.size(); ++i) wheels[i]->probe(contacts[i], hits[i], dt);
         // The order the tyres go in alternates each step, so no wheel is always the one that
         // sees the others' corrections, which would pull the car to one side.
         reversed = !reversed;
-        return true;
     }
 
     // A wheel on another body pushes that body, which its own wheels may read.
@@ -173,6 +178,7 @@ struct WheelCollider::WheelSet {
     std::vector<Contact> contacts;
     std::vector<PhysicsWorld::Ray> rays;  // this step's, a wheel's each
     std::vector<std::optional<RayHit>> hits;
+    Vec3 ray_low{0.0f}, ray_high{0.0f};  // the box round the rays
     bool reversed = false;
 };
 
@@ -199,9 +205,11 @@ struct WheelCollider::WheelSets : PhysicsStepper, std::enable_shared_from_this<W
         grounded.clear();
         bool on_bodies = false;
         std::size_t most_wheels = 0;
-        for (WheelSet* set : sets) {
-            if (!set->find_ground(dt)) continue;
-            grounded.push_back(set);
+        // Every car aimed before any ray: what the aims read of the cars lies far apart.
+        for (WheelSet* set : sets)
+            if (set->aim(dt)) grounded.push_back(set);
+        for (WheelSet* set : grounded) {
+            set->find_ground(dt);
             on_bodies = on_bodies || set->stands_on_body();
             most_wheels = std::max(most_wheels, set->wheels.size());
         }
