@@ -121,12 +121,9 @@ void StaticMeshShape::build_ray_index() {
 }
 
 const MeshRayIndex* StaticMeshShape::ray_index() {
-    // Asked for by every wheel's ray: once the jobs are done, the answer stays.
-    if (ray_index_settled_) return ray_index_ && ray_index_->usable() ? ray_index_.get() : nullptr;
     shape();
     if (index_job_) index_job_->get();
     if (!ray_index_tried_) build_ray_index();
-    ray_index_settled_ = true;
     return ray_index_ && ray_index_->usable() ? ray_index_.get() : nullptr;
 }
 

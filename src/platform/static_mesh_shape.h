@@ -57,7 +57,6 @@ private:
     std::unique_ptr<BulletSide> bullet_;
     std::unique_ptr<MeshRayIndex> ray_index_;
     bool ray_index_tried_ = false;  // written with ray_index_, by the index's maker
-    bool ray_index_settled_ = false;  // ray_index() has its answer: main thread only
     // The making of the ray index, the shape and the mesh, when a worker does them: a job each, so
     // that mesh() waits for the mesh only and shape() not for the index; the worker goes on from
     // one to the next. Last, in the reverse of that order: destroyed first, a worker done with

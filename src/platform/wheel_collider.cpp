@@ -223,6 +223,7 @@ struct WheelCollider::WheelSets : PhysicsStepper, std::enable_shared_from_this<W
                 set->push_suspension(dt);
             }
         } else {
+            // Each tyre reads its body as the car's tyres before it left it.
             for (std::size_t n = 0; n < most_wheels; ++n) {
                 tyres.clear();
                 for (WheelSet* set : grounded) set->add_tyre(tyres, n);
@@ -357,10 +358,8 @@ bool WheelCollider::probe(Contact& c, const std::optional<RayHit>& ray, float dt
     c.normal = ray->normal;
     c.ground_body = ray->collider ? ray->collider->attached_body() : nullptr;
 
-    // The tyre's axes on the ground plane. A wheel that does not steer points where a turn of no
-    // angle would, to the bit, without working the turn out.
-    Vec3 forward = steer_angle == 0.0f ? rotation * world_forward
-                                       : rotation * (glm::angleAxis(glm::radians(steer_angle), world_up) * world_forward);
+    // The tyre's axes on the ground plane.
+    Vec3 forward = rotation * (glm::angleAxis(glm::radians(steer_angle), world_up) * world_forward);
     forward -= c.normal * glm::dot(forward, c.normal);
     if (glm::length(forward) < 1e-4f) forward = rotation * world_forward;  // a wheel against a wall
     c.forward = glm::normalize(forward);
