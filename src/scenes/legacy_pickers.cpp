@@ -157,9 +157,10 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
         picker.*bots[i].pose = &bot;
     }
 
-    // A small picture of the bot in the top corner.
+    // A small picture of the bot in the right-hand corner, under the HUD's speed and pause and
+    // clear of the start hint, so it hides none of them.
     SceneObject& bot_camera = scene.add_object("BotCamera");
-    bot_camera.add<platform::Camera>().set_viewport({0.72f, 0.7f}, {0.98f, 0.97f}).depth = 1;
+    bot_camera.add<platform::Camera>().set_viewport({0.78f, 0.56f}, {0.98f, 0.86f}).depth = 1;
     auto& bot_motor = bot_camera.add<CameraMotor1>();
     bot_motor.offset = chase_offset;
     picker.CameraMotorBot = &bot_motor;
