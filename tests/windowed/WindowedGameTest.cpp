@@ -228,8 +228,8 @@ TEST_F(WindowedGameTest, FingersOnTheCitysCarPickersPickTheCars) {
                       tap("P1CamarosButton") + R"({"expect": {"active": {"WhichCarPanel": false, "CamaroPanel": true}}},)" +
                       tap("P2ToonCarsButton") + R"({"expect": {"active": {"WhichCarPanelP2": false, "ToonShaderCarsPanelP2": true}}},)" +
                       tap("P1BlueButton") + R"({"expect": {"time_scale": 0, "active": {"P1carblue": true, "P1ReadyText": true}}},)" +
-                      // The upper part of "Older cars shop" (x 0.6, y 0.525 of the tall 180x320 window),
-                      // inside player 1's turned half: the full-screen canvas's button, upright, takes it.
+                      // Player 1's own "Older cars shop", in their turned half along the middle of the tall
+                      // 180x320 window: the tap is turned back with that half's canvas before it meets it.
                       tap("[108, 152]") + R"({"expect": {"active": {"OldShopPanel": true}}},)" + tap("OldShopBackButton") +
                       R"({"expect": {"active": {"OldShopPanel": false}}},)" + tap("P2Car3Button") + R"(
         {"expect": {"time_scale": 1, "active": {"skinselectpanel": false, "P1carblue": true, "Car3P2": true}}}
