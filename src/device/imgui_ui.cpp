@@ -31,6 +31,8 @@ using platform::Vec2;
 
 constexpr float atlas_font_size = 48.0f;  // px; widgets scale it down, never up past this
 constexpr float min_text_size = 12.0f;
+constexpr ImU32 panel_backdrop = IM_COL32(14, 20, 36, 232);  // dark blue, the scene beneath a shade
+constexpr float panel_rounding = 14.0f;                       // px
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 
@@ -167,7 +169,8 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     // Event driven, so pushed events drive it as real ones do; a press shorter than a frame counts.
     // An advert covers every canvas, upright: then none of them takes the pointer.
     auto* ads = engine_.service<platform::AdService>();
-    const PointerTarget target = ads && ads->showing().advert ? PointerTarget{-1, pointer_} : pointer_target(frame, pointer_);
+    const PointerTarget target = ads && ads->showing().advert ? PointerTarget{-1, AdvertCard::laid_out_pointer(frame, pointer_)}
+                                                              : pointer_target(frame, pointer_);
     io.MousePos = interactive ? im(target.at) : ImVec2(-FLT_MAX, -FLT_MAX);
     // ImGui finds the window under the pointer as the frame starts, from the flags the windows hold
     // then, so they are set here (each canvas keeps its window by its place in the frame) and not
@@ -207,6 +210,9 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
             auto* widget = const_cast<platform::Widget*>(const_widget);
             const Box box = widget_box(upright, *widget, frame.screen_size);
             if (!drawn(box)) continue;
+            // A panel that takes the presses over it is opaque to the player too: its backdrop keeps
+            // what it holds readable over the race.
+            if (widget->blocks_presses) list.AddRectFilled(box.min, box.max, panel_backdrop, panel_rounding);
             const platform::TouchControl* touch = widget->object().get<platform::TouchControl>();
             ImGui::PushID(widget);
             ImGui::SetCursorScreenPos(box.min);
@@ -286,9 +292,9 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     // behind every other window. ImGui puts each new window of these flags at the back instead, so
     // the first canvas it ever saw would stay in front of the rest.
     for (auto it = canvas_windows_.rbegin(); it != canvas_windows_.rend(); ++it) ImGui::BringWindowToDisplayBack(*it);
-    // An advert covers the whole screen, over both halves, upright.
+    // An advert covers the whole screen, over both halves: for two players, each half its way up.
     if (ads) {
-        if (advert_card_.draw(*ads, frame.screen_size.x, frame.screen_size.y))
+        if (advert_card_.draw(*ads, frame))
             presses_.push_back([ads] { ads->close_showing(); });
     }
     if (inspector_) {

@@ -157,9 +157,10 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
         picker.*bots[i].pose = &bot;
     }
 
-    // A small picture of the bot in the top corner.
+    // A small picture of the bot in the right-hand corner, under the HUD's speed and pause and
+    // clear of the start hint, so it hides none of them.
     SceneObject& bot_camera = scene.add_object("BotCamera");
-    bot_camera.add<platform::Camera>().set_viewport({0.72f, 0.7f}, {0.98f, 0.97f}).depth = 1;
+    bot_camera.add<platform::Camera>().set_viewport({0.78f, 0.56f}, {0.98f, 0.86f}).depth = 1;
     auto& bot_motor = bot_camera.add<CameraMotor1>();
     bot_motor.offset = chase_offset;
     picker.CameraMotorBot = &bot_motor;
@@ -215,7 +216,7 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
     picker.ToonShaderCarsPanel = &toon;
     picker.Panel = &difficulty;
     picker.Panel2 = &car_page;
-    return {&group, nullptr};
+    return {&group, nullptr, &overlay};
 }
 
 // --- two players
@@ -237,8 +238,9 @@ PlayerPages add_player_pages(SceneObject& half, Controllerr& picker, const std::
     PlayerPages pages{};
     pages.buttons = &add_page(half, p + "But", true);
     pages.families = &add_page(*pages.buttons, second ? "WhichCarPanelP2" : "WhichCarPanel", true);
+    // Under the half's top strip, which holds the way into the older shop.
     add_label(*pages.families, p + "WhichCarTitle", std::string(second ? "Player 2" : "Player 1") + ": choose a car",
-              area.at({0.1f, 0.88f}), area.at({0.9f, 0.96f}));
+              area.at({0.1f, 0.8f}), area.at({0.9f, 0.88f}));
     add_buttons(*pages.families, picker,
                 {{p + "CamarosButton", "Camaros", second ? "CamaroPanelSelectedP2" : "CamaroPanelSelected"},
                  {p + "BugattiAndMustangButton", "Bugatti & Mustang",
@@ -383,18 +385,18 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     picker.P1ReadyText->set_active(false);
     picker.P2ReadyText->set_active(false);
     picker.skinselectpanel = &overlay;
+    groups.overlay = &overlay;
     return groups;
 }
 
 // --- the older shop, over the picking overlay
 
-// Its panel covers the whole screen and takes every press meant for the overlay beneath while it is
-// open; `opener` is the overlay's button that opens it. The picker buttons of its four cars, for
-// either player, stay locked until CarUnlockManager sees the sale.
-void add_older_shop(platform::Scene& scene, platform::Button& opener, bool two_players) {
-    // The guard on the balance ticks first, and whether the shop is open or not.
-    scene.add_object("CoinLimit").add<economy::coinlimit>();
-    SceneObject& panel = scene.add_object("OldShopPanel");
+// Its panel covers `half` (a player's half for two, turned to face them), or with none the whole
+// screen, and takes every press meant for the overlay beneath it while it is open; `opener` is the
+// overlay's button that opens it. Two players each have their own, named alike (player 1's is found
+// first by name), both selling from the one balance.
+void add_older_shop(platform::Scene& scene, SceneObject* half, platform::Button& opener) {
+    SceneObject& panel = half ? half->add_child("OldShopPanel") : scene.add_object("OldShopPanel");
     auto& cover = panel.add<platform::Widget>();
     cover.set_rect({0.0f, 0.0f}, {1.0f, 1.0f});
     cover.blocks_presses = true;
@@ -429,7 +431,11 @@ void add_older_shop(platform::Scene& scene, platform::Button& opener, bool two_p
     back.set_on_click([&panel] { panel.set_active(false); });
     opener.set_on_click([&panel] { panel.set_active(true); });
     panel.set_active(false);
+}
 
+// The picker buttons of the older shop's four cars, for either player, stay locked until
+// CarUnlockManager sees the sale.
+void add_unlocks(platform::Scene& scene, bool two_players) {
     auto& unlock = scene.add_object("CarUnlockManager").add<economy::CarUnlockManager>();
     const auto button = [&scene](const char* name) {
         SceneObject* o = scene.find(name);
@@ -456,13 +462,21 @@ void add_older_shop(platform::Scene& scene, platform::Button& opener, bool two_p
 
 LegacyPickerCars add_legacy_pickers(platform::Scene& scene, const LegacyPickerSetup& setup) {
     const LegacyPickerCars cars = setup.two_players ? add_two_players(scene, setup) : add_one_player(scene, setup);
-    // The overlay's way into the older shop: on the car families' page for one player, between the
-    // two halves for two.
-    SceneObject& overlay = *scene.find(setup.two_players ? "skinselectpanel" : "SkinSelectionPanel");
-    platform::Button& opener = setup.two_players
-                                   ? add_button(overlay, "OldShopButton", "Older cars shop", {0.35f, 0.47f}, {0.65f, 0.53f})
-                                   : add_button(*scene.find("WhichCar"), "OldShopButton", "Older cars shop", {0.05f, 0.28f}, {0.45f, 0.37f});
-    add_older_shop(scene, opener, setup.two_players);
+    // The guard on the balance ticks first, and whether a shop is open or not.
+    scene.add_object("CoinLimit").add<economy::coinlimit>();
+    if (setup.two_players) {
+        // The way into the older shop sits in each player's half, in the strip along the middle of
+        // the phone, shown for as long as the overlay is, and opens that player's shop in their half.
+        for (const char* half : {"skinselectpanel/P1Half", "skinselectpanel/P2Half"}) {
+            SceneObject* canvas = scene.find(half);
+            add_older_shop(scene, canvas, add_button(*canvas, "OldShopButton", "Older cars shop", {0.3f, 0.9f}, {0.7f, 0.98f}));
+        }
+    } else {
+        // On the car families' page; its panel covers the whole screen.
+        add_older_shop(scene, nullptr,
+                       add_button(*scene.find("WhichCar"), "OldShopButton", "Older cars shop", {0.05f, 0.28f}, {0.45f, 0.37f}));
+    }
+    add_unlocks(scene, setup.two_players);
     return cars;
 }
 

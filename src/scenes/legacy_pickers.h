@@ -31,11 +31,13 @@ struct LegacyPickerSetup {
 struct LegacyPickerCars {
     platform::SceneObject* player1 = nullptr;  // root holding player 1's cars
     platform::SceneObject* player2 = nullptr;  // player 2's, or null for one player
+    platform::SceneObject* overlay = nullptr;  // the picking overlay, shown until everyone has chosen
 };
 
 // One player: CarSelectP1 with its overlay, 12 cars and the three bot cars. Two players:
-// Controllerr with both players' pages and 20 cars each. The returned roots hold each seat's cars,
-// for the seat's nitro button to find the chosen one.
+// Controllerr with both players' pages and 20 cars each, each player's half with its own way into
+// the older shop, facing them. The returned roots hold each seat's cars, for the seat's nitro button
+// to find the chosen one.
 LegacyPickerCars add_legacy_pickers(platform::Scene& scene, const LegacyPickerSetup& setup);
 
 }  // namespace splitrace::scenes

@@ -205,6 +205,7 @@ struct RaceBuild {
     SceneObject* p2won = nullptr;
     SceneObject* p1_out = nullptr;  // shown when player 2 is disqualified
     SceneObject* p2_out = nullptr;
+    SceneObject* gate_hint = nullptr;  // player 1's, or the one player's
     SeatUi seats[2];
     platform::Canvas* screen_canvas = nullptr;
     race::ActiveFollower* result_hides_driving = nullptr;
@@ -515,8 +516,28 @@ struct RaceBuild {
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
+    }
 
-        ui.pause_panel = &widget(*ui.root, player + "PausePanel", r(0.25f, 0.2f, 0.75f, 0.8f));
+    // A seat's pause and options panels, over everything the race shows in its half before them
+    // (the count, the hint, the offer), each on a backdrop that takes the presses over it.
+    void build_seat_panels(int seat) {
+        SeatUi& ui = seats[seat];
+        const std::string p = seat == 0 ? "P1" : "P2";
+        const std::string player = seat == 0 ? "Player1" : "Player2";
+        auto r = [](float x0, float y0, float x1, float y1) { return std::pair(Vec2(x0, y0), Vec2(x1, y1)); };
+        auto panel = [&](std::string name) -> SceneObject& {
+            auto& w = add_widget(*ui.root, std::move(name), Vec2(0.25f, 0.24f), Vec2(0.75f, 0.82f));
+            w.blocks_presses = true;
+            return w.object();
+        };
+        auto button = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
+            return &add_button(parent, std::move(name), std::move(text), rect.first, rect.second);
+        };
+        auto label = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
+            return &add_label(parent, std::move(name), std::move(text), rect.first, rect.second);
+        };
+
+        ui.pause_panel = &panel(player + "PausePanel");
         label(*ui.pause_panel, p + "PauseTitle", "Paused", r(0.3f, 0.7f, 0.7f, 0.78f));
         ui.resume = button(*ui.pause_panel, p + "ResumeButton", "Resume", r(0.3f, 0.58f, 0.7f, 0.66f));
         ui.restart = button(*ui.pause_panel, p + "RestartButton", "Restart", r(0.3f, 0.48f, 0.7f, 0.56f));
@@ -524,7 +545,7 @@ struct RaceBuild {
         ui.menu = button(*ui.pause_panel, p + "MenuButton", "Menu", r(0.3f, 0.28f, 0.7f, 0.36f));
         ui.pause_panel->set_active(false);
 
-        ui.options_panel = &widget(*ui.root, player + "OptionsPanel", r(0.25f, 0.2f, 0.75f, 0.8f));
+        ui.options_panel = &panel(player + "OptionsPanel");
         label(*ui.options_panel, p + "OptionsTitle", "Options", r(0.3f, 0.7f, 0.7f, 0.78f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
         music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
@@ -535,13 +556,16 @@ struct RaceBuild {
 
     SceneObject& build_result_panel(SceneObject& canvas, std::string name, std::string prefix, std::string text,
                                     bool advert_first) {
-        SceneObject& panel = add_widget(canvas, std::move(name), {0.2f, 0.2f}, {0.8f, 0.8f}).object();
+        // On a backdrop that keeps its text readable over the race and takes the presses over it.
+        auto& backdrop = add_widget(canvas, std::move(name), {0.15f, 0.2f}, {0.85f, 0.8f});
+        backdrop.blocks_presses = true;
+        SceneObject& panel = backdrop.object();
         // Glides up into place each time it is shown, from below the screen.
         panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
         panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
-        add_label(panel, prefix + "Title", std::move(text), {0.3f, 0.6f}, {0.7f, 0.7f});
-        auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.25f, 0.35f}, {0.45f, 0.45f});
-        auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.55f, 0.35f}, {0.75f, 0.45f});
+        add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.62f}, {0.8f, 0.74f});
+        auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
+        auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {
             // A finished race: the leave buttons give the race-end interstitial one more chance if
             // it loaded late, and leave at once when it is used up or never came.
@@ -563,7 +587,7 @@ struct RaceBuild {
     void add_next_track_button(SceneObject& panel, const std::string& prefix) {
         const std::string next = next_track(info.name);
         if (next.empty()) return;
-        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.22f}, {0.65f, 0.32f});
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.26f}, {0.65f, 0.36f});
         SceneObject& holder = panel.add_child(prefix + "NextTrack");
         auto& loader = holder.add<state::NextTrack>();
         platform::Engine* game = &engine;
@@ -589,9 +613,11 @@ struct RaceBuild {
 
         // Two players sit across the phone from each other, so what the race shows them both goes
         // into each half, the right way up for its player: player 1's half holds what the race's
-        // components show and hide, player 2's a copy that follows it in and out of view.
+        // components show and hide, player 2's a copy that follows it in and out of view. One
+        // player has it all on their one canvas. Either way it goes with the seat's HUD, which the
+        // city's car pickers take away while they stand.
         const bool two = two_players();
-        SceneObject& originals = two ? *seats[0].root : canvas;
+        SceneObject& originals = *seats[0].root;
         SceneObject& count = build_countdown(originals);
         countdown->CountText = &count;
         countdown->countdownText = count.find("CountdownLabel")->get<platform::TextLabel>();
@@ -617,7 +643,15 @@ struct RaceBuild {
         nitro_ad.adButton = &offer;
         nitro_ad.Player1NitroButton = seats[0].nitro;
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
+        // How a lap is counted, shown until the first car is through gate 1 (build_hazards).
+        const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
+        gate_hint = two ? &add_label(originals, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object()
+                        : &add_label(originals, "GateHint", how, {0.2f, 0.72f}, {0.8f, 0.78f}).object();
+        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object());
 
+        // The panels come last, so each is drawn over what the race shows before it.
+        build_seat_panels(0);
+        if (two) build_seat_panels(1);
         const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
             SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
             if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
@@ -686,15 +720,11 @@ struct RaceBuild {
         for (int g = 0; g < 4; ++g)
             add_position_check(positions, "PositionCheck " + std::to_string(g + 1),
                                track->gates[g] * path->length() + past_gate);
-        // How a lap is counted, shown until the first car is through gate 1; in each half for two.
-        const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
-        SceneObject& hint = two_players() ? add_label(*seats[0].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object()
-                                          : add_label(*scene->find("RaceUI"), "GateHint", how, {0.2f, 0.72f}, {0.8f, 0.78f}).object();
-        if (two_players()) follow(hint, add_label(*seats[1].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object());
+        // The start hint goes once the first car is through gate 1.
         add_volume(root, "GateHintOff", "", path->at_fraction(track->gates[0]), Vec3(track->road_width + 2.0f, gate_height, gate_depth),
                    Vec3(0.0f, gate_height / 2 - 1.0f, 0.0f))
             .add<race::DisablePlane>()
-            .plane = &hint;
+            .plane = gate_hint;
         int n = 0;
         for (const Hazard& h : track->hazards) {
             const std::string id = std::to_string(n++);
@@ -734,6 +764,15 @@ struct RaceBuild {
         const LegacyPickerCars cars = add_legacy_pickers(*scene, setup);
         holders[0] = cars.player1;
         holders[1] = cars.player2;
+        // While the players pick, the game stands frozen behind the overlay and nothing of the race
+        // can be used: the HUD, the count and the hint would only stand over the pickers, a pause
+        // and resume would run the game behind them, and the nitro offer belongs to the start,
+        // which comes once the overlay goes.
+        auto& picking_hides = scene->find("RaceUI")->add<race::ActiveFollower>();
+        picking_hides.Leaders = {cars.overlay};
+        picking_hides.Inverted = true;
+        for (const SeatUi& seat : seats)
+            if (seat.root) picking_hides.Followers.push_back(seat.root);
     }
 
     void build_seat(int seat) {
@@ -836,9 +875,11 @@ struct RaceBuild {
 
         if (two_players()) return;
         // The chase: run into the getaway car parked at a crossing across town.
-        SceneObject& canvas = *scene->find("RaceUI");
+        SceneObject& canvas = *seats[0].root;
         SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
-        SceneObject& win = add_widget(canvas, "CatchWinPanel", {0.2f, 0.2f}, {0.8f, 0.8f}).object();
+        auto& backdrop = add_widget(canvas, "CatchWinPanel", {0.2f, 0.28f}, {0.8f, 0.76f});
+        backdrop.blocks_presses = true;
+        SceneObject& win = backdrop.object();
         add_label(win, "CatchWinTitle", "Caught it!", {0.3f, 0.6f}, {0.7f, 0.7f});
         auto& leave = win.add<race::FinishPanel>();
         platform::bind_button(add_button(win, "CatchWinRestartButton", "Again", {0.25f, 0.35f}, {0.45f, 0.45f}), leave,

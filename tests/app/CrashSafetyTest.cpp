@@ -195,10 +195,9 @@ void kill_again_and_again(const fs::path& program, Lane& lane, std::atomic<int>&
 }
 
 TEST(CrashSafety, KilledAtRandomMomentsTheStoreHoldsWhatWasAcknowledged) {
-    const char* dir = std::getenv("SPLITRACE_TEST_BINARY_DIR");
-    ASSERT_NE(dir, nullptr) << "run through CTest, which says where the game is built";
-    const fs::path program = fs::path(dir) / "splitrace";
-    const fs::path work = fs::temp_directory_path() / ("splitrace-crash-test-" + std::to_string(::getpid()));
+    const fs::path program = splitrace::testing::built_game();
+    ASSERT_FALSE(program.empty());
+    const fs::path work = splitrace::testing::temp_path_for_test("crash-test");
     fs::remove_all(work);
     const int kills = std::getenv("SPLITRACE_CRASH_KILLS") ? std::atoi(std::getenv("SPLITRACE_CRASH_KILLS")) : 100;
     const unsigned seed = std::random_device{}();

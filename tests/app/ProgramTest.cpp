@@ -2,15 +2,10 @@
 // scripts that pass, fail or cannot run, repeatable output, and a clean stop on a signal.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/game_process.h"
@@ -25,57 +20,16 @@ using splitrace::testing::read_file;
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public splitrace::testing::GameProcessTest {
 protected:
-    struct Run {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    ProgramTest() : GameProcessTest("program-test") {}
 
-    void SetUp() override {
-        const char* dir = std::getenv("SPLITRACE_TEST_BINARY_DIR");
-        ASSERT_NE(dir, nullptr) << "run through CTest, which says where the game is built";
-        program_ = fs::path(dir) / "splitrace";
-        ASSERT_TRUE(fs::exists(program_)) << program_ << " is not built";
-        work_ = fs::temp_directory_path() /
-                ("splitrace-program-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-    }
-    void TearDown() override { fs::remove_all(work_); }
-
-    fs::path write(const std::string& name, const std::string& content) {
-        std::ofstream(work_ / name) << content;
-        return work_ / name;
-    }
-    std::string data_dir() const { return (work_ / "data").string(); }
-
-    // Starts the game with its output in files; the caller waits for it.
-    pid_t start(const std::vector<std::string>& args) {
-        const pid_t pid = splitrace::testing::spawn_game(program_, args, work_ / "out", work_ / "err");
-        EXPECT_GE(pid, 0);
-        return pid;
-    }
-    Run finish(pid_t pid) {
-        Run run;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.out = read_file(work_ / "out");
-        run.err = read_file(work_ / "err");
-        return run;
-    }
-    Run run(const std::vector<std::string>& args) { return finish(start(args)); }
+    // Runs the script headless on the store in data_dir(), kept from the test's earlier runs.
     Run run_script(const std::string& script, std::vector<std::string> more = {}) {
         std::vector<std::string> args{"--headless", "--data-dir", data_dir(), "--script", write("script.json", script).string()};
         args.insert(args.end(), more.begin(), more.end());
         return run(args);
     }
-
-    fs::path program_;
-    fs::path work_;
 };
 
 TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
@@ -139,13 +93,13 @@ TEST_F(ProgramTest, RunsItsFramesAndWithNoDisplaySaysSoAndRunsHeadless) {
 // OpenGL, X, Wayland, ImGui or the sound servers' libraries, which once cost it 5 MiB and
 // milliseconds of every start.
 TEST_F(ProgramTest, AHeadlessRunMapsNoneOfTheWindowsLibraries) {
-    const pid_t pid = start({"--headless", "--data-dir", data_dir()});
+    const Started game = start({"--headless", "--data-dir", data_dir()});
     // The store is opened in main, after the loader has mapped everything the binary needs.
     const fs::path store = platform::settings_file(data_dir());
     for (int i = 0; i < 1000 && !fs::exists(store); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string maps = read_file("/proc/" + std::to_string(pid) + "/maps");
-    kill(pid, SIGTERM);
-    const Run r = finish(pid);
+    const std::string maps = read_file("/proc/" + std::to_string(game.pid) + "/maps");
+    kill(game.pid, SIGTERM);
+    const Run r = finish(game);
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_NE(maps.find(fs::canonical(program_).string()), std::string::npos) << "not the game's own map:\n" << maps;
     for (const char* library : {"splitrace-window", "libSDL2", "libGL", "libEGL", "libepoxy", "libX11", "libxcb",
@@ -295,12 +249,12 @@ TEST_F(ProgramTest, ASignalStopsAScriptBetweenStepsThatPlayNoFrames) {
     std::string script = R"({"steps": [)";
     for (int i = 0; i < 200000; ++i) script += (i ? "," : "") + std::string(R"({"keys": {"Coins": )") + std::to_string(i) + "}}";
     script += "]}";
-    const pid_t pid = start({"--headless", "--data-dir", data_dir(), "--script", write("keys.json", script).string()});
+    const Started game = start({"--headless", "--data-dir", data_dir(), "--script", write("keys.json", script).string()});
     // Signalled once the steps are under way.
-    for (int i = 0; i < 1000 && read_file(work_ / "out").find("[1] ") == std::string::npos; ++i)
+    for (int i = 0; i < 1000 && read_file(game.out).find("[1] ") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(pid, SIGTERM);
-    const Run r = finish(pid);
+    kill(game.pid, SIGTERM);
+    const Run r = finish(game);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.out.find(": FAILED: the run was interrupted\n"), std::string::npos)
         << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
@@ -311,10 +265,10 @@ TEST_F(ProgramTest, ASignalStopsAScriptBetweenStepsThatPlayNoFrames) {
 TEST_F(ProgramTest, ASignalStopsTheGameCleanlyAtTheEndOfAFrame) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        const pid_t pid = start({"--headless", "--data-dir", data_dir()});
+        const Started game = start({"--headless", "--data-dir", data_dir()});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, signal);
-        const Run r = finish(pid);
+        kill(game.pid, signal);
+        const Run r = finish(game);
         EXPECT_EQ(r.status, 0) << r.err;
     }
 }

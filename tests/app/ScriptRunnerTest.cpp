@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
+#include "app/game_process.h"
 #include "app/script_runner.h"
 #include "platform/button.h"
 #include "support/headless_scene.h"
@@ -17,9 +17,8 @@ class ScriptRunnerTest : public ::testing::Test {
 protected:
     // Runs the steps against `game`; the status, with the printed lines in `out`.
     int run(const std::string& steps) {
-        const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                           ("splitrace-runner-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+        std::filesystem::path file = testing::temp_path_for_test("runner");
+        file += ".json";
         std::ofstream(file) << R"({"steps": )" << steps << "}";
         const LoadedScript loaded = load_script(file);
         std::filesystem::remove(file);

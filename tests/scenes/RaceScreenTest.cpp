@@ -4,6 +4,7 @@
 // at once, through the same turn. The whole game, headless, as a player would meet it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -407,6 +408,132 @@ TEST(RaceScreen, AResultHidesTheDrivingControlsAndAFingerOnThePanelHoldsNoneOfTh
         EXPECT_FALSE(race.find("Player1PausePanel").active_self());
         for (std::size_t i = 0; i < spots.size(); ++i) raw.touch_up(int(i) + 1, spots[i]);
         race.run(0.1f);
+    }
+}
+
+// A result, pause or options panel is an opaque panel: drawn on a backdrop (the windowed build
+// draws one under every widget that takes the presses over it), after the count, the track's title,
+// the gate hint and the nitro offer of its half, so none of them stands over it, and taking the
+// offer's presses while it is up.
+TEST(RaceScreen, PanelsStandOnTheirBackdropOverTheCountTheHintAndTheOffer) {
+    struct Case {
+        const char* scene;
+        const char* seat;  // where the panels and what they lie over stand
+        std::vector<std::string> panels;
+    };
+    const std::vector<std::string> results = {"P1WonPanel", "P2WonPanel", "P1OutPanel", "P2OutPanel"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), results.begin(), results.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"Track1", "RaceUI/Player1UI/", with({"Player1PausePanel", "Player1OptionsPanel"})},
+        {"Track1", "RaceUI/Player2UI/", with({"Player2PausePanel", "Player2OptionsPanel"})},
+        {"Track1P1", "RaceUI/Player1UI/", with({"Player1PausePanel", "Player1OptionsPanel"})},
+    };
+    for (const Case& c : cases) {
+        Race race(c.scene);
+        const auto widget = [&](const std::string& name) { return race.find(c.seat + name).get<platform::Widget>(); };
+        const auto& offer = *race.find(c.seat + std::string("RewardedAdButton")).get<platform::Button>();
+        for (const std::string& name : c.panels) {
+            SCOPED_TRACE(std::string(c.scene) + " " + c.seat + name);
+            const platform::Widget* panel = widget(name);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(panel->blocks_presses);
+            EXPECT_EQ(offer.covered_by(), nullptr) << "nothing over the offer before";
+            // Player 2's copy of a result follows player 1's panel in and out of view.
+            const bool copy = std::string_view(c.seat) == "RaceUI/Player2UI/" &&
+                              std::find(results.begin(), results.end(), name) != results.end();
+            SceneObject& shown = copy ? race.find("RaceUI/Player1UI/" + name) : panel->object();
+            shown.set_active(true);
+            race.engine.run_frame(0.02f);
+            const platform::CanvasView* view = platform::find_canvas_view(race.frame(), *panel);
+            ASSERT_NE(view, nullptr);
+            const auto at = [&](const platform::Widget* w) {
+                return std::find(view->widgets.begin(), view->widgets.end(), w) - view->widgets.begin();
+            };
+            for (const char* beneath : {"CountText/CountdownLabel", "CountText/TrackTitle", "GateHint", "RewardedAdButton"}) {
+                ASSERT_NE(at(widget(beneath)), std::ptrdiff_t(view->widgets.size())) << beneath << " is drawn";
+                EXPECT_LT(at(widget(beneath)), at(panel)) << beneath;
+            }
+            EXPECT_EQ(offer.covered_by(), panel) << "the offer cannot be pressed through the panel";
+            shown.set_active(false);
+            race.engine.run_frame(0.02f);
+        }
+    }
+}
+
+// While the city's car pickers stand, the game is frozen behind them and nothing of the race is
+// drawn or can be pressed: only the pickers and their older shop. Each of two players has the way
+// into the shop and the shop itself in their own half, turned with it; once everyone has chosen,
+// the race's HUD is back.
+TEST(RaceScreen, TheCitysPickersStandAloneEachHalfWithItsOwnOlderShop) {
+    struct Case {
+        const char* scene;
+        const char* overlay;
+        std::vector<const char*> picks;
+    };
+    const Case cases[] = {
+        {"FreePlayCity", "skinselectpanel", {"P1CamarosButton", "P1RedButton", "P2ToonCarsButton", "P2Car3Button"}},
+        {"FreePlayCity 1", "SkinSelectionPanel", {"CamarosButton", "RedButton", "MediumButton"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Race race(c.scene);
+        race.run(0.1f);
+        SceneObject& overlay = race.find(c.overlay);
+        const auto drawn_outside_the_pickers = [&] {
+            std::vector<std::string> outside;
+            for (const platform::CanvasView& view : race.frame().canvases)
+                for (const platform::Widget* w : view.widgets) {
+                    const SceneObject* o = &w->object();
+                    while (o && o != &overlay && o->name() != "OldShopPanel") o = o->parent();
+                    if (!o) outside.push_back(w->object().path());
+                }
+            return outside;
+        };
+        EXPECT_EQ(drawn_outside_the_pickers(), std::vector<std::string>{});
+        for (const char* gone : {"P1PauseButton", "RewardedAdButton", "CountText", "GateHint", "P1LapLabel", "P1SpeedLabel"})
+            EXPECT_FALSE(race.find(gone).active_in_hierarchy()) << gone;
+
+        if (std::string_view(c.scene) == "FreePlayCity") {
+            const struct {
+                std::string half, other;
+                CanvasRotation turn;
+            } halves[] = {{"skinselectpanel/P1Half", "skinselectpanel/P2Half", CanvasRotation::UpsideDown},
+                          {"skinselectpanel/P2Half", "skinselectpanel/P1Half", CanvasRotation::Upright}};
+            for (const auto& h : halves) {
+                SCOPED_TRACE(h.half);
+                const platform::Canvas* canvas = race.find(h.half).get<platform::Canvas>();
+                auto& opener = *race.find(h.half + "/OldShopButton").get<platform::Button>();
+                SceneObject& shop = race.find(h.half + "/OldShopPanel");
+                auto& back = *race.find(h.half + "/OldShopPanel/OldShopBackButton").get<platform::Button>();
+                ASSERT_TRUE(opener.press());
+                race.engine.run_frame(0.02f);
+                ASSERT_TRUE(shop.active_in_hierarchy());
+                const std::vector<const platform::Widget*> on_the_half = {&opener, shop.get<platform::Widget>(), &back};
+                for (const platform::Widget* w : on_the_half) {
+                    const platform::CanvasView* view = platform::find_canvas_view(race.frame(), *w);
+                    ASSERT_NE(view, nullptr) << w->object().path();
+                    EXPECT_EQ(view->canvas, canvas) << w->object().path();
+                    EXPECT_EQ(view->transform.rotation, h.turn);
+                }
+                EXPECT_NE(opener.covered_by(), nullptr) << "the open shop covers its own way in";
+                EXPECT_FALSE(race.find(h.other + "/OldShopPanel").active_self()) << "the other player's shop stays shut";
+                ASSERT_TRUE(back.press());
+                race.engine.run_frame(0.02f);
+            }
+        }
+
+        for (const char* pick : c.picks) {
+            ASSERT_TRUE(race.find(pick).get<platform::Button>()->press()) << pick;
+            race.engine.run_frame(0.02f);
+        }
+        ASSERT_FALSE(overlay.active_self());
+        race.engine.run_frame(0.02f);
+        for (const char* back : {"P1PauseButton", "RewardedAdButton", "CountText", "GateHint", "P1LapLabel", "P1SpeedLabel"})
+            EXPECT_TRUE(race.find(back).active_in_hierarchy()) << back;
+        EXPECT_NE(drawn_outside_the_pickers(), std::vector<std::string>{});
     }
 }
 

@@ -71,13 +71,13 @@ TEST_F(WindowedGameTest, UnderXvfbEachScreenIsDrawnAndDiffersFromTheOneBefore) {
     std::string text = read_file(source_ / "windowed" / "pictures.json");
     for (std::size_t at; (at = text.find("PICTURES")) != std::string::npos;) text.replace(at, 8, "WORK");
     const fs::path file = script("pictures.json", text);
-    std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1920x1920x24"};
+    std::vector<std::string> args{"-a", "-s", "-screen 0 1920x1920x24", program_.string()};
     // A window of a quarter of the usual pixels, which the software renderer fills four times as
     // fast: the layout follows the window, and the checks read the pictures in fractions of it.
     // The race-end advert lasts a second, not five: the picture is of its first frames.
     for (const std::string& a : game(file, "data", {"--no-vsync", "--window-size", "640x360", "--ad-seconds", "1"}))
         args.push_back(a);
-    const Run r = run(args, {"SDL_AUDIODRIVER=dummy"}, "pictures");
+    const Run r = finish(start_program("xvfb-run", args, {"SDL_AUDIODRIVER=dummy"}, "pictures"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find(" ms a frame (median), "), std::string::npos) << r.err;
 
@@ -118,11 +118,11 @@ TEST_F(WindowedGameTest, TheCommandLineTakesAPictureAfterSomeSecondsThenExits) {
     const fs::path picture = work_ / "menu.png";
     // The run that cannot write its picture (a file stands where its folder would) plays beside the
     // one that can, on a store of its own.
-    std::ofstream(work_ / "not-a-folder") << "a file\n";
-    const Started started = start({program_.string(), "--data-dir", (work_ / "data").string(), "--fresh", "--no-vsync",
-                                   "--screenshot", picture.string(), "--after", "1.5"},
+    write("not-a-folder", "a file\n");
+    const Started started = start({"--data-dir", data_dir(), "--fresh", "--no-vsync", "--screenshot", picture.string(),
+                                   "--after", "1.5"},
                                   offscreen(), "picture");
-    const Run bad = run({program_.string(), "--data-dir", (work_ / "bad-data").string(), "--no-vsync", "--screenshot",
+    const Run bad = run({"--data-dir", data_dir("bad-data"), "--no-vsync", "--screenshot",
                          (work_ / "not-a-folder" / "inside-a-file.png").string()},
                         offscreen(), "bad");
     const Run r = finish(started);
@@ -228,8 +228,8 @@ TEST_F(WindowedGameTest, FingersOnTheCitysCarPickersPickTheCars) {
                       tap("P1CamarosButton") + R"({"expect": {"active": {"WhichCarPanel": false, "CamaroPanel": true}}},)" +
                       tap("P2ToonCarsButton") + R"({"expect": {"active": {"WhichCarPanelP2": false, "ToonShaderCarsPanelP2": true}}},)" +
                       tap("P1BlueButton") + R"({"expect": {"time_scale": 0, "active": {"P1carblue": true, "P1ReadyText": true}}},)" +
-                      // The upper part of "Older cars shop" (x 0.6, y 0.525 of the tall 180x320 window),
-                      // inside player 1's turned half: the full-screen canvas's button, upright, takes it.
+                      // Player 1's own "Older cars shop", in their turned half along the middle of the tall
+                      // 180x320 window: the tap is turned back with that half's canvas before it meets it.
                       tap("[108, 152]") + R"({"expect": {"active": {"OldShopPanel": true}}},)" + tap("OldShopBackButton") +
                       R"({"expect": {"active": {"OldShopPanel": false}}},)" + tap("P2Car3Button") + R"(
         {"expect": {"time_scale": 1, "active": {"skinselectpanel": false, "P1carblue": true, "Car3P2": true}}}
