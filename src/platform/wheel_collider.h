@@ -2,9 +2,8 @@
 // rigid body. Each physics step it casts a ray down the car's up axis from its object's position,
 // pushes the body up with a spring and damper, and turns motor torque, brake torque and steering
 // into tyre forces at the contact, limited by grip so that the car slides when pushed too hard.
-// The wheels of one body step together inside Bullet's step, after it has moved the bodies, so
-// their pushes show in the body's velocity between steps: a car at rest reads about 0.2 m/s
-// upwards, the next step's support against gravity.
+// The wheels of every body in a world step together at the start of each physics step, before
+// Bullet adds gravity and solves contacts, so a car at rest reads no speed.
 // Owned by its scene object; joins the physics world from its first physics tick while enabled.
 // Main thread only.
 #pragma once
