@@ -133,63 +133,76 @@ void MeshRayIndex::hand_on(btTriangleCallback& callback, int part_id, int triang
     callback.processTriangle(triangle, part_id, triangle_index);
 }
 
-void MeshRayIndex::ray_cast(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const {
-    if (!usable_) return;
-    // The walk's own set-up (btQuantizedBvh::walkStacklessQuantizedTreeAgainstRay), step for step:
-    // the ray's direction, its length along it, the direction's inverse and signs, the ray's box
-    // in the tree's quanta.
+// The walk's own set-up (btQuantizedBvh::walkStacklessQuantizedTreeAgainstRay), step for step: the
+// ray's direction, its length along it, the direction's inverse and signs, the ray's box in the
+// tree's quanta; and the cells that box reaches.
+struct MeshRayIndex::Walk {
+    btVector3 from, inverse;
+    btScalar lambda_max = 0.0f;
+    unsigned int sign[3] = {0, 0, 0};
+    unsigned short q_low[3] = {0, 0, 0}, q_high[3] = {0, 0, 0};
+    std::size_t from_cell[2] = {0, 0}, to_cell[2] = {0, 0};
+};
+
+void MeshRayIndex::set_up(Walk& w, const btVector3& from, const btVector3& to) const {
+    w.from = from;
     btVector3 direction = to - from;
     direction.safeNormalize();
-    const btScalar lambda_max = direction.dot(to - from);
+    w.lambda_max = direction.dot(to - from);
     for (int a = 0; a < 3; ++a)
         direction[a] = direction[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[a];
-    unsigned int sign[3] = {direction[0] < 0.0, direction[1] < 0.0, direction[2] < 0.0};
+    w.inverse = direction;
+    for (int a = 0; a < 3; ++a) w.sign[a] = direction[a] < 0.0;
     const btVector3 no_box(0.0f, 0.0f, 0.0f);
     btVector3 low = from, high = from;
     low.setMin(to);
     high.setMax(to);
     low += no_box;
     high += no_box;
-    unsigned short q_low[3], q_high[3];
-    tree_->quantizeWithClamp(q_low, low, 0);
-    tree_->quantizeWithClamp(q_high, high, 1);
-
-    std::size_t from_cell[2], to_cell[2];
+    tree_->quantizeWithClamp(w.q_low, low, 0);
+    tree_->quantizeWithClamp(w.q_high, high, 1);
     for (int k = 0; k < 2; ++k) {
         const int last = int(cells_[k]) * cell_size_[k] - 1;
-        from_cell[k] = std::size_t(std::clamp(int(q_low[axis_[k]]) - origin_[k], 0, last) / cell_size_[k]);
-        to_cell[k] = std::size_t(std::clamp(int(q_high[axis_[k]]) - origin_[k], 0, last) / cell_size_[k]);
+        w.from_cell[k] = std::size_t(std::clamp(int(w.q_low[axis_[k]]) - origin_[k], 0, last) / cell_size_[k]);
+        w.to_cell[k] = std::size_t(std::clamp(int(w.q_high[axis_[k]]) - origin_[k], 0, last) / cell_size_[k]);
     }
-    const std::size_t spanned = (to_cell[0] - from_cell[0] + 1) * (to_cell[1] - from_cell[1] + 1);
-    if (spanned > most_cells) {
-        struct Fetch : btNodeOverlapCallback {
-            Fetch(const MeshRayIndex& i, btTriangleCallback& c) : index(i), callback(c) {}
-            void processNode(int part, int triangle) override { index.hand_on(callback, part, triangle); }
-            const MeshRayIndex& index;
-            btTriangleCallback& callback;
-        };
-        Fetch fetch(*this, callback);
-        TreeAccess::walk(*tree_, &fetch, from, to, 0, node_count_);
-        return;
-    }
+}
 
+bool MeshRayIndex::too_wide(const Walk& w) const {
+    return (w.to_cell[0] - w.from_cell[0] + 1) * (w.to_cell[1] - w.from_cell[1] + 1) > most_cells;
+}
+
+void MeshRayIndex::walk_tree(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const {
+    struct Fetch : btNodeOverlapCallback {
+        Fetch(const MeshRayIndex& i, btTriangleCallback& c) : index(i), callback(c) {}
+        void processNode(int part, int triangle) override { index.hand_on(callback, part, triangle); }
+        const MeshRayIndex& index;
+        btTriangleCallback& callback;
+    };
+    Fetch fetch(*this, callback);
+    TreeAccess::walk(*tree_, &fetch, from, to, 0, node_count_);
+}
+
+template <class Pass>
+void MeshRayIndex::for_each_passing(const Walk& w, Pass pass) const {
     const auto& nodes = TreeAccess::nodes(*tree_);
+    const btVector3 no_box(0.0f, 0.0f, 0.0f);
     // The candidates of the cells the ray's box reaches, in node order, each once.
     const auto test = [&](int leaf) {
         const btQuantizedBvhNode& n = nodes[leaf];
-        if (!testQuantizedAabbAgainstQuantizedAabb(q_low, q_high, n.m_quantizedAabbMin, n.m_quantizedAabbMax)) return;
+        if (!testQuantizedAabbAgainstQuantizedAabb(w.q_low, w.q_high, n.m_quantizedAabbMin, n.m_quantizedAabbMax)) return;
         btVector3 bounds[2];
         bounds[0] = tree_->unQuantize(n.m_quantizedAabbMin);
         bounds[1] = tree_->unQuantize(n.m_quantizedAabbMax);
         bounds[0] -= no_box;
         bounds[1] -= no_box;
         btScalar param = 1.0;
-        if (btRayAabb2(from, direction, sign, bounds, param, 0.0f, lambda_max)) hand_on(callback, n.getPartId(), n.getTriangleIndex());
+        if (btRayAabb2(w.from, w.inverse, w.sign, bounds, param, 0.0f, w.lambda_max)) pass(n);
     };
     std::array<std::pair<const int*, const int*>, most_cells> lists;
     std::size_t list_count = 0;
-    for (std::size_t x = from_cell[0]; x <= to_cell[0]; ++x)
-        for (std::size_t y = from_cell[1]; y <= to_cell[1]; ++y) {
+    for (std::size_t x = w.from_cell[0]; x <= w.to_cell[0]; ++x)
+        for (std::size_t y = w.from_cell[1]; y <= w.to_cell[1]; ++y) {
             const std::size_t cell = x * cells_[1] + y;
             lists[list_count++] = {leaves_.data() + first_[cell], leaves_.data() + first_[cell + 1]};
         }
@@ -205,6 +218,56 @@ void MeshRayIndex::ray_cast(btTriangleCallback& callback, const btVector3& from,
         for (std::size_t i = 0; i < list_count; ++i)
             if (lists[i].first != lists[i].second && *lists[i].first == next) ++lists[i].first;
         test(next);
+    }
+}
+
+void MeshRayIndex::ray_cast(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const {
+    if (!usable_) return;
+    Walk walk;
+    set_up(walk, from, to);
+    if (too_wide(walk)) return walk_tree(callback, from, to);
+    for_each_passing(walk, [&](const btQuantizedBvhNode& n) { hand_on(callback, n.getPartId(), n.getTriangleIndex()); });
+}
+
+void MeshRayIndex::ray_cast(std::span<const Cast> casts) const {
+    if (!usable_) return;
+    // A wheel's ray meets two or three triangles; a ray that finds more hands them on in turns.
+    constexpr std::size_t group = 8, most_found = 6;
+    struct Found {
+        int part[most_found], triangle[most_found];
+        std::size_t count = 0;
+    };
+    for (std::size_t first = 0; first < casts.size(); first += group) {
+        const std::span<const Cast> some = casts.subspan(first, std::min(group, casts.size() - first));
+        std::array<Walk, group> walks;
+        std::array<Found, group> found;
+        for (std::size_t k = 0; k < some.size(); ++k) set_up(walks[k], *some[k].from, *some[k].to);
+        for (std::size_t k = 0; k < some.size(); ++k) {
+            btTriangleCallback& callback = *some[k].callback;
+            if (too_wide(walks[k])) {
+                walk_tree(callback, *some[k].from, *some[k].to);
+                continue;
+            }
+            Found& f = found[k];
+            for_each_passing(walks[k], [&](const btQuantizedBvhNode& n) {
+                if (f.count == most_found) {
+                    for (std::size_t i = 0; i < f.count; ++i) hand_on(callback, f.part[i], f.triangle[i]);
+                    f.count = 0;
+                }
+                f.part[f.count] = n.getPartId();
+                f.triangle[f.count++] = n.getTriangleIndex();
+            });
+        }
+        // Each ray's triangles in its own order; the rays side by side.
+        for (std::size_t i = 0; i < most_found; ++i) {
+            bool any = false;
+            for (std::size_t k = 0; k < some.size(); ++k)
+                if (i < found[k].count) {
+                    hand_on(*some[k].callback, found[k].part[i], found[k].triangle[i]);
+                    any = true;
+                }
+            if (!any) break;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 class btBvhTriangleMeshShape;
@@ -35,6 +36,15 @@ public:
     // Hands `callback` the triangle of every leaf the ray from `from` to `to` (in the mesh's own
     // axes) reaches, as btBvhTriangleMeshShape::performRaycast does.
     void ray_cast(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const;
+    // The same for several rays, each with a callback of its own: every ray's callback is handed
+    // the same triangles in the same order as above. Worked out stage by stage across the rays (a
+    // car's wheels), since one ray's sums wait on each other and those of different rays do not.
+    struct Cast {
+        btTriangleCallback* callback;
+        const btVector3* from;
+        const btVector3* to;
+    };
+    void ray_cast(std::span<const Cast> casts) const;
 
     // How many grid cells and cell entries the index keeps (for tests and benchmarks).
     std::size_t cell_count() const { return cells_[0] * cells_[1]; }
@@ -51,6 +61,13 @@ private:
         int index_type = 0;  // PHY_ScalarType
     };
     void hand_on(btTriangleCallback& callback, int part, int triangle) const;
+    struct Walk;  // a ray's set-up, as the tree's own walk works it out
+    void set_up(Walk& walk, const btVector3& from, const btVector3& to) const;
+    bool too_wide(const Walk& walk) const;  // for the index: Bullet walks the whole tree instead
+    void walk_tree(btTriangleCallback& callback, const btVector3& from, const btVector3& to) const;
+    // Calls `pass(node)` for every candidate leaf that passes the walk's two tests, in node order.
+    template <class Pass>
+    void for_each_passing(const Walk& walk, Pass pass) const;
 
     const btQuantizedBvh* tree_ = nullptr;
     int node_count_ = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <functional>
+#include <span>
 #include <utility>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -78,32 +80,39 @@ namespace {
 // to the result in world axes. Only for a mesh whose world axes are the world's own: then taking
 // the ray in and the normal out are exact, whatever order Bullet's build sums them in, and the
 // result is Bullet's to the bit. Returns false, having done nothing, for any other mesh.
+bool in_world_axes(const btCollisionObject& object) {
+    return object.getWorldTransform().getBasis() == btMatrix3x3::getIdentity();
+}
+
+// Each triangle hit, told to the ray's result in world axes.
+struct MeshHits : btTriangleRaycastCallback {
+    MeshHits(const btVector3& from_local, const btVector3& to_local, btCollisionWorld::RayResultCallback& r,
+             const btCollisionObject& o)
+        : btTriangleRaycastCallback(from_local, to_local, r.m_flags), result(r), object(o) {
+        m_hitFraction = result.m_closestHitFraction;
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
+        btCollisionWorld::LocalShapeInfo shape_info;
+        shape_info.m_shapePart = part;
+        shape_info.m_triangleIndex = triangle;
+        const btVector3 normal_in_world = object.getWorldTransform().getBasis() * normal;
+        btCollisionWorld::LocalRayResult ray(&object, &shape_info, normal_in_world, fraction);
+        return result.addSingleResult(ray, true);
+    }
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject& object;
+};
+
 bool ray_test_indexed_mesh(const MeshRayIndex& index, const btCollisionObject& object, const btVector3& from,
                            const btVector3& to, btCollisionWorld::RayResultCallback& result) {
-    const btTransform& pose = object.getWorldTransform();
-    if (!(pose.getBasis() == btMatrix3x3::getIdentity())) return false;
-    struct Hits : btTriangleRaycastCallback {
-        Hits(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r, const btCollisionObject& o)
-            : btTriangleRaycastCallback(f, t, r.m_flags), result(r), object(o) {}
-        btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
-            btCollisionWorld::LocalShapeInfo shape_info;
-            shape_info.m_shapePart = part;
-            shape_info.m_triangleIndex = triangle;
-            const btVector3 normal_in_world = object.getWorldTransform().getBasis() * normal;
-            btCollisionWorld::LocalRayResult ray(&object, &shape_info, normal_in_world, fraction);
-            return result.addSingleResult(ray, true);
-        }
-        btCollisionWorld::RayResultCallback& result;
-        const btCollisionObject& object;
-    };
-    const btTransform to_mesh = pose.inverse();
-    const btVector3 from_local = to_mesh * from;
-    const btVector3 to_local = to_mesh * to;
-    Hits hits(from_local, to_local, result, object);
-    hits.m_hitFraction = result.m_closestHitFraction;
-    index.ray_cast(hits, from_local, to_local);
+    if (!in_world_axes(object)) return false;
+    const btTransform to_mesh = object.getWorldTransform().inverse();
+    MeshHits hits(to_mesh * from, to_mesh * to, result, object);
+    index.ray_cast(hits, hits.m_from, hits.m_to);
     return true;
 }
+
+struct RayCallback;
 
 }  // namespace
 
@@ -591,17 +600,29 @@ struct PhysicsWorld::Impl {
 
     void gather_and_deliver();
 
+    // Whether the gathering holds for a ray from `from` to `to`.
+    bool gathered_for(const btVector3& from, const btVector3& to) const {
+        const RayCandidates& gathered = ray_candidates;
+        if (gathered.epoch != broadphase_epoch) return false;
+        for (int a = 0; a < 3; ++a)
+            if (std::min(from[a], to[a]) < gathered.low[a] || std::max(from[a], to[a]) > gathered.high[a]) return false;
+        return true;
+    }
+    // ray_test_gathered for a group of rays that the gathering holds for, all leaving out the
+    // same object, each tested as alone; a static mesh met by several of them takes them together.
+    void ray_test_gathered(std::span<RayCallback* const> rays) const;
+    std::optional<RayHit> hit_of(const RayCallback& callback, Vec3 from, Vec3 to) const;
+
     // btCollisionWorld::rayTest over the gathered leaves instead of the broadphase's trees: the
     // ray's direction worked out as Bullet's ray test does, each leaf put to the broadphase's own
     // box test, and those that pass handed on as its callback hands them, in its order. A leaf
     // passes that test exactly when the tree walk would reach and pass it (a parent's box holds its
     // children's), so the objects tested, and their order, are the same. False, having done
     // nothing, when the ray lies outside the box or the broadphase changed since the gathering.
-    bool ray_test_gathered(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const {
+    bool ray_test_gathered(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
+                           btCollisionWorld::RayResultCallback& result) const {
         const RayCandidates& gathered = ray_candidates;
-        if (gathered.epoch != broadphase_epoch) return false;
-        for (int a = 0; a < 3; ++a)
-            if (std::min(from[a], to[a]) < gathered.low[a] || std::max(from[a], to[a]) > gathered.high[a]) return false;
+        if (!gathered_for(from, to)) return false;
         btVector3 direction = to - from;
         direction.normalize();
         btVector3 inverse;
@@ -618,12 +639,14 @@ struct PhysicsWorld::Impl {
         to_pose.setOrigin(to);
         const btVector3 no_box(0.0f, 0.0f, 0.0f);
         for (const btDbvtNode* leaf : gathered.leaves) {
+            auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+            // What the callback would turn down anyway, the car the rays start in, needs no box test.
+            if (object == skip) continue;
             const btVector3 bounds[2] = {leaf->volume.Mins() - no_box, leaf->volume.Maxs() - no_box};
             btScalar t = 1.0f;
             if (!btRayAabb2(from, inverse, signs, bounds, t, 0.0f, lambda_max)) continue;
             // Once a hit at the very start is found, Bullet's callback takes no more.
             if (result.m_closestHitFraction == btScalar(0.0f)) continue;
-            auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
             if (result.needsCollision(object->getBroadphaseHandle()))
                 btCollisionWorld::rayTestSingle(from_pose, to_pose, object, object->getCollisionShape(),
                                                 object->getWorldTransform(), result);
@@ -770,6 +793,8 @@ void PhysicsWorld::add_stepper(PhysicsStepper& stepper) { impl_->steppers.push_b
 
 void PhysicsWorld::remove_stepper(PhysicsStepper& stepper) { std::erase(impl_->steppers, &stepper); }
 
+const std::vector<PhysicsStepper*>& PhysicsWorld::steppers() const { return impl_->steppers; }
+
 void PhysicsWorld::step(float seconds) {
     sync();
     for (PhysicsStepper* stepper : impl_->steppers) stepper->pre_step(seconds);
@@ -783,38 +808,49 @@ void PhysicsWorld::step(float seconds) {
     impl_->gather_and_deliver();
 }
 
-std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const RigidBody* ignore) {
-    sync();
-    struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        Callback(const btVector3& f, const btVector3& t, const btCollisionObject* skip, bool indexed)
-            : ClosestRayResultCallback(f, t), skip(skip), indexed(indexed) {}
-        // Called for each object the broadphase meets, in its order, just before Bullet would test
-        // the object: a static mesh with an index is tested here instead, at the same place in the
-        // order, and Bullet is told to skip it.
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (object == skip) return false;
-            if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-            if (!indexed || object->getUserIndex() != static_cast<int>(Kind::Static)) return true;
-            const MeshRayIndex* index = static_cast<StandaloneEntry*>(object->getUserPointer())->mesh_ray_index();
-            // The callback is ours and not const; Bullet only hands it out as const here.
-            auto& self = const_cast<Callback&>(*this);
-            return !(index && ray_test_indexed_mesh(*index, *object, m_rayFromWorld, m_rayToWorld, self));
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world) override {
-            child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-            return ClosestRayResultCallback::addSingleResult(result, normal_in_world);
-        }
-        const btCollisionObject* skip;
-        bool indexed;
-        int child = -1;
-    };
-    Callback callback(to_bt(from), to_bt(to), ignore ? ignore->native() : nullptr, impl_->ray_shortcuts.mesh_index);
-    callback.m_collisionFilterGroup = collision_group::Dynamic;
-    callback.m_collisionFilterMask = mask;
-    if (!impl_->bullet) return std::nullopt;
-    if (!impl_->ray_test_gathered(to_bt(from), to_bt(to), callback))
-        impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
+namespace {
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& f, const btVector3& t, int mask, const btCollisionObject* skip, bool indexed)
+        : ClosestRayResultCallback(f, t), skip(skip), indexed(indexed) {
+        m_collisionFilterGroup = collision_group::Dynamic;
+        m_collisionFilterMask = mask;
+    }
+    // Whether the ray meets the object at all: not its own car, and within the masks.
+    bool admits(btBroadphaseProxy* proxy) const {
+        return proxy->m_clientObject != skip && ClosestRayResultCallback::needsCollision(proxy);
+    }
+    // The object's index, where the ray takes that instead of Bullet's walk of its tree.
+    const MeshRayIndex* mesh_index_of(const btCollisionObject& object) const {
+        if (!indexed || object.getUserIndex() != static_cast<int>(Kind::Static)) return nullptr;
+        return static_cast<StandaloneEntry*>(object.getUserPointer())->mesh_ray_index();
+    }
+    // Called for each object the broadphase meets, in its order, just before Bullet would test
+    // the object: a static mesh with an index is tested here instead, at the same place in the
+    // order, and Bullet is told to skip it.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!admits(proxy)) return false;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const MeshRayIndex* index = mesh_index_of(*object);
+        // The callback is ours and not const; Bullet only hands it out as const here.
+        auto& self = const_cast<RayCallback&>(*this);
+        return !(index && ray_test_indexed_mesh(*index, *object, m_rayFromWorld, m_rayToWorld, self));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normal_in_world) override {
+        child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normal_in_world);
+    }
+    const btCollisionObject* skip;
+    bool indexed;
+    int child = -1;
+};
+
+// Rays a group takes at a time: a car's wheels.
+constexpr std::size_t ray_group = 8;
+
+}  // namespace
+
+std::optional<RayHit> PhysicsWorld::Impl::hit_of(const RayCallback& callback, Vec3 from, Vec3 to) const {
     if (!callback.hasHit()) return std::nullopt;
     RayHit hit;
     hit.point = from_bt(callback.m_hitPointWorld);
@@ -822,8 +858,104 @@ std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const
     hit.distance = glm::length(to - from) * callback.m_closestHitFraction;
     // A ray into a compound reports the child; into a mesh the triangle, which is not a collider.
     const bool body = callback.m_collisionObject->getUserIndex() == static_cast<int>(Kind::Body);
-    hit.collider = impl_->collider_of(callback.m_collisionObject, body ? callback.child : 0);
+    hit.collider = collider_of(callback.m_collisionObject, body ? callback.child : 0);
     return hit;
+}
+
+// As the single ray's version below, stage by stage across the rays: each ray meets the leaves in
+// the same order and is tested the same way, and a mesh takes the rays that reach it together.
+void PhysicsWorld::Impl::ray_test_gathered(std::span<RayCallback* const> rays) const {
+    if (rays.empty()) return;
+    struct Ray {
+        btVector3 inverse;
+        unsigned int signs[3];
+        btScalar lambda_max;
+        btTransform from_pose, to_pose;
+    };
+    std::array<Ray, ray_group> set_up;
+    for (std::size_t k = 0; k < rays.size(); ++k) {
+        const btVector3& from = rays[k]->m_rayFromWorld;
+        const btVector3& to = rays[k]->m_rayToWorld;
+        Ray& r = set_up[k];
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int a = 0; a < 3; ++a) {
+            r.inverse[a] = direction[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[a];
+            r.signs[a] = r.inverse[a] < 0.0;
+        }
+        r.lambda_max = direction.dot(to - from);
+        r.from_pose.setIdentity();
+        r.from_pose.setOrigin(from);
+        r.to_pose.setIdentity();
+        r.to_pose.setOrigin(to);
+    }
+    const btCollisionObject* skip = rays[0]->skip;
+    const btVector3 no_box(0.0f, 0.0f, 0.0f);
+    std::array<std::optional<MeshHits>, ray_group> hits;
+    std::array<MeshRayIndex::Cast, ray_group> casts;
+    for (const btDbvtNode* leaf : ray_candidates.leaves) {
+        auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        if (object == skip) continue;
+        const btVector3 bounds[2] = {leaf->volume.Mins() - no_box, leaf->volume.Maxs() - no_box};
+        const MeshRayIndex* index = nullptr;
+        btTransform to_mesh = btTransform::getIdentity();
+        std::size_t meshed = 0;
+        for (std::size_t k = 0; k < rays.size(); ++k) {
+            RayCallback& result = *rays[k];
+            const Ray& r = set_up[k];
+            btScalar t = 1.0f;
+            if (!btRayAabb2(result.m_rayFromWorld, r.inverse, r.signs, bounds, t, 0.0f, r.lambda_max)) continue;
+            if (result.m_closestHitFraction == btScalar(0.0f)) continue;
+            if (!result.admits(object->getBroadphaseHandle())) continue;
+            if (meshed == 0) {
+                index = result.mesh_index_of(*object);
+                if (index && !in_world_axes(*object)) index = nullptr;
+                if (index) to_mesh = object->getWorldTransform().inverse();
+            }
+            if (!index) {
+                btCollisionWorld::rayTestSingle(r.from_pose, r.to_pose, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), result);
+                continue;
+            }
+            MeshHits& h = hits[meshed].emplace(to_mesh * result.m_rayFromWorld, to_mesh * result.m_rayToWorld, result, *object);
+            casts[meshed++] = {&h, &h.m_from, &h.m_to};
+        }
+        if (meshed) index->ray_cast(std::span<const MeshRayIndex::Cast>(casts.data(), meshed));
+    }
+}
+
+std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const RigidBody* ignore) {
+    sync();
+    RayCallback callback(to_bt(from), to_bt(to), mask, ignore ? ignore->native() : nullptr, impl_->ray_shortcuts.mesh_index);
+    if (!impl_->bullet) return std::nullopt;
+    if (!impl_->ray_test_gathered(to_bt(from), to_bt(to), callback.skip, callback))
+        impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
+    return impl_->hit_of(callback, from, to);
+}
+
+void PhysicsWorld::ray_cast(std::span<const Ray> rays, std::span<std::optional<RayHit>> hits, int mask,
+                            const RigidBody* ignore) {
+    sync();
+    const btCollisionObject* skip = ignore ? ignore->native() : nullptr;
+    for (std::size_t first = 0; first < rays.size() && first < hits.size(); first += ray_group) {
+        const std::size_t count = std::min({ray_group, rays.size() - first, hits.size() - first});
+        std::array<std::optional<RayCallback>, ray_group> callbacks;
+        std::array<RayCallback*, ray_group> gathered;
+        std::size_t gathered_count = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Ray& ray = rays[first + k];
+            RayCallback& callback =
+                callbacks[k].emplace(to_bt(ray.from), to_bt(ray.to), mask, skip, impl_->ray_shortcuts.mesh_index);
+            if (!impl_->bullet) continue;
+            if (impl_->gathered_for(callback.m_rayFromWorld, callback.m_rayToWorld))
+                gathered[gathered_count++] = &callback;
+            else
+                impl_->bullet->world.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+        }
+        impl_->ray_test_gathered(std::span<RayCallback* const>(gathered.data(), gathered_count));
+        for (std::size_t k = 0; k < count; ++k)
+            hits[first + k] = impl_->hit_of(*callbacks[k], rays[first + k].from, rays[first + k].to);
+    }
 }
 
 void PhysicsWorld::set_ray_shortcuts(RayShortcuts shortcuts) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/math.h"
@@ -64,6 +65,15 @@ public:
     // The closest solid hit along the segment, ignoring `ignore` (a body's own chassis).
     std::optional<RayHit> ray_cast(Vec3 from, Vec3 to, int mask = collision_group::Solid,
                                    const RigidBody* ignore = nullptr);
+    // Several rays at once, with one mask and one body ignored (a car's wheels): hits[i] is what
+    // ray_cast finds for rays[i], to the bit. After prepare_rays they are worked out side by side,
+    // since the sums of one ray wait on each other and those of different rays do not.
+    struct Ray {
+        Vec3 from{0.0f};
+        Vec3 to{0.0f};
+    };
+    void ray_cast(std::span<const Ray> rays, std::span<std::optional<RayHit>> hits,
+                  int mask = collision_group::Solid, const RigidBody* ignore = nullptr);
     // The two shortcuts rays take, both on by default: a static mesh's triangles found through its
     // cell index instead of Bullet's walk of the mesh's whole tree, and the broadphase asked once
     // for a group of rays (prepare_rays). Either way the hit is Bullet's own to the bit; off is for
@@ -91,6 +101,7 @@ public:
     // Engine side: steppers run in the order added, once a step, after the sync.
     void add_stepper(PhysicsStepper& stepper);
     void remove_stepper(PhysicsStepper& stepper);
+    const std::vector<PhysicsStepper*>& steppers() const;
 
     // Engine side: components join and leave.
     void add(Collider& collider);

@@ -62,16 +62,104 @@ struct WheelCollider::Contact {
     bool grounded = false;
 };
 
-// All the wheels of one body, stepped together at the start of each physics step: their impulses
-// are solved with gravity and contacts, so a car at rest reads no speed.
-struct WheelCollider::WheelSet : PhysicsStepper {
-    WheelSet(RigidBody& b, PhysicsWorld& w) : body(&b), world(&w) {}
+// One wheel's tyre between the stages of working it out. A tyre's sums form one long chain, each
+// division waiting on the one before, while the tyres of different cars do not wait on each other:
+// taken stage by stage across one wheel of every car, the processor works on many chains at once.
+// Each tyre goes through the same operations as alone, so the forces are the same to the bit.
+struct WheelCollider::Tyre {
+    WheelCollider* wheel = nullptr;
+    Contact* contact = nullptr;
+    btVector3 arm{0.0f, 0.0f, 0.0f};  // from the centre of mass to where the tyre pushes
+    float r = 0.0f;                   // metres
+    float inertia = 0.0f;             // kg·m²
+    float vx = 0.0f;                  // ground speed along the tyre, m/s
+    float vy = 0.0f;                  // and across it
+    float grip_x = 0.0f;              // newtons
+    float grip_y_now = 0.0f;          // newtons
+    float wanted_y = 0.0f;            // newtons
+    float mass_x = 0.0f;              // kilograms the body shows along the tyre
+    float brake_limit = 0.0f;         // N·m·s
+    float omega_before = 0.0f;        // rad/s, with this step's motor torque
+    float ground_impulse = 0.0f;      // N·s along the tyre
+    float cap_x = 0.0f;               // N·s, what the shared grip leaves along the tyre
+    float force_y = 0.0f;             // newtons across the tyre, unsigned until pushed
+};
 
-    void pre_step(float dt) override {
-        if (dt <= 0.0f) return;
-        step(dt);
-        // A force out of all range leaves a wheel's spin not a number, and the engine would read it
-        // back into every later torque: the physics puts such a car back at rest, its wheels too.
+// All the wheels of one body: their impulses are solved with gravity and contacts, so a car at
+// rest reads no speed.
+struct WheelCollider::WheelSet {
+    WheelSet(RigidBody& b, std::shared_ptr<WheelSets> sets);
+    ~WheelSet();
+
+    // Aims every wheel: where its ray starts and how far it reaches. False, with every wheel
+    // spinning freely, while the body is out of the world or kinematic.
+    bool aim(float dt) {
+        btRigidBody* rb = body->native();
+        if (!rb || body->is_kinematic) {
+            for (WheelCollider* w : wheels) w->spin_freely(dt);
+            return false;
+        }
+        contacts.resize(wheels.size());
+        rays.resize(wheels.size());
+        ray_low = Vec3(std::numeric_limits<float>::max());
+        ray_high = Vec3(std::numeric_limits<float>::lowest());
+        const CarPose car(*body, *rb);
+        for (std::size_t i = 0; i < wheels.size(); ++i) {
+            Contact& c = contacts[i];
+            c = Contact{};
+            c.body = rb;
+            wheels[i]->aim(c, car);
+            rays[i] = {c.mount, c.mount - c.up * c.reach};
+            for (const Vec3 end : {rays[i].from, rays[i].to}) {
+                ray_low = glm::min(ray_low, end);
+                ray_high = glm::max(ray_high, end);
+            }
+        }
+        return true;
+    }
+
+    // Finds the ground under every wheel aimed.
+    void find_ground(float dt) {
+        // The wheels' rays lie close together: the broadphase is asked once for what lies round
+        // all of them.
+        if (!wheels.empty()) world->prepare_rays(ray_low, ray_high);
+        hits.resize(wheels.size());
+        world->ray_cast(rays, hits, collision_group::Solid, body);
+        for (std::size_t i = 0; i < wheels.size(); ++i) wheels[i]->probe(contacts[i], hits[i], dt);
+        // The order the tyres go in alternates each step, so no wheel is always the one that
+        // sees the others' corrections, which would pull the car to one side.
+        reversed = !reversed;
+    }
+
+    // A wheel on another body pushes that body, which its own wheels may read.
+    bool stands_on_body() const {
+        return std::any_of(contacts.begin(), contacts.end(), [](const Contact& c) { return c.grounded && c.ground_body; });
+    }
+
+    // The tyre that goes `n`th this step, if there is one and it is on the ground.
+    void add_tyre(std::vector<Tyre>& tyres, std::size_t n) {
+        if (n >= wheels.size()) return;
+        const std::size_t i = reversed ? wheels.size() - 1 - n : n;
+        if (contacts[i].grounded) tyres.push_back(Tyre{.wheel = wheels[i], .contact = &contacts[i]});
+    }
+
+    // The suspension pushes after every tyre, so its kick is not read as slip.
+    void push_suspension(float dt) {
+        btRigidBody* rb = body->native();
+        for (const Contact& c : contacts) {
+            if (!c.grounded) continue;
+            const btVector3 impulse = to_bt(c.normal * (c.load * dt));
+            rb->applyImpulse(impulse, to_bt(c.point - c.com));
+            if (c.ground_body && c.ground_body->native() && !c.ground_body->is_kinematic) {
+                btRigidBody* other = c.ground_body->native();
+                other->applyImpulse(-impulse, to_bt(c.point) - other->getCenterOfMassPosition());
+            }
+        }
+    }
+
+    // A force out of all range leaves a wheel's spin not a number, and the engine would read it
+    // back into every later torque: the physics puts such a car back at rest, its wheels too.
+    void check_numbers() {
         for (WheelCollider* w : wheels) {
             const WheelHit& h = w->hit_;
             const float state[] = {w->omega_, w->spin_angle_, w->last_compression_, h.force, h.forward_slip,
@@ -83,56 +171,82 @@ struct WheelCollider::WheelSet : PhysicsStepper {
         }
     }
 
-    void step(float dt) {
-        btRigidBody* rb = body->native();
-        if (!rb || body->is_kinematic) {
-            for (WheelCollider* w : wheels) w->spin_freely(dt);
-            return;
-        }
-        contacts.resize(wheels.size());
-        // The wheels' rays lie close together: the broadphase is asked once for what lies round
-        // all of them.
-        Vec3 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
-        const CarPose car(*body, *rb);
-        for (std::size_t i = 0; i < wheels.size(); ++i) {
-            Contact& c = contacts[i];
-            c = Contact{};
-            c.body = rb;
-            wheels[i]->aim(c, car);
-            for (const Vec3 end : {c.mount, c.mount - c.up * c.reach}) {
-                low = glm::min(low, end);
-                high = glm::max(high, end);
-            }
-        }
-        if (!wheels.empty()) world->prepare_rays(low, high);
-        for (std::size_t i = 0; i < wheels.size(); ++i) wheels[i]->probe(contacts[i], dt);
-        // Tyres first, each reading the body as the tyres before it left it; the suspension
-        // pushes last, so its kick is not read as slip.
-        // The order alternates each step, so no wheel is always the one that sees the others'
-        // corrections, which would pull the car to one side.
-        reversed = !reversed;
-        for (std::size_t n = 0; n < wheels.size(); ++n) {
-            const std::size_t i = reversed ? wheels.size() - 1 - n : n;
-            if (contacts[i].grounded) wheels[i]->apply_tyre(contacts[i], dt);
-        }
-        for (const Contact& c : contacts) {
-            if (!c.grounded) continue;
-            const btVector3 impulse = to_bt(c.normal * (c.load * dt));
-            rb->applyImpulse(impulse, to_bt(c.point - c.com));
-            if (c.ground_body && c.ground_body->native() && !c.ground_body->is_kinematic) {
-                btRigidBody* other = c.ground_body->native();
-                other->applyImpulse(-impulse, to_bt(c.point) - other->getCenterOfMassPosition());
-            }
-        }
-    }
-    ~WheelSet() override { world->remove_stepper(*this); }
-
     RigidBody* body;
+    std::shared_ptr<WheelSets> all;
     PhysicsWorld* world;
     std::vector<WheelCollider*> wheels;
     std::vector<Contact> contacts;
+    std::vector<PhysicsWorld::Ray> rays;  // this step's, a wheel's each
+    std::vector<std::optional<RayHit>> hits;
+    Vec3 ray_low{0.0f}, ray_high{0.0f};  // the box round the rays
     bool reversed = false;
 };
+
+// Every body's wheel set in one physics world, stepped together at the start of each physics step:
+// all wheels find the ground, then the tyres push, one wheel of every car at a time, and then the
+// suspensions. The same pushes in the same order for each car as when each car stepped whole in
+// turn, since a wheel's ray reads only where bodies are, which pushes do not change; but a car
+// whose wheel stands on another body pushes on it, and then the cars go whole, one by one.
+struct WheelCollider::WheelSets : PhysicsStepper, std::enable_shared_from_this<WheelSets> {
+    explicit WheelSets(PhysicsWorld& w) : world(&w) {}
+    ~WheelSets() override { world->remove_stepper(*this); }
+
+    // The world's own, made with its first wheel set.
+    static std::shared_ptr<WheelSets> of(PhysicsWorld& world) {
+        for (PhysicsStepper* stepper : world.steppers())
+            if (auto* sets = dynamic_cast<WheelSets*>(stepper)) return sets->shared_from_this();
+        auto sets = std::make_shared<WheelSets>(world);
+        world.add_stepper(*sets);
+        return sets;
+    }
+
+    void pre_step(float dt) override {
+        if (dt <= 0.0f) return;
+        grounded.clear();
+        bool on_bodies = false;
+        std::size_t most_wheels = 0;
+        // Every car aimed before any ray: what the aims read of the cars lies far apart.
+        for (WheelSet* set : sets)
+            if (set->aim(dt)) grounded.push_back(set);
+        for (WheelSet* set : grounded) {
+            set->find_ground(dt);
+            on_bodies = on_bodies || set->stands_on_body();
+            most_wheels = std::max(most_wheels, set->wheels.size());
+        }
+        if (on_bodies) {
+            for (WheelSet* set : grounded) {
+                for (std::size_t n = 0; n < set->wheels.size(); ++n) {
+                    tyres.clear();
+                    set->add_tyre(tyres, n);
+                    apply_tyres(tyres, dt);
+                }
+                set->push_suspension(dt);
+            }
+        } else {
+            // Each tyre reads its body as the car's tyres before it left it.
+            for (std::size_t n = 0; n < most_wheels; ++n) {
+                tyres.clear();
+                for (WheelSet* set : grounded) set->add_tyre(tyres, n);
+                apply_tyres(tyres, dt);
+            }
+            for (WheelSet* set : grounded) set->push_suspension(dt);
+        }
+        for (WheelSet* set : sets) set->check_numbers();
+    }
+
+    PhysicsWorld* world;
+    std::vector<WheelSet*> sets;  // in the order made
+    // Kept from step to step, so a step allocates nothing.
+    std::vector<WheelSet*> grounded;
+    std::vector<Tyre> tyres;
+};
+
+WheelCollider::WheelSet::WheelSet(RigidBody& b, std::shared_ptr<WheelSets> sets)
+    : body(&b), all(std::move(sets)), world(all->world) {
+    all->sets.push_back(this);
+}
+
+WheelCollider::WheelSet::~WheelSet() { std::erase(all->sets, this); }
 
 WheelCollider::WheelCollider() = default;
 
@@ -169,9 +283,7 @@ void WheelCollider::join_world() {
     if (WheelCollider* sibling = wheel_with_set(body->object())) {
         set_ = sibling->set_;
     } else {
-        PhysicsWorld& world = scene().physics();
-        set_ = std::make_shared<WheelSet>(*body, world);
-        world.add_stepper(*set_);
+        set_ = std::make_shared<WheelSet>(*body, WheelSets::of(scene().physics()));
     }
     set_->wheels.push_back(this);
 }
@@ -227,12 +339,9 @@ void WheelCollider::aim(Contact& c, const CarPose& car) const {
     c.reach = suspension_distance + std::max(radius, 1e-3f);
 }
 
-bool WheelCollider::probe(Contact& c, float dt) {
-    RigidBody& body = *set_->body;
-    const Vec3 mount = c.mount;
+bool WheelCollider::probe(Contact& c, const std::optional<RayHit>& ray, float dt) {
     const Quat rotation = c.rotation;
     const float reach = c.reach;
-    const std::optional<RayHit> ray = scene().physics().ray_cast(mount, mount - c.up * reach, collision_group::Solid, &body);
     if (!ray) {
         compression_ = last_compression_ = 0.0f;
         spin_freely(dt);
@@ -261,17 +370,27 @@ bool WheelCollider::probe(Contact& c, float dt) {
     return true;
 }
 
-void WheelCollider::apply_tyre(Contact& c, float dt) {
-    btRigidBody& rb = *c.body;
-    const float r = std::max(radius, 1e-3f);
-    const float wheel_inertia = inertia();
-    const btVector3 arm = to_bt(c.point + c.up * force_app_point_distance - c.com);
+void WheelCollider::apply_tyres(std::span<Tyre> tyres, float dt) {
+    for (Tyre& t : tyres) t.wheel->read_tyre(t, dt);
+    for (Tyre& t : tyres) t.ground_impulse = t.wheel->solve_tyre(t, t.grip_x * dt);
+    for (Tyre& t : tyres) t.wheel->share_grip(t, dt);
+    for (Tyre& t : tyres)
+        if (t.cap_x < std::abs(t.ground_impulse)) t.ground_impulse = t.wheel->solve_tyre(t, t.cap_x);
+    for (const Tyre& t : tyres) t.wheel->push_tyre(t, dt);
+}
+
+void WheelCollider::read_tyre(Tyre& t, float dt) {
+    const Contact& c = *t.contact;
+    const btRigidBody& rb = *c.body;
+    t.r = std::max(radius, 1e-3f);
+    t.inertia = inertia();
+    t.arm = to_bt(c.point + c.up * force_app_point_distance - c.com);
     const btVector3 contact_arm = to_bt(c.point - c.com);
 
     Vec3 velocity = from_bt(rb.getVelocityInLocalPoint(contact_arm));
     if (c.ground_body) velocity -= c.ground_body->point_velocity(c.point);
-    const float vx = glm::dot(velocity, c.forward);
-    const float vy = glm::dot(velocity, c.side);
+    const float vx = t.vx = glm::dot(velocity, c.forward);
+    const float vy = t.vy = glm::dot(velocity, c.side);
 
     // Across the tyre: a slip-angle force, linear up to the grip, then falling away to the sliding
     // grip by three times that slip angle, so a tyre lets go progressively and a slide can be
@@ -284,69 +403,81 @@ void WheelCollider::apply_tyre(Contact& c, float dt) {
         const float past_peak = std::clamp((linear_y / grip_y - 1.0f) * 0.5f, 0.0f, 1.0f);
         grip_y_now = grip_y * (1.0f - (1.0f - std::clamp(slide_grip, 0.0f, 1.0f)) * past_peak);
     }
-    const float wanted_y = std::min({linear_y, std::abs(vy) * effective_mass(rb, arm, to_bt(c.side)) / dt, grip_y_now});
+    t.grip_y_now = grip_y_now;
+    t.wanted_y = std::min({linear_y, std::abs(vy) * effective_mass(rb, t.arm, to_bt(c.side)) / dt, grip_y_now});
 
     // Along the tyre: motor, ground and brake settle together; the ground's share is capped.
-    const float grip_x = std::max(forward_grip, 0.0f) * c.load;
-    const float mass_x = effective_mass(rb, arm, to_bt(c.forward));
-    const float brake_limit = (std::max(brake_torque, 0.0f) + rolling_resistance * c.load * r) * dt;  // N·m·s
-    omega_ += motor_torque * dt / wheel_inertia;
-    const float omega_before = omega_;
-    const auto solve = [&](float ground_limit) {  // N·s; gives the ground's impulse along the tyre
-        omega_ = omega_before;
-        float ground_impulse = 0.0f;
-        float brake_impulse = 0.0f;
-        float ground_speed = vx;
-        if (mass_x <= 0.0f) return 0.0f;
-        for (int pass = 0; pass < solver_passes; ++pass) {
-            const float slip = omega_ * r - ground_speed;
-            const float wanted = slip / (r * r / wheel_inertia + 1.0f / mass_x);
-            const float total = std::clamp(ground_impulse + wanted, -ground_limit, ground_limit);
-            const float applied = total - ground_impulse;
-            ground_impulse = total;
-            omega_ -= applied * r / wheel_inertia;
-            ground_speed += applied / mass_x;
+    t.grip_x = std::max(forward_grip, 0.0f) * c.load;
+    t.mass_x = effective_mass(rb, t.arm, to_bt(c.forward));
+    t.brake_limit = (std::max(brake_torque, 0.0f) + rolling_resistance * c.load * t.r) * dt;
+    omega_ += motor_torque * dt / t.inertia;
+    t.omega_before = omega_;
+}
 
-            const float brake_total = std::clamp(brake_impulse - omega_ * wheel_inertia, -brake_limit, brake_limit);
-            omega_ += (brake_total - brake_impulse) / wheel_inertia;
-            brake_impulse = brake_total;
-        }
-        return ground_impulse;
-    };
-    float ground_impulse = solve(grip_x * dt);
+// The ground's impulse along the tyre (N·s), at most `ground_limit` either way, settled with the
+// wheel's spin and its brake from the spin before.
+float WheelCollider::solve_tyre(const Tyre& t, float ground_limit) {
+    const float r = t.r;
+    const float wheel_inertia = t.inertia;
+    const float mass_x = t.mass_x;
+    omega_ = t.omega_before;
+    float ground_impulse = 0.0f;
+    float brake_impulse = 0.0f;
+    float ground_speed = t.vx;
+    if (mass_x <= 0.0f) return 0.0f;
+    for (int pass = 0; pass < solver_passes; ++pass) {
+        const float slip = omega_ * r - ground_speed;
+        const float wanted = slip / (r * r / wheel_inertia + 1.0f / mass_x);
+        const float total = std::clamp(ground_impulse + wanted, -ground_limit, ground_limit);
+        const float applied = total - ground_impulse;
+        ground_impulse = total;
+        omega_ -= applied * r / wheel_inertia;
+        ground_speed += applied / mass_x;
 
-    // One grip for both directions. A rolling tyre shares it in proportion to what the corner
-    // and the drive ask; a tyre sliding along itself (locked or spinning) pushes along its slip,
-    // so it holds little sideways: a locked rear lets the tail swing out, which is what the
-    // handbrake is for.
-    const float ask_x = grip_x > 0.0f ? std::abs(ground_impulse) / dt / grip_x : 0.0f;
-    const float ask_y = grip_y_now > 0.0f ? wanted_y / grip_y_now : 0.0f;
+        const float brake_total = std::clamp(brake_impulse - omega_ * wheel_inertia, -t.brake_limit, t.brake_limit);
+        omega_ += (brake_total - brake_impulse) / wheel_inertia;
+        brake_impulse = brake_total;
+    }
+    return ground_impulse;
+}
+
+// One grip for both directions. A rolling tyre shares it in proportion to what the corner and the
+// drive ask; a tyre sliding along itself (locked or spinning) pushes along its slip, so it holds
+// little sideways: a locked rear lets the tail swing out, which is what the handbrake is for.
+void WheelCollider::share_grip(Tyre& t, float dt) const {
+    const float ask_x = t.grip_x > 0.0f ? std::abs(t.ground_impulse) / dt / t.grip_x : 0.0f;
+    const float ask_y = t.grip_y_now > 0.0f ? t.wanted_y / t.grip_y_now : 0.0f;
     const float share = 1.0f / std::max(std::hypot(ask_x, ask_y), 1.0f);
-    float cap_x = std::abs(ground_impulse) * share;
-    float force_y = wanted_y * share;
-    const float slide_x = omega_ * r - (vx + (mass_x > 0.0f ? ground_impulse / mass_x : 0.0f));
+    float cap_x = std::abs(t.ground_impulse) * share;
+    float force_y = t.wanted_y * share;
+    const float slide_x = omega_ * t.r - (t.vx + (t.mass_x > 0.0f ? t.ground_impulse / t.mass_x : 0.0f));
     if (const float sliding = std::clamp((std::abs(slide_x) - 0.5f) / 1.5f, 0.0f, 1.0f); sliding > 0.0f) {
-        const float slip = std::hypot(slide_x, vy);
-        cap_x += sliding * (grip_x * dt * std::abs(slide_x) / slip - cap_x);
-        float along_slip = std::min(wanted_y, grip_y_now * std::abs(vy) / slip);
+        const float slip = std::hypot(slide_x, t.vy);
+        cap_x += sliding * (t.grip_x * dt * std::abs(slide_x) / slip - cap_x);
+        float along_slip = std::min(t.wanted_y, t.grip_y_now * std::abs(t.vy) / slip);
         // A spinning tyre keeps some hold, or any wheelspin in a straight line swaps the car's ends.
         if (slide_x > 0.0f) along_slip = std::max(along_slip, spinning_hold * force_y);
         force_y += sliding * (along_slip - force_y);
     }
-    if (cap_x < std::abs(ground_impulse)) ground_impulse = solve(cap_x);
-    force_y = -std::copysign(force_y, vy);
-    const float force_x = ground_impulse / dt;
+    t.cap_x = cap_x;
+    t.force_y = force_y;
+}
 
-    const btVector3 impulse = to_bt(c.forward * ground_impulse + c.side * (force_y * dt));
-    rb.applyImpulse(impulse, arm);
+void WheelCollider::push_tyre(const Tyre& t, float dt) {
+    const Contact& c = *t.contact;
+    const float force_y = -std::copysign(t.force_y, t.vy);
+    const float force_x = t.ground_impulse / dt;
+
+    const btVector3 impulse = to_bt(c.forward * t.ground_impulse + c.side * (force_y * dt));
+    c.body->applyImpulse(impulse, t.arm);
     if (c.ground_body && c.ground_body->native() && !c.ground_body->is_kinematic) {
         btRigidBody* other = c.ground_body->native();
         other->applyImpulse(-impulse, to_bt(c.point) - other->getCenterOfMassPosition());
     }
 
     spin_angle_ = std::fmod(spin_angle_ + omega_ * dt, two_pi);
-    hit_.forward_slip = omega_ * r - vx;
-    hit_.sideways_slip = vy;
+    hit_.forward_slip = omega_ * t.r - t.vx;
+    hit_.sideways_slip = t.vy;
     hit_.forward_force = force_x;
     hit_.sideways_force = force_y;
 }

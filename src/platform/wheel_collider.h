@@ -2,15 +2,15 @@
 // rigid body. Each physics step it casts a ray down the car's up axis from its object's position,
 // pushes the body up with a spring and damper, and turns motor torque, brake torque and steering
 // into tyre forces at the contact, limited by grip so that the car slides when pushed too hard.
-// The wheels of one body step together inside Bullet's step, after it has moved the bodies, so
-// their pushes show in the body's velocity between steps: a car at rest reads about 0.2 m/s
-// upwards, the next step's support against gravity.
+// The wheels of every body in a world step together at the start of each physics step, before
+// Bullet adds gravity and solves contacts, so a car at rest reads no speed.
 // Owned by its scene object; joins the physics world from its first physics tick while enabled.
 // Main thread only.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -21,6 +21,7 @@ namespace splitrace::platform {
 
 class Collider;
 class RigidBody;
+struct RayHit;
 
 struct WheelHit {
     Vec3 point{0.0f};               // where the tyre touches, world
@@ -89,10 +90,14 @@ public:
     // The wheels of one body step together at the start of each physics step: all of them find
     // the ground before any pushes, so no wheel reads another's suspension kick as tyre slip.
     struct WheelSet;
+    // Every body's wheel set in one physics world, stepped as one.
+    struct WheelSets;
 
 private:
     friend struct WheelSet;
+    friend struct WheelSets;
     struct Contact;
+    struct Tyre;  // one wheel's tyre between the stages of working it out
     // What every wheel of a car reads of its body to aim: worked out once a step for all of them.
     struct CarPose {
         CarPose(const RigidBody& body, const btRigidBody& rb);
@@ -102,8 +107,15 @@ private:
         Vec3 com;               // Bullet's centre of mass of this step
     };
     void aim(Contact& contact, const CarPose& car) const;  // where this step's ray goes
-    bool probe(Contact& contact, float dt);
-    void apply_tyre(Contact& contact, float dt);
+    // Takes what the ray found: the suspension's load and the tyre's axes, or a wheel in the air.
+    bool probe(Contact& contact, const std::optional<RayHit>& ray, float dt);
+    // The tyre forces of a batch of grounded wheels, each on a body of its own that no other wheel
+    // of the batch stands on, worked out stage by stage across the whole batch (see Tyre).
+    static void apply_tyres(std::span<Tyre> tyres, float dt);
+    void read_tyre(Tyre& tyre, float dt);
+    float solve_tyre(const Tyre& tyre, float ground_limit);
+    void share_grip(Tyre& tyre, float dt) const;
+    void push_tyre(const Tyre& tyre, float dt);
     void spin_freely(float dt);
     float inertia() const;  // kg·m² about the axle
     void join_world();

@@ -176,6 +176,28 @@ protected:
         world.set_ray_shortcuts({});
     }
 
+    // The rays a group at a time through the group cast, as a car casts its wheels, each group
+    // leaving out a crate of its own or none; only every other group is prepared for, so the rest
+    // walk Bullet's trees.
+    const RigidBody* ignored_by_group(std::size_t g) const { return g % 3 == 0 ? nullptr : bodies[g % bodies.size()]; }
+    std::vector<std::string> cast_in_groups(const std::vector<Ray>& rays, std::size_t group) {
+        PhysicsWorld& world = game.scene().physics();
+        std::vector<std::string> found;
+        for (std::size_t first = 0; first < rays.size(); first += group) {
+            std::vector<PhysicsWorld::Ray> some;
+            Vec3 low(1e9f), high(-1e9f);
+            for (std::size_t i = first; i < std::min(rays.size(), first + group); ++i) {
+                some.push_back({rays[i].from, rays[i].to});
+                for (const Vec3 end : {rays[i].from, rays[i].to}) low = glm::min(low, end), high = glm::max(high, end);
+            }
+            if ((first / group) % 2 == 0) world.prepare_rays(low, high);
+            std::vector<std::optional<RayHit>> hits(some.size());
+            world.ray_cast(some, hits, collision_group::Solid, ignored_by_group(first / group));
+            for (const auto& hit : hits) found.push_back(describe(hit));
+        }
+        return found;
+    }
+
     testing::HeadlessScene game;
     std::vector<std::shared_ptr<TriangleMesh>> meshes;
     std::vector<const SceneObject*> origins;
@@ -227,6 +249,39 @@ TEST_F(RayShortcuts, AGatheringEndsWhenSomethingMoves) {
     const auto after = world.ray_cast(spot + Vec3(0, 2, 0), spot - Vec3(0, 5, 0));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->collider, crate.get<Collider>()) << describe(after);
+}
+
+// A car's wheels cast together, in groups smaller and larger than the ones worked out side by
+// side: each ray hits what Bullet's own test finds for it alone.
+TEST_F(RayShortcuts, RaysCastInAGroupFindWhatBulletFindsForEachAlone) {
+    std::vector<Ray> rays = random_rays(2000);
+    for (const Ray& r : rays_onto_vertices_and_edges()) rays.push_back(r);
+    PhysicsWorld& world = game.scene().physics();
+    for (std::size_t group : {1u, 4u, 8u, 11u, 64u}) {
+        SCOPED_TRACE("groups of " + std::to_string(group));
+        world.set_ray_shortcuts({false, false});
+        std::vector<std::string> bullet;
+        for (std::size_t i = 0; i < rays.size(); ++i)
+            bullet.push_back(describe(world.ray_cast(rays[i].from, rays[i].to, collision_group::Solid, ignored_by_group(i / group))));
+        struct Case {
+            const char* what;
+            PhysicsWorld::RayShortcuts shortcuts;
+        };
+        for (const Case& c : {Case{"no shortcut", {false, false}}, Case{"the mesh index", {true, false}},
+                              Case{"the gathering", {false, true}}, Case{"both", {true, true}}}) {
+            SCOPED_TRACE(c.what);
+            world.set_ray_shortcuts(c.shortcuts);
+            const std::vector<std::string> grouped = cast_in_groups(rays, group);
+            ASSERT_EQ(grouped.size(), bullet.size());
+            int differ = 0;
+            for (std::size_t i = 0; i < rays.size() && differ < 5; ++i)
+                if (grouped[i] != bullet[i]) {
+                    ++differ;
+                    ADD_FAILURE() << "ray " << i << ": " << grouped[i] << " where Bullet finds " << bullet[i];
+                }
+        }
+    }
+    world.set_ray_shortcuts({});
 }
 
 }  // namespace

@@ -18,9 +18,13 @@
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
 #include "race/LapChecker.h"
+#include "platform/wheel_collider.h"
+#include "scenes/car_factory.h"
 #include "scenes/game_boot.h"
+#include "scenes/proving_ground.h"
 #include "state/progress_keys.h"
 #include "vehicles/autopilot.h"
+#include "vehicles/car_catalogue.h"
 
 namespace splitrace::scenes {
 namespace {
@@ -83,6 +87,44 @@ Finish race(const std::string& scene_name, const std::string& player_count, std:
     return f;
 }
 
+// A pack of 24 cars (the two seats on the autopilot, 22 bots) for 30 s on the proving ground's
+// test loop, from a grid four abreast: cars bump, push and stand on each other, which two-car races
+// on the game's tracks seldom do. The hash takes every body and every wheel's spin.
+Finish pack_race() {
+    platform::Engine engine(platform::open_memory_settings_store(), 7);
+    engine.log().set_echo(false);
+    auto scene = engine.make_scene("Test loop");
+    const TestLoop loop = add_test_loop(*scene);
+    for (int i = 0; i < 24; ++i) {
+        const platform::Vec3 at = loop.start_position + platform::Vec3(-6.0f + 4.0f * static_cast<float>(i % 4), 0.0f,
+                                                                        -8.0f * static_cast<float>(i / 4));
+        if (i < 2) {
+            add_player_car(*scene, car_spec(i), i == 0 ? Seat::Player1 : Seat::Player2, at, loop.start_rotation);
+        } else {
+            BotTuning tuning;
+            tuning.car_index = i % car_count;
+            add_bot_car(*scene, loop.waypoints, at, loop.start_rotation, tuning).set_name("Bot " + std::to_string(i));
+        }
+    }
+    engine.open_scene(std::move(scene));
+    engine.add_service(std::make_unique<vehicles::Autopilot>(engine)).set_seats({"player1", "player2"});
+    Finish f;
+    for (; f.frames < 1500; ++f.frames) engine.run_frame(0.02f);
+    Hash h;
+    engine.scene()->for_each_object([&](platform::SceneObject& o) {
+        if (const auto* body = o.get<platform::RigidBody>()) {
+            ++f.bodies;
+            h.add(o.position());
+            h.add(o.rotation());
+            h.add(body->velocity());
+            h.add(body->angular_velocity());
+        }
+        if (const auto* wheel = o.get<platform::WheelCollider>()) h.add(wheel->angular_velocity());
+    });
+    f.hash = h.value;
+    return f;
+}
+
 std::string hex(std::uint64_t v) {
     char text[19];
     std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(v));
@@ -114,6 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4653, 0x70968c8c42bd5183},
                       Pinned{"Track1", "2", {"player1", "player2"}, 4445, 0xebc73f7e252e71b2}),
     [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.scene); });
+
+TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
+    const Finish f = pack_race();
+    EXPECT_EQ(f.bodies, 24);
+    EXPECT_EQ(hex(f.hash), hex(0x759f2b48ecb1e9e7)) << "the pack ends in another state: if the change of physics, cars or bot is "
+                                        "meant, pin the new value and say why in the commit";
+}
 
 }  // namespace
 }  // namespace splitrace::scenes
