@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "device/upright_layout.h"
 #include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/renderer.h"
@@ -51,11 +52,9 @@ std::vector<platform::CanvasTransform> AdvertCard::layouts(const platform::Frame
 platform::Vec2 AdvertCard::laid_out_pointer(const platform::FrameView& frame, platform::Vec2 pointer) {
     // The last layout over the pointer is the one drawn on top.
     platform::Vec2 at = pointer;
-    for (const platform::CanvasTransform& layout : layouts(frame)) {
-        if (!layout.contains_pixel(pointer, frame.screen_size)) continue;
-        platform::CanvasTransform upright = layout;
-        upright.rotation = platform::CanvasRotation::Upright;
-        at = upright.to_pixels(layout.from_pixels(pointer, frame.screen_size), frame.screen_size);
+    for (const platform::CanvasTransform& where : layouts(frame)) {
+        const UprightLayout layout(where, frame.screen_size);
+        if (layout.contains(pointer)) at = layout.laid_out(pointer);
     }
     return at;
 }
@@ -72,13 +71,11 @@ bool AdvertCard::draw(const platform::AdService& ads, const platform::FrameView&
     return close;
 }
 
-bool AdvertCard::draw_card(const Promoted& car, float seconds_left, bool closable, const platform::CanvasTransform& layout,
+bool AdvertCard::draw_card(const Promoted& car, float seconds_left, bool closable, const platform::CanvasTransform& where,
                            platform::Vec2 screen_size, std::size_t index) const {
     // Laid out upright over its viewport; a turned one has its vertices turned afterwards.
-    platform::CanvasTransform upright = layout;
-    upright.rotation = platform::CanvasRotation::Upright;
-    const platform::Vec2 top_left = upright.to_pixels({0.0f, 1.0f}, screen_size);
-    const platform::Vec2 bottom_right = upright.to_pixels({1.0f, 0.0f}, screen_size);
+    const UprightLayout layout(where, screen_size);
+    const platform::Vec2 top_left = layout.top_left(), bottom_right = layout.bottom_right();
     const float x0 = top_left.x, y0 = top_left.y;
     const float width = bottom_right.x - top_left.x, height = bottom_right.y - top_left.y;
     if (width < 1.0f || height < 1.0f) return false;
@@ -123,13 +120,7 @@ bool AdvertCard::draw_card(const Promoted& car, float seconds_left, bool closabl
         close = ImGui::Button("Close (no reward)", ImVec2(unit * 7.0f, unit * 1.8f));
         ImGui::SetWindowFontScale(1.0f);
     }
-    if (layout.rotation == platform::CanvasRotation::UpsideDown) {
-        const ImVec2 centre{x0 + width / 2, y0 + height / 2};
-        for (int i = first_vertex; i < list.VtxBuffer.Size; ++i) {
-            ImVec2& p = list.VtxBuffer[i].pos;
-            p = ImVec2(2 * centre.x - p.x, 2 * centre.y - p.y);
-        }
-    }
+    layout.turn(list, first_vertex);
     ImGui::End();
     ImGui::PopStyleVar();
     return close;

@@ -40,7 +40,7 @@ private:
         std::string kind;  // the car's class
         float paint[3];
     };
-    bool draw_card(const Promoted& car, float seconds_left, bool closable, const platform::CanvasTransform& layout,
+    bool draw_card(const Promoted& car, float seconds_left, bool closable, const platform::CanvasTransform& where,
                    platform::Vec2 screen_size, std::size_t index) const;
     std::vector<Promoted> cars_;
 };

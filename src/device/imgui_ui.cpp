@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device/upright_layout.h"
 #include "platform/ad_service.h"
 #include "platform/button.h"
 #include "platform/canvas.h"
@@ -91,13 +92,12 @@ PointerTarget pointer_target(const platform::FrameView& frame, Vec2 pointer) {
     PointerTarget target{-1, pointer};
     for (std::size_t index = 0; index < frame.canvases.size(); ++index) {
         const platform::CanvasView& view = frame.canvases[index];
-        if (!view.transform.contains_pixel(pointer, frame.screen_size)) continue;
-        platform::CanvasTransform upright = view.transform;
-        upright.rotation = platform::CanvasRotation::Upright;
-        const Vec2 laid_out = upright.to_pixels(view.transform.from_pixels(pointer, frame.screen_size), frame.screen_size);
+        const UprightLayout layout(view.transform, frame.screen_size);
+        if (!layout.contains(pointer)) continue;
+        const Vec2 laid_out = layout.laid_out(pointer);
         for (const platform::Widget* widget : view.widgets) {
             if (!takes_pointer(*widget)) continue;
-            const Box box = widget_box(upright, *widget, frame.screen_size);
+            const Box box = widget_box(layout.upright(), *widget, frame.screen_size);
             if (drawn(box) && laid_out.x >= box.min.x && laid_out.x <= box.max.x && laid_out.y >= box.min.y &&
                 laid_out.y <= box.max.y)
                 target = {std::ptrdiff_t(index), laid_out};
@@ -195,12 +195,9 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     for (std::size_t index = 0; index < frame.canvases.size(); ++index) {
         const platform::CanvasView& view = frame.canvases[index];
         // Laid out upright over the viewport; a turned canvas has its vertices turned afterwards.
-        platform::CanvasTransform upright = view.transform;
-        upright.rotation = platform::CanvasRotation::Upright;
-        const Vec2 top_left = upright.to_pixels({0.0f, 1.0f}, frame.screen_size);
-        const Vec2 bottom_right = upright.to_pixels({1.0f, 0.0f}, frame.screen_size);
-        ImGui::SetNextWindowPos(im(top_left));
-        ImGui::SetNextWindowSize(im(bottom_right - top_left));
+        const UprightLayout layout(view.transform, frame.screen_size);
+        ImGui::SetNextWindowPos(im(layout.top_left()));
+        ImGui::SetNextWindowSize(im(layout.bottom_right() - layout.top_left()));
         ImGui::Begin(("##canvas" + std::to_string(index)).c_str(), nullptr, flags | takes_mouse(index));
         canvas_windows_.push_back(ImGui::GetCurrentWindow());
         ImDrawList& list = *ImGui::GetWindowDrawList();
@@ -208,7 +205,7 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
         for (const platform::Widget* const_widget : view.widgets) {
             // The widgets are the scene's; a press acts on them after the layout.
             auto* widget = const_cast<platform::Widget*>(const_widget);
-            const Box box = widget_box(upright, *widget, frame.screen_size);
+            const Box box = widget_box(layout.upright(), *widget, frame.screen_size);
             if (!drawn(box)) continue;
             // A panel that takes the presses over it is opaque to the player too: its backdrop keeps
             // what it holds readable over the race.
@@ -278,13 +275,7 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
             }
             ImGui::PopID();
         }
-        if (view.transform.rotation == platform::CanvasRotation::UpsideDown) {
-            const ImVec2 centre{(top_left.x + bottom_right.x) / 2, (top_left.y + bottom_right.y) / 2};
-            for (int i = first_vertex; i < list.VtxBuffer.Size; ++i) {
-                ImVec2& p = list.VtxBuffer[i].pos;
-                p = ImVec2(2 * centre.x - p.x, 2 * centre.y - p.y);
-            }
-        }
+        layout.turn(list, first_vertex);
         ImGui::End();
     }
     ImGui::PopStyleVar();

@@ -608,51 +608,16 @@ struct PhysicsWorld::Impl {
             if (std::min(from[a], to[a]) < gathered.low[a] || std::max(from[a], to[a]) > gathered.high[a]) return false;
         return true;
     }
-    // ray_test_gathered for a group of rays that the gathering holds for, all leaving out the
-    // same object, each tested as alone; a static mesh met by several of them takes them together.
+    // btCollisionWorld::rayTest over the gathered leaves instead of the broadphase's trees, for a
+    // group of rays that the gathering holds for, all leaving out the same object: each ray's
+    // direction worked out as Bullet's ray test does, each leaf put to the broadphase's own box
+    // test, and those that pass handed on as its callback hands them, in its order. A leaf passes
+    // that test exactly when the tree walk would reach and pass it (a parent's box holds its
+    // children's), so the objects each ray tests, and their order, are the same. A static mesh met
+    // by several of the rays takes them together.
     void ray_test_gathered(std::span<RayCallback* const> rays) const;
     std::optional<RayHit> hit_of(const RayCallback& callback, Vec3 from, Vec3 to) const;
 
-    // btCollisionWorld::rayTest over the gathered leaves instead of the broadphase's trees: the
-    // ray's direction worked out as Bullet's ray test does, each leaf put to the broadphase's own
-    // box test, and those that pass handed on as its callback hands them, in its order. A leaf
-    // passes that test exactly when the tree walk would reach and pass it (a parent's box holds its
-    // children's), so the objects tested, and their order, are the same. False, having done
-    // nothing, when the ray lies outside the box or the broadphase changed since the gathering.
-    bool ray_test_gathered(const btVector3& from, const btVector3& to, const btCollisionObject* skip,
-                           btCollisionWorld::RayResultCallback& result) const {
-        const RayCandidates& gathered = ray_candidates;
-        if (!gathered_for(from, to)) return false;
-        btVector3 direction = to - from;
-        direction.normalize();
-        btVector3 inverse;
-        unsigned int signs[3];
-        for (int a = 0; a < 3; ++a) {
-            inverse[a] = direction[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[a];
-            signs[a] = inverse[a] < 0.0;
-        }
-        const btScalar lambda_max = direction.dot(to - from);
-        btTransform from_pose, to_pose;
-        from_pose.setIdentity();
-        from_pose.setOrigin(from);
-        to_pose.setIdentity();
-        to_pose.setOrigin(to);
-        const btVector3 no_box(0.0f, 0.0f, 0.0f);
-        for (const btDbvtNode* leaf : gathered.leaves) {
-            auto* object = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
-            // What the callback would turn down anyway, the car the rays start in, needs no box test.
-            if (object == skip) continue;
-            const btVector3 bounds[2] = {leaf->volume.Mins() - no_box, leaf->volume.Maxs() - no_box};
-            btScalar t = 1.0f;
-            if (!btRayAabb2(from, inverse, signs, bounds, t, 0.0f, lambda_max)) continue;
-            // Once a hit at the very start is found, Bullet's callback takes no more.
-            if (result.m_closestHitFraction == btScalar(0.0f)) continue;
-            if (result.needsCollision(object->getBroadphaseHandle()))
-                btCollisionWorld::rayTestSingle(from_pose, to_pose, object, object->getCollisionShape(),
-                                                object->getWorldTransform(), result);
-        }
-        return true;
-    }
 };
 
 
@@ -862,8 +827,8 @@ std::optional<RayHit> PhysicsWorld::Impl::hit_of(const RayCallback& callback, Ve
     return hit;
 }
 
-// As the single ray's version below, stage by stage across the rays: each ray meets the leaves in
-// the same order and is tested the same way, and a mesh takes the rays that reach it together.
+// Stage by stage across the rays: each ray meets the leaves in the same order and is tested the
+// same way as alone.
 void PhysicsWorld::Impl::ray_test_gathered(std::span<RayCallback* const> rays) const {
     if (rays.empty()) return;
     struct Ray {
@@ -925,12 +890,10 @@ void PhysicsWorld::Impl::ray_test_gathered(std::span<RayCallback* const> rays) c
 }
 
 std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 from, Vec3 to, int mask, const RigidBody* ignore) {
-    sync();
-    RayCallback callback(to_bt(from), to_bt(to), mask, ignore ? ignore->native() : nullptr, impl_->ray_shortcuts.mesh_index);
-    if (!impl_->bullet) return std::nullopt;
-    if (!impl_->ray_test_gathered(to_bt(from), to_bt(to), callback.skip, callback))
-        impl_->bullet->world.rayTest(to_bt(from), to_bt(to), callback);
-    return impl_->hit_of(callback, from, to);
+    const Ray ray{from, to};
+    std::optional<RayHit> hit;
+    ray_cast(std::span<const Ray>(&ray, 1), std::span<std::optional<RayHit>>(&hit, 1), mask, ignore);
+    return hit;
 }
 
 void PhysicsWorld::ray_cast(std::span<const Ray> rays, std::span<std::optional<RayHit>> hits, int mask,

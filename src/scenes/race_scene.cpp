@@ -468,22 +468,27 @@ struct RaceBuild {
 
     // `half` is the seat's canvas: a half of the screen for two players, else null and the seat
     // lays out on the race's full-screen canvas. Rectangles are in the canvas's own coordinates.
+    // A seat's widgets: named with its player's prefixes ("P1", "Player1"), placed by rectangles
+    // given corner by corner in their canvas's coordinates.
+    using Rect = std::pair<Vec2, Vec2>;
+    static std::string seat_prefix(int seat) { return seat == 0 ? "P1" : "P2"; }
+    static std::string seat_player(int seat) { return seat == 0 ? "Player1" : "Player2"; }
+    static Rect rect(float x0, float y0, float x1, float y1) { return {Vec2(x0, y0), Vec2(x1, y1)}; }
+    static SceneObject& widget_at(SceneObject& parent, std::string name, Rect at) {
+        return add_widget(parent, std::move(name), at.first, at.second).object();
+    }
+    static platform::Button* button_at(SceneObject& parent, std::string name, std::string text, Rect at) {
+        return &add_button(parent, std::move(name), std::move(text), at.first, at.second);
+    }
+    static platform::TextLabel* label_at(SceneObject& parent, std::string name, std::string text, Rect at) {
+        return &add_label(parent, std::move(name), std::move(text), at.first, at.second);
+    }
+
     void build_seat_ui(SceneObject& canvas, int seat, const platform::CanvasTransform* half) {
         SeatUi& ui = seats[seat];
-        const std::string p = seat == 0 ? "P1" : "P2";
-        const std::string player = seat == 0 ? "Player1" : "Player2";
-        auto r = [](float x0, float y0, float x1, float y1) { return std::pair(Vec2(x0, y0), Vec2(x1, y1)); };
-        auto widget = [&](SceneObject& parent, std::string name, std::pair<Vec2, Vec2> rect) -> SceneObject& {
-            return add_widget(parent, std::move(name), rect.first, rect.second).object();
-        };
-        auto button = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
-            return &add_button(parent, std::move(name), std::move(text), rect.first, rect.second);
-        };
-        auto label = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
-            return &add_label(parent, std::move(name), std::move(text), rect.first, rect.second);
-        };
+        const std::string p = seat_prefix(seat), player = seat_player(seat);
 
-        ui.root = &widget(canvas, player + "UI", r(0, 0, 1, 1));
+        ui.root = &widget_at(canvas, player + "UI", rect(0, 0, 1, 1));
         if (half) {
             ui.canvas = &ui.root->add<platform::Canvas>();
             ui.canvas->set_viewport(half->viewport_min, half->viewport_max).set_rotation(half->rotation);
@@ -495,24 +500,24 @@ struct RaceBuild {
         ui.driving = &ui.root->add_child(player + "Driving");
         // The controls' parent is what a finished player loses; the countdown only toggles the two
         // driving controls inside it, so a finished player's controls stay hidden.
-        ui.controls = &widget(*ui.driving, player + "Controls", r(0, 0, 1, 0.4f));
-        ui.horizontal = &widget(*ui.controls, player + "Horizontal", r(0.02f, 0.02f, 0.35f, 0.3f));
-        ui.vertical = &widget(*ui.controls, player + "Vertical", r(0.75f, 0.02f, 0.98f, 0.35f));
+        ui.controls = &widget_at(*ui.driving, player + "Controls", rect(0, 0, 1, 0.4f));
+        ui.horizontal = &widget_at(*ui.controls, player + "Horizontal", rect(0.02f, 0.02f, 0.35f, 0.3f));
+        ui.vertical = &widget_at(*ui.controls, player + "Vertical", rect(0.75f, 0.02f, 0.98f, 0.35f));
         // The nitro button belongs to the driving controls the countdown hands over, so no boost
         // jumps the start.
-        ui.nitro = &button(*ui.vertical, p + "NitroButton", "NITRO", r(0.55f, 0.02f, 0.72f, 0.2f))->object();
+        ui.nitro = &button_at(*ui.vertical, p + "NitroButton", "NITRO", rect(0.55f, 0.02f, 0.72f, 0.2f))->object();
         const std::string suffix = seat == 0 ? "" : "1";  // player 2's axes: "Horizontal1", "Vertical1"
-        add_touch_control(*ui.horizontal, p + "SteerLeft", "<", r(0.02f, 0.02f, 0.18f, 0.3f), "Horizontal" + suffix, -1.0f);
-        add_touch_control(*ui.horizontal, p + "SteerRight", ">", r(0.19f, 0.02f, 0.35f, 0.3f), "Horizontal" + suffix, 1.0f);
-        add_touch_control(*ui.vertical, p + "Throttle", "GO", r(0.75f, 0.19f, 0.98f, 0.35f), "Vertical" + suffix, 1.0f);
-        add_touch_control(*ui.vertical, p + "Brake", "BRAKE", r(0.75f, 0.02f, 0.98f, 0.17f), "Vertical" + suffix, -1.0f);
+        add_touch_control(*ui.horizontal, p + "SteerLeft", "<", rect(0.02f, 0.02f, 0.18f, 0.3f), "Horizontal" + suffix, -1.0f);
+        add_touch_control(*ui.horizontal, p + "SteerRight", ">", rect(0.19f, 0.02f, 0.35f, 0.3f), "Horizontal" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Throttle", "GO", rect(0.75f, 0.19f, 0.98f, 0.35f), "Vertical" + suffix, 1.0f);
+        add_touch_control(*ui.vertical, p + "Brake", "BRAKE", rect(0.75f, 0.02f, 0.98f, 0.17f), "Vertical" + suffix, -1.0f);
         // Hidden until the countdown hands them over, so they never show in the scene's first frame.
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
-        ui.laps = label(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), r(0.02f, 0.9f, 0.3f, 0.98f));
-        ui.position = label(*ui.root, p + "PositionLabel", "", r(0.35f, 0.9f, 0.65f, 0.98f));
-        ui.speed = label(*ui.root, p + "SpeedLabel", "0 KPH", r(0.68f, 0.9f, 0.88f, 0.98f));
-        ui.pause = button(*ui.driving, p + "PauseButton", "II", r(0.9f, 0.9f, 0.98f, 0.98f));
+        ui.laps = label_at(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), rect(0.02f, 0.9f, 0.3f, 0.98f));
+        ui.position = label_at(*ui.root, p + "PositionLabel", "", rect(0.35f, 0.9f, 0.65f, 0.98f));
+        ui.speed = label_at(*ui.root, p + "SpeedLabel", "0 KPH", rect(0.68f, 0.9f, 0.88f, 0.98f));
+        ui.pause = button_at(*ui.driving, p + "PauseButton", "II", rect(0.9f, 0.9f, 0.98f, 0.98f));
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
@@ -522,35 +527,27 @@ struct RaceBuild {
     // (the count, the hint, the offer), each on a backdrop that takes the presses over it.
     void build_seat_panels(int seat) {
         SeatUi& ui = seats[seat];
-        const std::string p = seat == 0 ? "P1" : "P2";
-        const std::string player = seat == 0 ? "Player1" : "Player2";
-        auto r = [](float x0, float y0, float x1, float y1) { return std::pair(Vec2(x0, y0), Vec2(x1, y1)); };
+        const std::string p = seat_prefix(seat), player = seat_player(seat);
         auto panel = [&](std::string name) -> SceneObject& {
             auto& w = add_widget(*ui.root, std::move(name), Vec2(0.25f, 0.24f), Vec2(0.75f, 0.82f));
             w.blocks_presses = true;
             return w.object();
         };
-        auto button = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
-            return &add_button(parent, std::move(name), std::move(text), rect.first, rect.second);
-        };
-        auto label = [&](SceneObject& parent, std::string name, std::string text, std::pair<Vec2, Vec2> rect) {
-            return &add_label(parent, std::move(name), std::move(text), rect.first, rect.second);
-        };
 
         ui.pause_panel = &panel(player + "PausePanel");
-        label(*ui.pause_panel, p + "PauseTitle", "Paused", r(0.3f, 0.7f, 0.7f, 0.78f));
-        ui.resume = button(*ui.pause_panel, p + "ResumeButton", "Resume", r(0.3f, 0.58f, 0.7f, 0.66f));
-        ui.restart = button(*ui.pause_panel, p + "RestartButton", "Restart", r(0.3f, 0.48f, 0.7f, 0.56f));
-        ui.options = button(*ui.pause_panel, p + "OptionsButton", "Options", r(0.3f, 0.38f, 0.7f, 0.46f));
-        ui.menu = button(*ui.pause_panel, p + "MenuButton", "Menu", r(0.3f, 0.28f, 0.7f, 0.36f));
+        label_at(*ui.pause_panel, p + "PauseTitle", "Paused", rect(0.3f, 0.7f, 0.7f, 0.78f));
+        ui.resume = button_at(*ui.pause_panel, p + "ResumeButton", "Resume", rect(0.3f, 0.58f, 0.7f, 0.66f));
+        ui.restart = button_at(*ui.pause_panel, p + "RestartButton", "Restart", rect(0.3f, 0.48f, 0.7f, 0.56f));
+        ui.options = button_at(*ui.pause_panel, p + "OptionsButton", "Options", rect(0.3f, 0.38f, 0.7f, 0.46f));
+        ui.menu = button_at(*ui.pause_panel, p + "MenuButton", "Menu", rect(0.3f, 0.28f, 0.7f, 0.36f));
         ui.pause_panel->set_active(false);
 
         ui.options_panel = &panel(player + "OptionsPanel");
-        label(*ui.options_panel, p + "OptionsTitle", "Options", r(0.3f, 0.7f, 0.7f, 0.78f));
+        label_at(*ui.options_panel, p + "OptionsTitle", "Options", rect(0.3f, 0.7f, 0.7f, 0.78f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
         music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
-        ui.options_back = button(*ui.options_panel, p + "OptionsBackButton", "Back", r(0.3f, 0.28f, 0.7f, 0.36f));
+        ui.options_back = button_at(*ui.options_panel, p + "OptionsBackButton", "Back", rect(0.3f, 0.28f, 0.7f, 0.36f));
         ui.options_panel->set_active(false);
     }
 

@@ -52,6 +52,17 @@ std::string describe(const std::optional<RayHit>& hit) {
            " normal " + bits(hit->normal) + " after " + std::to_string(std::bit_cast<std::uint32_t>(hit->distance));
 }
 
+// Each ray's answer against Bullet's own, the first few that differ reported.
+void expect_as_bullet(const std::vector<std::string>& got, const std::vector<std::string>& bullet) {
+    ASSERT_EQ(got.size(), bullet.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < got.size() && differ < 5; ++i)
+        if (got[i] != bullet[i]) {
+            ++differ;
+            ADD_FAILURE() << "ray " << i << ": " << got[i] << " where Bullet finds " << bullet[i];
+        }
+}
+
 class RayShortcuts : public ::testing::Test {
 protected:
     RayShortcuts() {
@@ -164,14 +175,7 @@ protected:
                               Case{"both", {true, true}}}) {
             SCOPED_TRACE(c.what);
             world.set_ray_shortcuts(c.shortcuts);
-            const std::vector<std::string> shortcut = cast(rays, group, true);
-            ASSERT_EQ(shortcut.size(), bullet.size());
-            int differ = 0;
-            for (std::size_t i = 0; i < rays.size() && differ < 5; ++i)
-                if (shortcut[i] != bullet[i]) {
-                    ++differ;
-                    ADD_FAILURE() << "ray " << i << ": " << shortcut[i] << " where Bullet finds " << bullet[i];
-                }
+            expect_as_bullet(cast(rays, group, true), bullet);
         }
         world.set_ray_shortcuts({});
     }
@@ -271,14 +275,7 @@ TEST_F(RayShortcuts, RaysCastInAGroupFindWhatBulletFindsForEachAlone) {
                               Case{"the gathering", {false, true}}, Case{"both", {true, true}}}) {
             SCOPED_TRACE(c.what);
             world.set_ray_shortcuts(c.shortcuts);
-            const std::vector<std::string> grouped = cast_in_groups(rays, group);
-            ASSERT_EQ(grouped.size(), bullet.size());
-            int differ = 0;
-            for (std::size_t i = 0; i < rays.size() && differ < 5; ++i)
-                if (grouped[i] != bullet[i]) {
-                    ++differ;
-                    ADD_FAILURE() << "ray " << i << ": " << grouped[i] << " where Bullet finds " << bullet[i];
-                }
+            expect_as_bullet(cast_in_groups(rays, group), bullet);
         }
     }
     world.set_ray_shortcuts({});

@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <initializer_list>
 #include <numbers>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "windowed/windowed_run.h"
 
@@ -80,6 +84,12 @@ protected:
                       "SDL_DISKAUDIOFILE=" + (work_ / (tag + ".raw")).string()},
                      tag);
     }
+    // Starts recording a run of the script made of `steps` with each placeholder filled, once.
+    Started record_steps(const std::string& tag, std::string steps,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> fill) {
+        for (const auto& [placeholder, text] : fill) steps.replace(steps.find(placeholder), placeholder.size(), text);
+        return record(script(tag + ".json", "{\"steps\": [" + steps + "]}"), tag);
+    }
     // Waits for a run that record() started and reads what it recorded.
     std::vector<float> recorded(const Started& started, const std::string& tag) {
         const Run r = finish(started);
@@ -103,12 +113,8 @@ TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicW
         {"run": 4})";
     const std::string mute = R"({"press": "P1PauseButton"}, {"press": "P1OptionsButton"}, {"press": "P1MusicToggle"},
         {"press": "P1OptionsBackButton"}, {"press": "P1ResumeButton"},)";
-    std::string muted_text = race, playing_text = race;
-    muted_text.replace(muted_text.find("MUTE"), 4, mute);
-    playing_text.replace(playing_text.find("MUTE"), 4, "");
-    const fs::path muted_script = script("muted.json", "{\"steps\": [" + muted_text + "]}");
-    const fs::path playing_script = script("playing.json", "{\"steps\": [" + playing_text + "]}");
-    const Started muted_run = record(muted_script, "muted"), playing_run = record(playing_script, "playing");
+    const Started muted_run = record_steps("muted", race, {{"MUTE", mute}});
+    const Started playing_run = record_steps("playing", race, {{"MUTE", ""}});
     const std::vector<float> muted = recorded(muted_run, "muted");
     const std::vector<float> playing = recorded(playing_run, "playing");
     ASSERT_GT(muted.size(), std::size_t(rate) * 5);
@@ -177,14 +183,9 @@ TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheAmbientClipsOverMutedMusicAndNon
         {"until": {"scene": "Track1P1"}, "timeout": 10},
         SILENCE
         {"run": 16})";
-    std::string heard_text = race, silenced_text = race;
-    heard_text.replace(heard_text.find("SILENCE"), 7, "");
-    heard_text.replace(heard_text.find("MUSIC"), 5, "Muted");
-    silenced_text.replace(silenced_text.find("MUSIC"), 5, "Playing");
-    silenced_text.replace(silenced_text.find("SILENCE"), 7, R"({"set": {"AmbientSounds:AudioSource.mute": true}},)");
-    const fs::path heard_script = script("heard.json", "{\"steps\": [" + heard_text + "]}");
-    const fs::path silenced_script = script("silenced.json", "{\"steps\": [" + silenced_text + "]}");
-    const Started heard_run = record(heard_script, "heard"), silenced_run = record(silenced_script, "silenced");
+    const Started heard_run = record_steps("heard", race, {{"SILENCE", ""}, {"MUSIC", "Muted"}});
+    const Started silenced_run =
+        record_steps("silenced", race, {{"MUSIC", "Playing"}, {"SILENCE", R"({"set": {"AmbientSounds:AudioSource.mute": true}},)"}});
     const std::vector<float> heard = recorded(heard_run, "heard");
     const std::vector<float> silenced = recorded(silenced_run, "silenced");
     ASSERT_GT(heard.size(), std::size_t(rate) * 16);
