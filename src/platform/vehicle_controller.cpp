@@ -195,6 +195,7 @@ void VehicleController::physics_tick() {
 const TypeInfo& VehicleController::type_info() const {
     static const TypeInfo info = describe<VehicleController>("VehicleController")
                                      .field("maxSteerAngle", &VehicleController::max_steer_angle)
+                                     .field("drive", &VehicleController::drive, DriveType::AllWheels)
                                      .field("idleRpm", &VehicleController::idle_rpm)
                                      .field("redlineRpm", &VehicleController::redline_rpm)
                                      .field("reverseRatio", &VehicleController::reverse_ratio)
