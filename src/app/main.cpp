@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
     }
     // Headless there is no desktop to show a browser on: the request is only logged.
     if (!window) {
-        platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& argv) {
-            engine.log().write("headless: not opening " + (argv.size() > 1 ? argv[1] : std::string()));
+        platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& command) {
+            engine.log().write("headless: not opening " + (command.size() > 1 ? command[1] : std::string()));
             return std::string();
         });
     }

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
     ::testing::Values(Pinned{"OnePlayerTrack1", "Track1P1", "1", {"player1"}, 4653, 0x70968c8c42bd5183},
                       Pinned{"TwoPlayersTrack1", "Track1", "2", {"player1", "player2"}, 4445, 0xebc73f7e252e71b2}),
-    [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Pinned>& test) { return std::string(test.param.name); });
 
 TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
     const Finish f = pack_race();

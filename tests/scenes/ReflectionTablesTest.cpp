@@ -311,6 +311,7 @@ TEST(ReflectionTables, EachTableHoldsItsClassesPublicFieldsAndOnlyItsMembers) {
             for (const std::string& base : line[i]->bases)
                 if (const auto b = classes.find(base); b != classes.end()) line.push_back(&b->second);
 
+        const std::string prefix = class_name + ".";
         std::set<std::string> in_table;
         for (const platform::FieldInfo& f : table->fields()) in_table.insert(f.name);
         std::set<std::string> members;
@@ -323,9 +324,8 @@ TEST(ReflectionTables, EachTableHoldsItsClassesPublicFieldsAndOnlyItsMembers) {
                 const bool own = c == line.front() || !c->engine;
                 if (!own || !m.is_public || !reflectable(m.type, enums)) continue;
                 if (in_table.count(m.name) || in_table.count(scene_style(m.name))) continue;
-                if (std::any_of(named_otherwise.begin(), named_otherwise.end(), [&](const auto& n) {
-                        return n.first == class_name + "." + n.first.substr(n.first.find('.') + 1) &&
-                               n.second == m.name;
+                if (std::any_of(named_otherwise.begin(), named_otherwise.end(), [&prefix, &m](const auto& n) {
+                        return n.first.starts_with(prefix) && n.second == m.name;
                     }))
                     continue;
                 if (left_out.count(class_name + "." + m.name)) continue;
