@@ -244,19 +244,15 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
                 const float knob_x = toggle->is_on ? hi.x - h / 2 : lo.x + h / 2;
                 list.AddCircleFilled({knob_x, lo.y + h / 2}, h * 0.42f, IM_COL32(250, 250, 250, 255));
             } else if (auto* dropdown = dynamic_cast<platform::Dropdown*>(widget)) {
-                const int shown_index = dropdown->value;
-                const char* current = shown_index >= 0 && shown_index < int(dropdown->options.size())
-                                          ? dropdown->options[std::size_t(shown_index)].c_str() : " ";
+                const char* shown = dropdown->caption().c_str();
                 // Room for the arrow, which is as wide as the box is high; never smaller than a
                 // third of the box, so a long caption is cut rather than unreadable.
                 const float text = std::max(box.height() * 0.33f,
-                                            fitting_size(current, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
+                                            fitting_size(shown, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
                 ImGui::SetWindowFontScale(text / atlas_font_size);
                 ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
                 ImGui::SetNextItemWidth(box.width());
                 const int count = int(dropdown->options.size());
-                const char* shown =
-                    dropdown->value >= 0 && dropdown->value < count ? dropdown->options[std::size_t(dropdown->value)].c_str() : "";
                 if (ImGui::BeginCombo("##d", shown)) {
                     for (int i = 0; i < count; ++i)
                         if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value))

@@ -20,6 +20,17 @@
 
 namespace splitrace::device {
 
+namespace {
+
+// What the window shows where no scene is drawn: a plain dark screen, never stale buffers.
+void clear_to_blank_screen() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
 // What the render service hands its back end: passed on to the window's renderer, noting that
 // the frame has a picture to present.
 class WindowedGame::Frames : public platform::Renderer {
@@ -206,11 +217,9 @@ void WindowedGame::handle(const SDL_Event& event) {
 
 void WindowedGame::end_frame(platform::Engine& engine) {
     if (!drew_this_frame_) {
-        // No scene yet (or a hidden window): present a plain screen rather than stale buffers.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // No scene yet (or a hidden window).
         glViewport(0, 0, int(window_->pixel_size().x), int(window_->pixel_size().y));
-        glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clear_to_blank_screen();
     }
     drew_this_frame_ = false;
     if (audio_) audio_->update(engine);
@@ -250,9 +259,7 @@ std::string WindowedGame::screenshot(const std::filesystem::path& file) {
         renderer_->draw_frame(frame);
         renderer_->set_interactive(true);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clear_to_blank_screen();
     }
     return write_screenshot(file, scene ? renderer_->picture_buffer() : 0, int(size.x), int(size.y));
 }

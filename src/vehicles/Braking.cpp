@@ -11,7 +11,7 @@ void Braking::start() { rb = object().get<platform::RigidBody>(); }
 
 void Braking::frame_tick() {
     VerticalInput = input().axis("Vertical");
-    if (rb) Speed = glm::length(rb->velocity()) * 3.6f;
+    if (rb) Speed = glm::length(rb->velocity()) * platform::kmh_per_ms;
     platform::WheelCollider* const wheels[] = {FL, FR, BL, BR};
     const auto brakes = [&](float torque) {
         for (platform::WheelCollider* w : wheels)
