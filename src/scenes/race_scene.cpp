@@ -649,6 +649,8 @@ struct RaceBuild {
         // The panels come last, so each is drawn over what the race shows before it.
         build_seat_panels(0);
         if (two) build_seat_panels(1);
+        nitro_ad.Player1PausePanel = seats[0].pause_panel;
+        nitro_ad.Player2PausePanel = two ? seats[1].pause_panel : nullptr;
         const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
             SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
             if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));

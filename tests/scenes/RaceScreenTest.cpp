@@ -25,6 +25,7 @@
 #include "race/LapChecker.h"
 #include "scenes/car_visuals.h"
 #include "scenes/game_boot.h"
+#include "scenes/race_on_screen.h"
 #include "scenes/palette.h"
 #include "vehicles/CarControlller.h"
 #include "vehicles/car_catalogue.h"
@@ -33,46 +34,10 @@ namespace splitrace::scenes {
 namespace {
 
 using platform::CanvasRotation;
+using testing::Race;
 using platform::SceneObject;
 using platform::Vec2;
 using platform::Vec3;
-
-struct Race {
-    platform::Engine engine{platform::open_memory_settings_store(), 1};
-    explicit Race(const char* name) {
-        engine.log().set_echo(false);
-        install_game(engine);
-        engine.service<platform::SceneLoader>()->open(name);
-        engine.run_frame(0.02f);
-    }
-    platform::Scene& scene() { return *engine.scene(); }
-    SceneObject& find(std::string_view name) {
-        SceneObject* o = scene().find(name);
-        if (!o) throw std::runtime_error("no " + std::string(name));
-        return *o;
-    }
-    // Runs until the countdown hands the controls over.
-    void start() {
-        for (int i = 0; i < 500 && !find("Player1Horizontal").active_in_hierarchy(); ++i) engine.run_frame(0.02f);
-        ASSERT_TRUE(find("Player1Horizontal").active_in_hierarchy()) << "the countdown never ended";
-    }
-    void run(float seconds) {
-        for (int i = 0; i < int(seconds / 0.02f); ++i) engine.run_frame(0.02f);
-    }
-    const platform::FrameView& frame() { return platform::render_service(engine).last_frame(); }
-    // The chosen car of a holder: its active child.
-    SceneObject& car(std::string_view holder) {
-        for (const auto& c : find(holder).children())
-            if (c->active_self()) return *c;
-        throw std::runtime_error("no car chosen under " + std::string(holder));
-    }
-    // Where a finger goes to touch the middle of a widget, through its canvas.
-    Vec2 pixel_of(std::string_view widget_object) {
-        const platform::Widget& w = *find(widget_object).get<platform::Widget>();
-        return platform::canvas_transform_of(w).to_pixels((w.anchor_min + w.anchor_max) * 0.5f,
-                                                          platform::screen(engine).size());
-    }
-};
 
 bool has_mesh(const SceneObject& o) {
     const auto* r = o.get<platform::MeshRenderer>();
