@@ -162,6 +162,7 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
     SceneObject& bot_camera = scene.add_object("BotCamera");
     bot_camera.add<platform::Camera>().set_viewport({0.78f, 0.56f}, {0.98f, 0.86f}).depth = 1;
     auto& bot_motor = bot_camera.add<CameraMotor1>();
+    bot_motor.settles_on_first_car = true;
     bot_motor.offset = chase_offset;
     picker.CameraMotorBot = &bot_motor;
     picker.CameraMotor = setup.cameras.player1 ? setup.cameras.player1->get<CameraMotor1>() : nullptr;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cameras/CameraMotor.h"
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/canvas.h"
@@ -499,6 +501,48 @@ TEST(RaceScreen, TheCitysPickersStandAloneEachHalfWithItsOwnOlderShop) {
         for (const char* back : {"P1PauseButton", "RewardedAdButton", "CountText", "GateHint", "P1LapLabel", "P1SpeedLabel"})
             EXPECT_TRUE(race.find(back).active_in_hierarchy()) << back;
         EXPECT_NE(drawn_outside_the_pickers(), std::vector<std::string>{});
+    }
+}
+
+// Each follow camera stands at its resting pose behind its car from the race's first drawn frame:
+// frame by frame, its distance from the point behind and above the car and its turn away from
+// facing the car stay small, in one-player and two-player races and in the city once the cars are
+// picked (where the bot's small camera meets the bot the same way).
+TEST(RaceScreen, EachCameraOpensAtRestBehindItsCar) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> picks;  // the city's pickers, pressed before the race opens
+        std::vector<std::pair<const char*, const char*>> cameras;  // camera, and the holder of its car
+    };
+    const Case cases[] = {
+        {"Track1P1", {}, {{"PlayerCamera", "CarHolder"}}},
+        {"Track2", {}, {{"Player1Camera", "CarHolder"}, {"Player2Camera", "CarHolderP2"}}},
+        {"Track4P1", {}, {{"PlayerCamera", "CarHolder"}}},
+        {"FreePlayCity", {"P1CamarosButton", "P1RedButton", "P2CamarosButton", "P2BlueButton"}, {{"Player1Camera", ""}, {"Player2Camera", ""}}},
+        {"FreePlayCity 1", {"CamarosButton", "RedButton", "MediumButton"}, {{"PlayerCamera", ""}, {"BotCamera", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Race race(c.scene);
+        for (const char* pick : c.picks) {
+            ASSERT_TRUE(race.find(pick).get<platform::Button>()->press()) << pick;
+            race.engine.run_frame(0.02f);
+        }
+        for (int frame = 0; frame < 40; ++frame) {
+            for (const auto& [name, holder] : c.cameras) {
+                SceneObject& camera = race.find(name);
+                const CameraMotor& motor = *camera.get<CameraMotor>();
+                ASSERT_NE(motor.objectToFollow, nullptr) << name << " frame " << frame;
+                const SceneObject& car = *motor.objectToFollow;
+                if (*holder) EXPECT_EQ(&car, &race.car(holder)) << name;
+                const Vec3 rest = car.transform_point(motor.offset);
+                EXPECT_LT(glm::length(camera.position() - rest), 0.5f) << name << " frame " << frame;
+                const float off_aim = glm::degrees(std::acos(std::clamp(
+                    glm::dot(camera.forward(), glm::normalize(car.position() - camera.position())), -1.0f, 1.0f)));
+                EXPECT_LT(off_aim, 3.0f) << name << " frame " << frame;
+            }
+            race.engine.run_frame(0.02f);
+        }
     }
 }
 
