@@ -33,6 +33,7 @@ using platform::Vec2;
 constexpr float atlas_font_size = 48.0f;  // px; widgets scale it down, never up past this
 constexpr float min_text_size = 12.0f;
 constexpr ImU32 panel_backdrop = IM_COL32(14, 20, 36, 232);  // dark blue, the scene beneath a shade
+constexpr ImU32 screen_backdrop = IM_COL32(14, 20, 36, 255);
 constexpr float panel_rounding = 14.0f;                       // px
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
@@ -209,7 +210,12 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
             if (!drawn(box)) continue;
             // A panel that takes the presses over it is opaque to the player too: its backdrop keeps
             // what it holds readable over the race.
-            if (widget->blocks_presses) list.AddRectFilled(box.min, box.max, panel_backdrop, panel_rounding);
+            // One that covers its whole canvas (the loading overlay, a shop over a picker) is a
+            // screen of its own: nothing of what lies beneath shows through.
+            if (widget->blocks_presses) {
+                const bool whole = widget->anchor_min == Vec2(0.0f) && widget->anchor_max == Vec2(1.0f);
+                list.AddRectFilled(box.min, box.max, whole ? screen_backdrop : panel_backdrop, whole ? 0.0f : panel_rounding);
+            }
             const platform::TouchControl* touch = widget->object().get<platform::TouchControl>();
             ImGui::PushID(widget);
             ImGui::SetCursorScreenPos(box.min);

@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "platform/scene_catalogue.h"
 #include "platform/text_label.h"
+#include "platform/widget.h"
 #include "scenes/main_menu_panels.h"
 #include "state/TrackSelector.h"
 #include "state/TrackSelectorP1.h"
@@ -104,10 +105,13 @@ void add_pickers(platform::Scene& scene) {
     }
 }
 
-// Last, so that it draws over every panel and covers the picker buttons once shown.
+// Last, so that it draws over every panel. The whole screen, on its backdrop from the first frame it
+// shows: the menu beneath, laid out again in the race's shape once a one-player choice has turned
+// the screen, never shows through it, and no second press reaches a track button while a race loads.
 void add_loading_overlay(platform::Scene& scene) {
     auto& overlay = scene.add_object("LoadingOverlay");
-    overlay.add<platform::TextLabel>("Loading...").set_rect({0.1f, 0.45f}, {0.9f, 0.55f});
+    overlay.add<platform::Widget>().blocks_presses = true;
+    overlay.add_child("LoadingText").add<platform::TextLabel>("Loading...").set_rect({0.1f, 0.45f}, {0.9f, 0.55f});
     auto& bar = overlay.add_child("Slider").add<platform::ProgressBar>();
     bar.set_rect({0.1f, 0.3f}, {0.9f, 0.35f});
     overlay.set_active(false);
