@@ -268,8 +268,12 @@ PlayerPages add_player_pages(SceneObject& half, Controllerr& picker, const std::
         toon.push_back({p + "Car" + std::to_string(n) + "Button", "Car " + std::to_string(n),
                         "Car" + std::to_string(n) + op + "Selected"});
     // The brand cars: a look at them on the track before settling on a car of the families.
-    for (const char* brand : {"Mazda", "NissanSkyline", "BMW", "Lambo", "Audi", "Focus", "Aston", "Supra"})
-        toon.push_back({p + brand + "Button", brand, std::string(brand) + op + "Selected"});
+    // Captions as short as a quarter of a phone's half allows.
+    const std::pair<const char*, const char*> brands[] = {{"Mazda", "Mazda"}, {"NissanSkyline", "Skyline"}, {"BMW", "BMW"},
+                                                          {"Lambo", "Lambo"}, {"Audi", "Audi"}, {"Focus", "Focus"},
+                                                          {"Aston", "Aston"}, {"Supra", "Supra"}};
+    for (const auto& [brand, caption] : brands)
+        toon.push_back({p + brand + "Button", caption, std::string(brand) + op + "Selected"});
     add_buttons(*pages.toon, picker, toon, area, 4);
     return pages;
 }

@@ -897,7 +897,8 @@ struct RaceBuild {
         if (two_players()) return;
         // The chase: run into the getaway car parked at a crossing across town.
         SceneObject& canvas = *seats[0].root;
-        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
+        // Just under the car, clear of the count, the title and the hint above it.
+        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.33f}, {0.7f, 0.395f}).object();
         auto& backdrop = add_widget(canvas, "CatchWinPanel", {0.2f, 0.28f}, {0.8f, 0.76f});
         backdrop.blocks_presses = true;
         SceneObject& win = backdrop.object();
