@@ -9,6 +9,7 @@
 #include "platform/button.h"
 #include "platform/log.h"
 #include "race/Countdown.h"
+#include "race/LapChecker.h"
 #include "scenes/race_on_screen.h"
 
 namespace splitrace::scenes {
@@ -78,6 +79,36 @@ TEST(RaceAdverts, TheRaceWaitsWhileTheNitroAdvertCoversIt) {
             EXPECT_GT(count.current_time(), count_at_press - 1.0f);
             race.start();
         }
+    }
+}
+
+// A finished race: the result stands for two seconds of the player's time on the frozen game before
+// the race-end advert covers it, then is there again when the advert closes; one player and two.
+TEST(RaceAdverts, TheResultStandsTwoSecondsBeforeTheRaceEndAdvert) {
+    for (const char* name : {"Track1P1", "Track1"}) {
+        SCOPED_TRACE(name);
+        Race race(name);
+        race.start();
+        auto& ads = *race.engine.service<platform::AdService>();
+        race::LapChecker& laps = *race.find("LapChecker").get<race::LapChecker>();
+        laps.laps = laps.TotalLaps + 1;
+        race.engine.run_frame(0.02f);
+        laps.lapsP2 = laps.TotalLaps + 1;
+        race.engine.run_frame(0.02f);
+        ASSERT_TRUE(race.find("P1WonPanel").active_self());
+        const double shown_at = race.engine.clock().unscaled_time();
+        int result_frames = 0;
+        while (!ads.showing().advert && result_frames < 500) {
+            ASSERT_TRUE(race.find("P1WonPanel").active_self());
+            ASSERT_EQ(race.engine.clock().time_scale(), 0.0f);
+            race.engine.run_frame(0.02f);
+            ++result_frames;
+        }
+        EXPECT_NEAR(race.engine.clock().unscaled_time() - shown_at, 2.0, 0.05) << "the result alone, then the advert";
+        for (int i = 0; i < 500 && ads.showing().advert; ++i) race.engine.run_frame(0.02f);
+        race.engine.run_frame(0.02f);
+        EXPECT_TRUE(race.find("P1WonPanel").active_self()) << "the result is there again";
+        EXPECT_TRUE(logged(race, "HandleAdClosed event received"));
     }
 }
 
