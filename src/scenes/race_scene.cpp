@@ -47,6 +47,7 @@
 #include "race/PosDown.h"
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
+#include "scenes/GoSign.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
 #include "scenes/palette.h"
@@ -137,6 +138,7 @@ struct SeatUi {
     platform::TextLabel* laps = nullptr;
     platform::TextLabel* position = nullptr;
     platform::TextLabel* speed = nullptr;
+    SceneObject* finished = nullptr;
 };
 
 }  // namespace
@@ -239,6 +241,13 @@ struct RaceBuild {
     }
 
     bool two_players() const { return info.two_players; }
+
+    // "1st place" for the seat further up the grid (player 1 when side by side), as the position
+    // checks will write it.
+    std::string grid_place(int seat) const {
+        const float mine = track->grid[seat].distance, other = track->grid[1 - seat].distance;
+        return mine > other || (mine == other && seat == 0) ? "1st place" : "2nd place";
+    }
 
     void load_track() {
         track = std::make_shared<const TrackData>(scenes::load_track(track_directory() / (info.track + ".json")));
@@ -515,9 +524,13 @@ struct RaceBuild {
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
         ui.laps = label_at(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), rect(0.02f, 0.9f, 0.3f, 0.98f));
-        ui.position = label_at(*ui.root, p + "PositionLabel", "", rect(0.35f, 0.9f, 0.65f, 0.98f));
+        // The place on the grid until the first position check says otherwise.
+        ui.position = label_at(*ui.root, p + "PositionLabel", grid_place(seat), rect(0.35f, 0.9f, 0.65f, 0.98f));
         ui.speed = label_at(*ui.root, p + "SpeedLabel", "0 KPH", rect(0.68f, 0.9f, 0.88f, 0.98f));
         ui.pause = button_at(*ui.driving, p + "PauseButton", "II", rect(0.9f, 0.9f, 0.98f, 0.98f));
+        // A player home first waits for the other with this in their half; the result takes it.
+        ui.finished = &add_label(*ui.driving, p + "FinishedText", "Finished: 1st", hud::finished_min, hud::finished_max).object();
+        ui.finished->set_active(false);
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
@@ -627,9 +640,8 @@ struct RaceBuild {
         // nitro buttons, once per race.
         auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
         const auto ad_button = [&](SceneObject& parent) -> platform::Button& {
-            // In a half it sits just above the pedals, clear of the count and the gate hint.
-            auto& b = two ? add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.39f}, {0.65f, 0.48f})
-                          : add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f});
+            // Under the car, between where the steering and the pedals come.
+            auto& b = add_button(parent, "RewardedAdButton", "Watch an ad: nitro", hud::offer_min, hud::offer_max);
             platform::bind_button(b, nitro_ad, "ShowAd");
             return b;
         };
@@ -641,14 +653,27 @@ struct RaceBuild {
         nitro_ad.Player1NitroButton = seats[0].nitro;
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
         // How a lap is counted, shown until the first car is through gate 1 (build_hazards).
+        // Above the car, never across it.
         const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
-        gate_hint = two ? &add_label(originals, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object()
-                        : &add_label(originals, "GateHint", how, {0.2f, 0.72f}, {0.8f, 0.78f}).object();
-        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object());
+        gate_hint = &add_label(originals, "GateHint", how, hud::hint_min, hud::hint_max).object();
+        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, hud::hint_min, hud::hint_max).object());
+        // After the count, GO for a second.
+        SceneObject& go = add_label(originals, "GoText", "GO!", hud::count_min, hud::count_max).object();
+        auto& sign = go.parent()->add<GoSign>();
+        sign.countdown = countdown;
+        sign.sign = &go;
+        go.set_active(false);
+        if (two) {
+            SceneObject& copy = add_label(*seats[1].root, "GoText", "GO!", hud::count_min, hud::count_max).object();
+            copy.set_active(false);
+            follow(go, copy);
+        }
 
         // The panels come last, so each is drawn over what the race shows before it.
         build_seat_panels(0);
         if (two) build_seat_panels(1);
+        nitro_ad.Player1PausePanel = seats[0].pause_panel;
+        nitro_ad.Player2PausePanel = two ? seats[1].pause_panel : nullptr;
         const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
             SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
             if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
@@ -668,18 +693,13 @@ struct RaceBuild {
             if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
     }
 
-    // The count and the track's title, shown until the start.
+    // The count and the track's title, shown until the start. A seat's canvas is laid out the same
+    // whether it is a half or the whole screen: the count big over the middle, where the car stands;
+    // the title under the top row, left of the corner kept for a map of the track.
     SceneObject& build_countdown(SceneObject& parent) {
-        if (two_players()) {
-            // In a half: above its middle, clear of the gate hint and the advert offer below.
-            SceneObject& count = add_widget(parent, "CountText", {0.2f, 0.6f}, {0.8f, 0.88f}).object();
-            add_label(count, "CountdownLabel", "3", {0.42f, 0.6f}, {0.58f, 0.78f});
-            add_label(count, "TrackTitle", track->title, {0.2f, 0.79f}, {0.8f, 0.87f});
-            return count;
-        }
-        SceneObject& count = add_widget(parent, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
-        add_label(count, "CountdownLabel", "3", {0.45f, 0.45f}, {0.55f, 0.55f});
-        add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
+        SceneObject& count = add_widget(parent, "CountText", hud::count_min, hud::title_max).object();
+        add_label(count, "CountdownLabel", "3", hud::count_min, hud::count_max);
+        add_label(count, "TrackTitle", track->title, hud::title_min, hud::title_max);
         return count;
     }
 
@@ -844,6 +864,10 @@ struct RaceBuild {
         }
         finish->p1won = p1won;
         finish->p2won = p2won;
+        if (two_players()) {
+            finish->Player1FinishedText = seats[0].finished;
+            finish->Player2FinishedText = seats[1].finished;
+        }
         if (picks_on_arrival()) build_city();
     }
 
@@ -873,7 +897,8 @@ struct RaceBuild {
         if (two_players()) return;
         // The chase: run into the getaway car parked at a crossing across town.
         SceneObject& canvas = *seats[0].root;
-        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
+        // Just under the car, clear of the count, the title and the hint above it.
+        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.33f}, {0.7f, 0.395f}).object();
         auto& backdrop = add_widget(canvas, "CatchWinPanel", {0.2f, 0.28f}, {0.8f, 0.76f});
         backdrop.blocks_presses = true;
         SceneObject& win = backdrop.object();
