@@ -211,18 +211,18 @@ private:
 
 public:
     std::optional<int> add_int(std::string_view key, int delta, int floor) override {
-        return add_in_transaction(key, delta, floor, {}, {});
+        return add_in_transaction(key, delta, floor, {});
     }
 
-    std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
-                                        std::string_view value) override {
-        if (mark.empty()) return std::nullopt;
-        return add_in_transaction(key, delta, floor, mark, value);
+    std::optional<int> add_int_and_write(std::string_view key, int delta, int floor,
+                                         std::span<const KeyWrite> writes) override {
+        for (const KeyWrite& w : writes)
+            if (w.key.empty()) return std::nullopt;
+        return add_in_transaction(key, delta, floor, writes);
     }
 
 private:
-    std::optional<int> add_in_transaction(std::string_view key, int delta, int floor, std::string_view mark,
-                                          std::string_view value) {
+    std::optional<int> add_in_transaction(std::string_view key, int delta, int floor, std::span<const KeyWrite> writes) {
         if (run(begin_.get()) != SQLITE_DONE) {
             report_failure("update", key);
             return std::nullopt;
@@ -234,16 +234,24 @@ private:
         // Past the top of the range nothing is written rather than a wrapped, negative balance.
         if (result < floor || result > INT_MAX) return abandon(nullptr, key);
         if (!put_int(key, static_cast<int>(result))) return abandon("update", key);
-        if (!mark.empty() && !put_string(mark, value)) {
-            forget(mark);
-            return abandon("update", mark);
+        const auto forget_writes = [&] {
+            for (const KeyWrite& w : writes) forget(w.key);
+        };
+        for (const KeyWrite& w : writes) {
+            const int* number = std::get_if<int>(&w.value);
+            if (number ? put_int(w.key, *number) : put_string(w.key, std::get<std::string_view>(w.value))) continue;
+            forget_writes();
+            return abandon("update", w.key);
         }
         if (run(commit_.get()) != SQLITE_DONE) {
-            forget(mark);
+            forget_writes();
             return abandon("update", key);
         }
         remember(key, std::int64_t{result});
-        if (!mark.empty()) remember(mark, std::string(value));
+        for (const KeyWrite& w : writes) {
+            if (const int* number = std::get_if<int>(&w.value)) remember(w.key, std::int64_t{*number});
+            else remember(w.key, std::string(std::get<std::string_view>(w.value)));
+        }
         return static_cast<int>(result);
     }
 
@@ -499,13 +507,25 @@ fs::path set_aside(const fs::path& file, std::string& error) {
 
 }  // namespace
 
+std::optional<int> SettingsStore::add_int_and_write(std::string_view key, int delta, int floor,
+                                                    std::span<const KeyWrite> writes) {
+    for (const KeyWrite& w : writes)
+        if (w.key.empty()) return std::nullopt;
+    const std::optional<int> paid = add_int(key, delta, floor);
+    if (!paid) return paid;
+    for (const KeyWrite& w : writes) {
+        const int* number = std::get_if<int>(&w.value);
+        if (number ? set_int(w.key, *number) : set_string(w.key, std::get<std::string_view>(w.value))) continue;
+        add_int(key, -delta, INT_MIN);
+        return std::nullopt;
+    }
+    return paid;
+}
+
 std::optional<int> SettingsStore::add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
                                                    std::string_view value) {
-    if (mark.empty()) return std::nullopt;
-    const std::optional<int> paid = add_int(key, delta, floor);
-    if (!paid || set_string(mark, value)) return paid;
-    add_int(key, -delta, INT_MIN);
-    return std::nullopt;
+    const KeyWrite write{mark, value};
+    return add_int_and_write(key, delta, floor, std::span<const KeyWrite>(&write, 1));
 }
 
 void SettingsStore::report(std::string_view line) const {

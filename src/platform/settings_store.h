@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace splitrace::platform {
 
@@ -29,11 +31,19 @@ public:
     // Adds `delta` unless the result would fall below `floor`; then nothing changes and the answer is
     // empty. One transaction, so a price is paid whole or not at all.
     virtual std::optional<int> add_int(std::string_view key, int delta, int floor) = 0;
-    // add_int, and `value` written under `mark` in the same transaction: a purchase is paid and
-    // recorded together or not at all, however the process ends. This default, for stores without
-    // transactions, writes the mark after paying and gives the coins back when it fails.
-    virtual std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
-                                                std::string_view value);
+    // One more write of a purchase's record: an int or a string under a key.
+    struct KeyWrite {
+        std::string_view key;
+        std::variant<int, std::string_view> value;
+    };
+    // add_int, and every one of `writes` in the same transaction: a purchase is paid and recorded
+    // together or not at all, however the process ends. This default, for stores without
+    // transactions, writes them after paying and gives the coins back when one fails.
+    virtual std::optional<int> add_int_and_write(std::string_view key, int delta, int floor,
+                                                 std::span<const KeyWrite> writes);
+    // add_int_and_write with the one string `value` under `mark`, which must not be empty.
+    std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
+                                        std::string_view value);
 
     // Where failed reads and writes are reported, one line each: the engine points it at its log.
     // Until then they go to standard error.
