@@ -15,6 +15,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/folder_lock.h"
 #include "platform/log.h"
 
 namespace splitrace::platform {
@@ -300,7 +301,13 @@ private:
                         "\" failed: " + sqlite3_errmsg(db_.get())));
     }
 
-    // Declared first so that it closes after every statement is finalized.
+public:
+    // The data folder's lock, held for as long as the store is open.
+    void hold(FolderLock lock) { lock_ = std::move(lock); }
+
+private:
+    FolderLock lock_;
+    // Declared before the statements so that it closes after every one is finalized.
     Db db_;
     std::string label_;
     Stmt get_, put_, begin_, commit_, rollback_;
@@ -538,16 +545,34 @@ void SettingsStore::report(std::string_view line) const {
 
 fs::path settings_file(const fs::path& data_dir) { return data_dir / "settings.db"; }
 
-OpenedStore open_settings_store(const fs::path& data_dir) {
+OpenedStore open_settings_store(const fs::path& data_dir, bool fresh) {
     const fs::path file = settings_file(data_dir);
     const auto cannot_write = [&](const std::string& reason) {
-        return OpenedStore{nullptr, "cannot write the settings store in " + data_dir.string() + ": " + reason};
+        return OpenedStore{nullptr, one_line("cannot write the settings store in " + data_dir.string() + ": " + reason)};
     };
 
     std::error_code ec;
+    // Creating a folder through a link to nowhere fails with "File exists", which says nothing.
+    if (fs::is_symlink(fs::symlink_status(data_dir, ec)) && !fs::exists(data_dir, ec)) {
+        const fs::path target = fs::read_symlink(data_dir, ec);
+        return cannot_write("it is a link to " + target.string() + ", which does not exist");
+    }
     fs::create_directories(data_dir, ec);
     if (ec) return cannot_write(ec.message());
     if (!fs::is_directory(data_dir, ec)) return cannot_write("not a directory");
+
+    // Before anything in the folder is touched, --fresh's removal included: a second copy of the
+    // game must not change the first one's files.
+    FolderLock::Taken taken = FolderLock::take(data_dir);
+    if (taken.busy) return OpenedStore{nullptr, one_line(taken.message)};
+    if (!taken.lock.held()) return cannot_write(taken.message);
+    if (fresh) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const fs::path part = with_suffix(file, suffix);
+            fs::remove(part, ec);
+            if (ec) return cannot_write("cannot empty the store " + part.string() + ": " + ec.message());
+        }
+    }
 
     // A companion that is not a file (a directory named settings.db-wal) stops SQLite from opening
     // the store at all, as if the folder could not be written. It can hold no saved progress, so it
@@ -576,7 +601,10 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     } else {
         attempt = open_database(file.string(), file.string());
     }
-    if (attempt.fault == Fault::none) return OpenedStore{std::move(attempt.store), with_notes({})};
+    if (attempt.fault == Fault::none) {
+        attempt.store->hold(std::move(taken.lock));
+        return OpenedStore{std::move(attempt.store), with_notes({})};
+    }
     if (attempt.fault == Fault::cannot_use) return cannot_write(with_notes(file.string() + ": " + attempt.reason));
 
     std::string error;
@@ -587,11 +615,12 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     }
     std::string message = "settings file " + file.string() + " was not a settings store (" + attempt.reason +
                           "); kept it as " + aside.string() + " and started a fresh store";
-    Attempt fresh = open_database(file.string(), file.string());
-    if (fresh.fault != Fault::none) {
-        return OpenedStore{nullptr, with_notes(message + ", which failed: " + fresh.reason)};
+    Attempt anew = open_database(file.string(), file.string());
+    if (anew.fault != Fault::none) {
+        return OpenedStore{nullptr, with_notes(message + ", which failed: " + anew.reason)};
     }
-    return OpenedStore{std::move(fresh.store), with_notes(std::move(message))};
+    anew.store->hold(std::move(taken.lock));
+    return OpenedStore{std::move(anew.store), with_notes(std::move(message))};
 }
 
 std::unique_ptr<SettingsStore> open_memory_settings_store() {

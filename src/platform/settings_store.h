@@ -57,17 +57,19 @@ private:
 };
 
 struct OpenedStore {
-    std::unique_ptr<SettingsStore> store;  // null only if `data_dir` cannot be written
+    std::unique_ptr<SettingsStore> store;  // null only if `data_dir` cannot be written or is in use
     std::string message;                   // one line for the log; empty when all went well
 };
 
 // The store's file inside a data directory.
 std::filesystem::path settings_file(const std::filesystem::path& data_dir);
 
-// Opens or creates the store in `data_dir`. A file that is not ours, or that cannot take a write (a
-// test write, rolled back, is part of the open), is renamed aside, never deleted; so is a companion
-// of it (its write-ahead log, shared memory or journal) that is not a regular file.
-[[nodiscard]] OpenedStore open_settings_store(const std::filesystem::path& data_dir);
+// Opens or creates the store in `data_dir`, with `fresh` emptied first. A file that is not ours, or
+// that cannot take a write (a test write, rolled back, is part of the open), is renamed aside, never
+// deleted; so is a companion of it (its write-ahead log, shared memory or journal) that is not a
+// regular file. The store holds the folder's lock while it is open: while one copy of the game has
+// it, another gets no store and one line saying so, and nothing in the folder is touched.
+[[nodiscard]] OpenedStore open_settings_store(const std::filesystem::path& data_dir, bool fresh = false);
 
 // A store that lives in memory only, for tests and throwaway runs; the same code as the file store.
 [[nodiscard]] std::unique_ptr<SettingsStore> open_memory_settings_store();
