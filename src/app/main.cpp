@@ -82,17 +82,6 @@ std::filesystem::path binary_dir() {
     return ec ? std::filesystem::path() : binary.parent_path();
 }
 
-// The store and its journal files, so that the next open starts empty.
-std::string remove_store(const std::filesystem::path& data_dir) {
-    const std::filesystem::path file = splitrace::platform::settings_file(data_dir);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::error_code ec;
-        std::filesystem::remove(file.string() + suffix, ec);
-        if (ec) return "cannot empty the settings store " + file.string() + suffix + ": " + ec.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,13 +124,7 @@ int main(int argc, char** argv) {
         say("no data directory: HOME is not set; pass --data-dir DIR");
         return 1;
     }
-    if (options.fresh) {
-        if (std::string why = remove_store(data_dir); !why.empty()) {
-            say(why);
-            return 1;
-        }
-    }
-    platform::OpenedStore opened = platform::open_settings_store(data_dir);
+    platform::OpenedStore opened = platform::open_settings_store(data_dir, options.fresh);
     if (!opened.store) {
         say(opened.message);
         return 1;
