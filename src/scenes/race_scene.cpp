@@ -275,7 +275,10 @@ struct RaceBuild {
             [track = track, path = path] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
         SceneObject& root = scene->add_object("Track");
         road_mesh = shared(make_road_mesh(*path, track->road_width));
-        road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        // Drawn to the kerbs; felt on under the barriers (barrier_shelf).
+        const bool walled = track->barrier_height > 0.0f;
+        road = &static_mesh(root, "Road", "track",
+                            walled ? shared(make_road_mesh(*path, track->road_width + 2 * barrier_shelf)) : road_mesh, 1.0f);
         if (!track->streets.empty()) streets = &static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
         if (track->barrier_height > 0.0f) {
             walls = &root.add_child("Barriers");

@@ -23,6 +23,12 @@ inline constexpr float barrier_thickness = 1.5f;  // metres
 // Metres a block's face may stand off the kerb's curve: in a bend the wall is a polygon, its
 // corners on the kerb. Fewer blocks mean fewer physics objects.
 inline constexpr float barrier_tolerance = 0.5f;
+// Metres the road's collider reaches on past each kerb on a walled track, under the barrier: on
+// the inside of a bend a block's face stands up to barrier_tolerance off the kerb, and without a
+// floor there a wheel drops into the slot, where the road is raised right down to the ground. The
+// block always covers the shelf, so it is never seen.
+inline constexpr float barrier_shelf = barrier_tolerance + 0.5f;
+static_assert(barrier_shelf + barrier_tolerance <= barrier_thickness, "the shelf stays under the wall");
 // Both walls as blocks standing on the kerbs and reaching `height` above the road: long blocks on
 // straights, short ones in bends, their road faces meeting end to end along the kerb.
 std::vector<BarrierBlock> make_barrier_blocks(const TrackPath& path, float road_width, float height);
