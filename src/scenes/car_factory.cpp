@@ -371,12 +371,17 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
     return bike;
 }
 
-// An arcade car's body: one box from just over the ground, sliding on it; the drive gives the grip.
-const Vec3 arcade_hull_size{1.7f, 0.8f, 4.0f};
-const Vec3 arcade_hull_center{0.0f, 0.45f, 0.0f};
+// An arcade car's body: a box that clears the ground, carried on four spheres at its corners that
+// slide on it; the drive gives the grip. A box sliding on the ground caught on the edges of its
+// triangles, lost its speed in jolts and sank into them under the drive's extra weight.
+const Vec3 arcade_hull_size{1.7f, 0.7f, 4.0f};
+const Vec3 arcade_hull_center{0.0f, 0.8f, 0.0f};
+constexpr float arcade_skid_radius = 0.3f;
+constexpr float arcade_skid_x = 0.6f, arcade_skid_z = 1.5f;  // metres from the middle
 constexpr float arcade_pull = 0.4f;      // NewCarDrive speed per kilogram: 4 m/s² of push
 constexpr float arcade_turn = 0.5f;      // turnspeed per kilogram
 constexpr float arcade_hold = 0.5f;      // GravityMultiplier per kilogram: 5 m/s² more weight
+constexpr float arcade_top_speed = 130.0f;  // km/h without the ground's drag: some 80 on it
 
 }  // namespace
 
@@ -386,9 +391,13 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
     body.mass = spec.mass;
     body.center_of_mass = Vec3(0.0f, 0.3f, 0.0f);
     body.angular_damping = 0.95f;  // a released stick stops the turn within a second
-    platform::Collider& hull = car.add<platform::Collider>();
-    hull.set_box(arcade_hull_size, arcade_hull_center);
-    hull.friction = 0.05f;
+    car.add<platform::Collider>().set_box(arcade_hull_size, arcade_hull_center).friction = 0.05f;
+    for (const float x : {-arcade_skid_x, arcade_skid_x})
+        for (const float z : {-arcade_skid_z, arcade_skid_z})
+            car.add_child("Skid")
+                .add<platform::Collider>()
+                .set_sphere(arcade_skid_radius, Vec3(x, arcade_skid_radius, z))
+                .friction = 0.0f;
     add_models(car, spec, nullptr);
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
     if (drive == ArcadeDrive::Body) {
@@ -396,6 +405,8 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
         d.speed = spec.mass * arcade_pull;
         d.turnspeed = spec.mass * arcade_turn;
         d.GravityMultiplier = spec.mass * arcade_hold;
+        // The push never lets up: the air gives the toy its top speed.
+        body.linear_damping = 1.0f - std::exp(-arcade_pull * 10.0f / (arcade_top_speed / 3.6f));
     } else {
         car.add<vehicles::CarRGControl>();
     }

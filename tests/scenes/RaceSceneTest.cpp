@@ -26,7 +26,9 @@
 #include "race/PositionCheck.h"
 #include "scenes/race_scene.h"
 #include "scenes/scene_registry.h"
+#include "scenes/car_factory.h"
 #include "scenes/track_data.h"
+#include "scenes/track_meshes.h"
 #include "scenes/track_path.h"
 #include "vehicles/CarControlller.h"
 #include "vehicles/car_catalogue.h"
@@ -454,6 +456,29 @@ TEST(RaceScenes, NoWheelDropsBetweenTheRoadAndItsBarrier) {
                     if (below > 0.05f) ++drops, deepest = std::max(deepest, below);
                 }
         EXPECT_EQ(drops, 0) << "places past the kerb with a drop, the deepest " << deepest << " m";
+    }
+}
+
+// The free-roam city has an edge no car gets past: driven flat out at it from inside, square on and
+// slantwise, a car stays on the city's ground.
+TEST(RaceScenes, NoCarDrivesOffTheEdgeOfTheCity) {
+    const TrackData track = load_track(track_directory() / "city.json");
+    const TrackPath path(track);
+    const GroundExtent ground = ground_extent(track, path);
+    const float x1 = ground.x0 + ground.nx * ground_cell;
+    const float middle_z = ground.z0 + ground.nz * ground_cell / 2;
+    for (const float heading : {90.0f, 60.0f}) {
+        SCOPED_TRACE(heading);
+        RaceGame race("FreePlayCity 1");
+        race.game.run_frames(1);
+        skip_car_pickers(race.scene(), race.game.clock());
+        // 60 m in from the edge of largest x, facing it.
+        SceneObject& car = add_player_car(race.scene(), car_spec(0), Seat::SinglePlayer, Vec3(x1 - 60.0f, 0.5f, middle_z),
+                                          platform::euler_degrees(0.0f, heading, 0.0f));
+        race.game.input().hold_axis("Vertical", 1.0f);
+        race.game.run_seconds(20.0f);
+        EXPECT_GT(car.position().y, -1.0f) << "still on the ground";
+        EXPECT_LT(car.position().x, x1) << "inside the edge";
     }
 }
 
