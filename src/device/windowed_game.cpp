@@ -71,7 +71,7 @@ WindowedGame::WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> 
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "offscreen")
         renderer_->set_compose_apart(true);
     platform::render_service(engine).set_renderer(std::make_unique<Frames>(*this));
-    seats_ = std::make_unique<SeatControls>(engine.raw_input(), [this](int seat, SeatAction action) {
+    seats_ = std::make_unique<SeatControls>(engine, [this](int seat, SeatAction action) {
         seat_action(seat, action);
     });
     engine.input().add_source(seats_.get());

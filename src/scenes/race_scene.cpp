@@ -189,7 +189,7 @@ struct RaceBuild {
     std::shared_ptr<const platform::TriangleMesh> road_mesh;
     SceneObject* road = nullptr;
     SceneObject* streets = nullptr;
-    SceneObject* walls = nullptr;  // the barriers, on tracks that have them
+    SceneObject* walls = nullptr;  // the barriers, or the wall round an open track's edge
     SceneObject* ground = nullptr;
     SceneObject* hills = nullptr;
     std::vector<SceneObject*> scenery;  // the track file's scenery, in its order
@@ -284,12 +284,18 @@ struct RaceBuild {
             [track = track, path = path] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
         SceneObject& root = scene->add_object("Track");
         road_mesh = shared(make_road_mesh(*path, track->road_width));
-        road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        // Drawn to the kerbs; felt on under the barriers (barrier_shelf).
+        const bool walled = track->barrier_height > 0.0f;
+        road = &static_mesh(root, "Road", "track",
+                            walled ? shared(make_road_mesh(*path, track->road_width + 2 * barrier_shelf)) : road_mesh, 1.0f);
         if (!track->streets.empty()) streets = &static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
-        if (track->barrier_height > 0.0f) {
-            walls = &root.add_child("Barriers");
+        {
+            // Barriers along the kerbs; an open track (the city) has a wall round its edge instead,
+            // or a car driven off the ground falls for ever.
+            walls = &root.add_child(walled ? "Barriers" : "Edge");
             int n = 0;
-            barrier_blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            barrier_blocks = walled ? make_barrier_blocks(*path, track->road_width, track->barrier_height)
+                                    : make_edge_blocks(*track, *path);
             for (const BarrierBlock& b : barrier_blocks) {
                 SceneObject& block = walls->add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
