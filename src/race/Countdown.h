@@ -26,6 +26,8 @@ public:
 
     // Seconds left; goes on falling below 0 after the start.
     float current_time() const { return currentTime; }
+    // The race is on: the controls have been handed over.
+    bool started() const { return currentTime <= go_time; }
 
     const platform::TypeInfo& type_info() const override;
 
