@@ -10,7 +10,7 @@ namespace splitrace::race {
 platform::SceneObject* driven_car(platform::SceneObject* holder, int* index) {
     if (index) *index = 0;
     if (!holder) return nullptr;
-    if (holder->child_count() == 0) return holder;
+    if (!holder->tag().empty()) return holder;  // a car itself, tagged with its seat
     for (std::size_t i = 0; i < holder->child_count(); ++i) {
         platform::SceneObject& car = holder->child(i);
         if (!car.active_self()) continue;

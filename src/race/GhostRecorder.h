@@ -15,8 +15,8 @@ class LapTimer;
 class GhostRecorder : public platform::Component {
 public:
     race::LapTimer* Timer = nullptr;
-    // Each player's car, or the holder whose first active child is the car being driven (its
-    // place among the holder's children is the car index the ghost keeps).
+    // Each player's car, or the holder whose first active child is the car being driven (its place
+    // among the holder's children is the car index the ghost keeps); see driven_car.
     platform::SceneObject* Player1Car = nullptr;
     platform::SceneObject* Player2Car = nullptr;
 
@@ -42,8 +42,8 @@ private:
     void take(bool on_grid);
 };
 
-// The car a seat drives: `holder` itself when it has no children, else its first active child;
-// null when none is active. `index` gets the child's place, 0 for a bare car.
+// The car a seat drives: `holder` itself when it is a car (it carries its seat's tag), else the
+// holder's first active child; null when none is active. `index` gets the child's place, 0 for a car.
 platform::SceneObject* driven_car(platform::SceneObject* holder, int* index = nullptr);
 
 }  // namespace splitrace::race
