@@ -182,7 +182,11 @@ ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context,
         io.Fonts->AddFontDefault(&config);
     }
     ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
+#ifdef __EMSCRIPTEN__
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
     ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
 }
 
 ImGuiUi::~ImGuiUi() {
