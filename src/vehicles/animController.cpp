@@ -10,8 +10,9 @@ namespace splitrace::vehicles {
 void animController::start() { anim = object().get<platform::Animator>(); }
 
 void animController::frame_tick() {
+    if (!anim || !platform::presenting(engine())) return;
     const platform::RigidBody* body = object().get_in_parent<platform::RigidBody>();
-    if (!anim || !body || !platform::presenting(engine())) return;
+    if (!body) return;
     const auto s = [body] { return glm::length(body->velocity()); };  // m/s, read afresh each step
     if (s() > 0.2f) {
         anim->set_bool("IdleToAcc", true);
