@@ -39,7 +39,6 @@ public:
 
     void set_orientation(platform::ScreenOrientation orientation);
     void toggle_full_screen();
-    bool full_screen() const { return full_screen_; }
     void swap();
 
 private:

@@ -150,7 +150,6 @@ const std::vector<std::string>& race_scene_names() {
     return names;
 }
 
-bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
 const std::vector<std::string>& bot_trial_scene_names() {
     static const std::vector<std::string> names = [] {

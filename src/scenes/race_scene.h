@@ -23,7 +23,6 @@ namespace splitrace::scenes {
 // their city, as TrackSelector lists them, then the four one-player tracks and theirs. The one list
 // of them: the catalogue, the pickers' tests and the benchmarks read it.
 const std::vector<std::string>& race_scene_names();
-bool is_race_scene(std::string_view name);
 // The race a finished race's "Next track" opens: the next one of the same player count in catalogue
 // order, round to the first; empty for the free-roam city and for scenes no picker opens.
 std::string next_track(std::string_view name);
