@@ -71,7 +71,7 @@ WindowedGame::WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> 
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "offscreen")
         renderer_->set_compose_apart(true);
     platform::render_service(engine).set_renderer(std::make_unique<Frames>(*this));
-    seats_ = std::make_unique<SeatControls>(engine.raw_input(), [this](int seat, SeatAction action) {
+    seats_ = std::make_unique<SeatControls>(engine, [this](int seat, SeatAction action) {
         seat_action(seat, action);
     });
     engine.input().add_source(seats_.get());
@@ -121,6 +121,7 @@ void WindowedGame::seat_action(int seat, SeatAction action) {
 }
 
 void WindowedGame::pump_events(platform::Engine&) {
+    if (window_->follow_page()) update_screen_size();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
 }
@@ -223,6 +224,9 @@ void WindowedGame::end_frame(platform::Engine& engine) {
     }
     drew_this_frame_ = false;
     if (audio_) audio_->update(engine);
+#ifdef __EMSCRIPTEN__
+    pace_seconds_ = 0.0;  // the browser calls each frame when it shows one
+#endif
     if (pace_seconds_ > 0.0) {
         const auto now = std::chrono::steady_clock::now();
         if (next_present_ < now - std::chrono::milliseconds(100)) next_present_ = now;  // fell behind: no catching up

@@ -16,6 +16,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/folder_lock.h"
 #include "platform/log.h"
 
 namespace splitrace::platform {
@@ -212,18 +213,18 @@ private:
 
 public:
     std::optional<int> add_int(std::string_view key, int delta, int floor) override {
-        return add_in_transaction(key, delta, floor, {}, {});
+        return add_in_transaction(key, delta, floor, {});
     }
 
-    std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
-                                        std::string_view value) override {
-        if (mark.empty()) return std::nullopt;
-        return add_in_transaction(key, delta, floor, mark, value);
+    std::optional<int> add_int_and_write(std::string_view key, int delta, int floor,
+                                         std::span<const KeyWrite> writes) override {
+        for (const KeyWrite& w : writes)
+            if (w.key.empty()) return std::nullopt;
+        return add_in_transaction(key, delta, floor, writes);
     }
 
 private:
-    std::optional<int> add_in_transaction(std::string_view key, int delta, int floor, std::string_view mark,
-                                          std::string_view value) {
+    std::optional<int> add_in_transaction(std::string_view key, int delta, int floor, std::span<const KeyWrite> writes) {
         if (run(begin_.get()) != SQLITE_DONE) {
             report_failure("update", key);
             return std::nullopt;
@@ -235,16 +236,24 @@ private:
         // Past the top of the range nothing is written rather than a wrapped, negative balance.
         if (result < floor || result > INT_MAX) return abandon(nullptr, key);
         if (!put_int(key, static_cast<int>(result))) return abandon("update", key);
-        if (!mark.empty() && !put_string(mark, value)) {
-            forget(mark);
-            return abandon("update", mark);
+        const auto forget_writes = [&] {
+            for (const KeyWrite& w : writes) forget(w.key);
+        };
+        for (const KeyWrite& w : writes) {
+            const int* number = std::get_if<int>(&w.value);
+            if (number ? put_int(w.key, *number) : put_string(w.key, std::get<std::string_view>(w.value))) continue;
+            forget_writes();
+            return abandon("update", w.key);
         }
         if (run(commit_.get()) != SQLITE_DONE) {
-            forget(mark);
+            forget_writes();
             return abandon("update", key);
         }
         remember(key, std::int64_t{result});
-        if (!mark.empty()) remember(mark, std::string(value));
+        for (const KeyWrite& w : writes) {
+            if (const int* number = std::get_if<int>(&w.value)) remember(w.key, std::int64_t{*number});
+            else remember(w.key, std::string(std::get<std::string_view>(w.value)));
+        }
         return static_cast<int>(result);
     }
 
@@ -293,7 +302,13 @@ private:
                         "\" failed: " + sqlite3_errmsg(db_.get())));
     }
 
-    // Declared first so that it closes after every statement is finalized.
+public:
+    // The data folder's lock, held for as long as the store is open.
+    void hold(FolderLock lock) { lock_ = std::move(lock); }
+
+private:
+    FolderLock lock_;
+    // Declared before the statements so that it closes after every one is finalized.
     Db db_;
     std::string label_;
     Stmt get_, put_, begin_, commit_, rollback_;
@@ -504,13 +519,25 @@ fs::path set_aside(const fs::path& file, std::string& error) {
 
 }  // namespace
 
+std::optional<int> SettingsStore::add_int_and_write(std::string_view key, int delta, int floor,
+                                                    std::span<const KeyWrite> writes) {
+    for (const KeyWrite& w : writes)
+        if (w.key.empty()) return std::nullopt;
+    const std::optional<int> paid = add_int(key, delta, floor);
+    if (!paid) return paid;
+    for (const KeyWrite& w : writes) {
+        const int* number = std::get_if<int>(&w.value);
+        if (number ? set_int(w.key, *number) : set_string(w.key, std::get<std::string_view>(w.value))) continue;
+        add_int(key, -delta, INT_MIN);
+        return std::nullopt;
+    }
+    return paid;
+}
+
 std::optional<int> SettingsStore::add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
                                                    std::string_view value) {
-    if (mark.empty()) return std::nullopt;
-    const std::optional<int> paid = add_int(key, delta, floor);
-    if (!paid || set_string(mark, value)) return paid;
-    add_int(key, -delta, INT_MIN);
-    return std::nullopt;
+    const KeyWrite write{mark, value};
+    return add_int_and_write(key, delta, floor, std::span<const KeyWrite>(&write, 1));
 }
 
 void SettingsStore::report(std::string_view line) const {
@@ -523,16 +550,34 @@ void SettingsStore::report(std::string_view line) const {
 
 fs::path settings_file(const fs::path& data_dir) { return data_dir / "settings.db"; }
 
-OpenedStore open_settings_store(const fs::path& data_dir) {
+OpenedStore open_settings_store(const fs::path& data_dir, bool fresh) {
     const fs::path file = settings_file(data_dir);
     const auto cannot_write = [&](const std::string& reason) {
-        return OpenedStore{nullptr, "cannot write the settings store in " + data_dir.string() + ": " + reason};
+        return OpenedStore{nullptr, one_line("cannot write the settings store in " + data_dir.string() + ": " + reason)};
     };
 
     std::error_code ec;
+    // Creating a folder through a link to nowhere fails with "File exists", which says nothing.
+    if (fs::is_symlink(fs::symlink_status(data_dir, ec)) && !fs::exists(data_dir, ec)) {
+        const fs::path target = fs::read_symlink(data_dir, ec);
+        return cannot_write("it is a link to " + target.string() + ", which does not exist");
+    }
     fs::create_directories(data_dir, ec);
     if (ec) return cannot_write(ec.message());
     if (!fs::is_directory(data_dir, ec)) return cannot_write("not a directory");
+
+    // Before anything in the folder is touched, --fresh's removal included: a second copy of the
+    // game must not change the first one's files.
+    FolderLock::Taken taken = FolderLock::take(data_dir);
+    if (taken.busy) return OpenedStore{nullptr, one_line(taken.message)};
+    if (!taken.lock.held()) return cannot_write(taken.message);
+    if (fresh) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const fs::path part = with_suffix(file, suffix);
+            fs::remove(part, ec);
+            if (ec) return cannot_write("cannot empty the store " + part.string() + ": " + ec.message());
+        }
+    }
 
     // A companion that is not a file (a directory named settings.db-wal) stops SQLite from opening
     // the store at all, as if the folder could not be written. It can hold no saved progress, so it
@@ -561,7 +606,10 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     } else {
         attempt = open_database(file.string(), file.string());
     }
-    if (attempt.fault == Fault::none) return OpenedStore{std::move(attempt.store), with_notes({})};
+    if (attempt.fault == Fault::none) {
+        attempt.store->hold(std::move(taken.lock));
+        return OpenedStore{std::move(attempt.store), with_notes({})};
+    }
     if (attempt.fault == Fault::cannot_use) return cannot_write(with_notes(file.string() + ": " + attempt.reason));
 
     std::string error;
@@ -572,11 +620,12 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     }
     std::string message = "settings file " + file.string() + " was not a settings store (" + attempt.reason +
                           "); kept it as " + aside.string() + " and started a fresh store";
-    Attempt fresh = open_database(file.string(), file.string());
-    if (fresh.fault != Fault::none) {
-        return OpenedStore{nullptr, with_notes(message + ", which failed: " + fresh.reason)};
+    Attempt anew = open_database(file.string(), file.string());
+    if (anew.fault != Fault::none) {
+        return OpenedStore{nullptr, with_notes(message + ", which failed: " + anew.reason)};
     }
-    return OpenedStore{std::move(fresh.store), with_notes(std::move(message))};
+    anew.store->hold(std::move(taken.lock));
+    return OpenedStore{std::move(anew.store), with_notes(std::move(message))};
 }
 
 std::unique_ptr<SettingsStore> open_memory_settings_store() {

@@ -159,7 +159,11 @@ void MotorbikeController::motoMove(const MotorbikeInput& input) {
     }
     if (WColBack) {
         WColBack->brake_torque = input.brakeBack * maxBackBrake;
-        WColBack->motor_torque = input.acceleration * maxMotorTorque;
+        // The engine's ceiling, as a car's limiter: it gives nothing forward above the top speed.
+        float limit = 1.0f;
+        if (topSpeed > 0.0f && input.acceleration > 0.0f)
+            limit = std::clamp((topSpeed - speedVal * 3.6f) / 5.0f, 0.0f, 1.0f);
+        WColBack->motor_torque = input.acceleration * maxMotorTorque * limit;
     }
     if (speedVal < highSpeed) rb->add_force(object().forward() * (ArtificialAcceleration * input.acceleration));
     // The keyboard's brake (either player's), not the on-screen controls.
@@ -256,6 +260,7 @@ const platform::TypeInfo& MotorbikeController::type_info() const {
                                                .field("controlOmega", &MotorbikeController::controlOmega)
                                                .field("lowSpeed", &MotorbikeController::lowSpeed)
                                                .field("highSpeed", &MotorbikeController::highSpeed)
+                                               .field("topSpeed", &MotorbikeController::topSpeed)
                                                .field("comy", &MotorbikeController::comy)
                                                .field("speedVal", &MotorbikeController::speedVal);
     return info;

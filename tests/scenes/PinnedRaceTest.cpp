@@ -161,14 +161,14 @@ TEST_P(PinnedRace, EndsInThePinnedState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
-    ::testing::Values(Pinned{"OnePlayerTrack1", "Track1P1", "1", {"player1"}, 4653, 0x70968c8c42bd5183},
-                      Pinned{"TwoPlayersTrack1", "Track1", "2", {"player1", "player2"}, 4445, 0xebc73f7e252e71b2}),
+    ::testing::Values(Pinned{"OnePlayerTrack1", "Track1P1", "1", {"player1"}, 4617, 0x4c3a0894945b90d3},
+                      Pinned{"TwoPlayersTrack1", "Track1", "2", {"player1", "player2"}, 4485, 0x7f3cf829892850ac}),
     [](const ::testing::TestParamInfo<Pinned>& test) { return std::string(test.param.name); });
 
 TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
     const Finish f = pack_race();
     EXPECT_EQ(f.bodies, 24);
-    EXPECT_EQ(hex(f.hash), hex(0x759f2b48ecb1e9e7)) << "the pack ends in another state: if the change of physics, cars or bot is "
+    EXPECT_EQ(hex(f.hash), hex(0xfc6fe4e15df7df9c)) << "the pack ends in another state: if the change of physics, cars or bot is "
                                         "meant, pin the new value and say why in the commit";
 }
 
