@@ -32,6 +32,9 @@ namespace {
 
 constexpr double float_tolerance = 1e-4;  // scripts write decimals; fields are 32-bit floats
 
+// A script of a few hundred thousand steps (a soak of key writes) is a few megabytes.
+constexpr std::uintmax_t max_script_bytes = 16 << 20;
+
 bool is_int32(const json& v) {
     if (!v.is_number_integer()) return false;
     if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
@@ -311,10 +314,10 @@ LoadedScript load_script(const std::filesystem::path& file) {
         loaded.script.steps.clear();
         return loaded;
     };
-    const std::optional<std::string> text = platform::read_text_file(file);
-    if (!text) return fault("cannot be read");
+    const platform::ReadText read = platform::read_text_file(file, max_script_bytes);
+    if (!read.text) return fault(read.fault);
     json root;
-    if (std::string why = platform::parse_json(*text, root); !why.empty()) return fault(why);
+    if (std::string why = platform::parse_json(*read.text, root); !why.empty()) return fault(why);
     if (!root.is_object()) return fault("expected an object {\"steps\": [...]}");
     for (const auto& [key, value] : root.items())
         if (key != "steps" && key != "comment") return fault("unknown key \"" + key + "\"");

@@ -329,10 +329,12 @@ LoadedAdConfig read_ad_config(const std::filesystem::path& file) {
         loaded.error = one_line("ads configuration " + file.string() + ": " + what);
         return loaded;
     };
-    const std::optional<std::string> text = read_text_file(file);
-    if (!text) return fault("cannot be read");
+    // A few identifiers and numbers.
+    constexpr std::uintmax_t max_bytes = 64 << 10;
+    const ReadText read = read_text_file(file, max_bytes);
+    if (!read.text) return fault(read.fault);
     nlohmann::ordered_json json;
-    if (std::string why = parse_json(*text, json); !why.empty()) return fault(why);
+    if (std::string why = parse_json(*read.text, json); !why.empty()) return fault(why);
     if (!json.is_object()) return fault("expected a JSON object");
     AdConfig config;
     for (const auto& [key, value] : json.items()) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/game_process.h"
@@ -241,6 +242,30 @@ TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
     const Run missing = run({"--headless", "--data-dir", data_dir(), "--script", (work_ / "none.json").string()});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(first_line(missing.err), "splitrace: script " + (work_ / "none.json").string() + ": cannot be read");
+}
+
+// Files that crashed the game (a step quoting 80,000 nested brackets overflowed the stack), aborted
+// it (/dev/zero, read until memory ran out) or stalled it for ever (a named pipe).
+TEST_F(ProgramTest, AScriptFileThatIsNoScriptIsOneLineWhatEverItHolds) {
+    const std::string deep = R"({"steps": [{"frames": )" + std::string(80000, '[') + std::string(80000, ']') + "}]}";
+    ASSERT_EQ(::mkfifo((work_ / "pipe.json").c_str(), 0644), 0);
+    struct Case {
+        std::string file;
+        std::string line;
+    };
+    const Case cases[] = {
+        {write("deep.json", deep).string(), "not valid JSON: nested more than 64 levels deep at line 1"},
+        {"/dev/zero", "is a device, not a regular file"},
+        {(work_ / "pipe.json").string(), "is a named pipe, not a regular file"},
+        {write("huge.json", std::string((16 << 20) + 1, ' ')).string(), "holds 16777217 bytes, more than the 16777216 it may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Run r = run({"--headless", "--data-dir", data_dir(), "--script", c.file});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "splitrace: script " + c.file + ": " + c.line + "\n");
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(ProgramTest, AFailedStepPrintsWhatItExpectedAndWhatItFoundThenStops) {
