@@ -5,15 +5,20 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/folder_lock.h"
 #include "platform/log.h"
@@ -324,11 +329,14 @@ struct Attempt {
 
 // Garbage and damage mean the file is not a store of ours; anything else (no permission, a read-only
 // disk, an I/O error, a lock held elsewhere) is about the place, and the file must be left where it is.
+// The statements of the open are fixed and sound, so an error of SQL in one of them comes from what
+// the file holds: a damaged table definition ("unknown function") is damage like any other.
 Fault fault_of(int rc) {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
+    case SQLITE_ERROR:
         return Fault::not_ours;
     default:
         return Fault::cannot_use;
@@ -350,6 +358,26 @@ void configure_sqlite() {
         return true;
     }();
     (void)configured;
+}
+
+// Which of the store's files, or its folder, this process may not write, and why; empty when it may
+// write them all. A file that refuses writes for another reason (a header that forbids them) is not
+// named here.
+std::string not_writable(const std::string& name) {
+    const fs::path file(name);
+    std::vector<fs::path> parts{file};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        fs::path companion = file;
+        companion += suffix;
+        if (fs::exists(fs::symlink_status(companion, ec))) parts.push_back(std::move(companion));
+    }
+    parts.push_back(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    for (const fs::path& part : parts) {
+        if (::access(part.c_str(), W_OK) == 0) continue;
+        return part.string() + " cannot be written (" + std::strerror(errno) + "); every file is left as it is";
+    }
+    return {};
 }
 
 // Opens `name` and checks, before writing anything, that it is a store of ours or an empty database.
@@ -404,9 +432,11 @@ Attempt open_database(const std::string& name, const std::string& label) {
     }
 
     if (!empty) {
-        // A header of ours over damaged pages would fail later, mid-race; find out now.
+        // A header of ours over damaged pages would fail later, mid-race; find out now. The full check,
+        // not the quick one: two rows under one key pass the quick check, and a store of a few keys
+        // takes some 25 µs for it, once a run.
         sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(1)", -1, &raw_stmt, nullptr);
+        rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check(1)", -1, &raw_stmt, nullptr);
         Stmt stmt(raw_stmt);
         if (rc != SQLITE_OK) return failed(db.get(), rc);
         rc = sqlite3_step(stmt.get());
@@ -446,6 +476,10 @@ Attempt open_database(const std::string& name, const std::string& label) {
         return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), sqlite3_errmsg(conn));
     }
     rc = store->probe_write();
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        // A permission, not damage: the store and its companions stay where they are.
+        if (std::string which = not_writable(name); !which.empty()) return failed(Fault::cannot_use, which);
+    }
     if (rc != SQLITE_OK) {
         // What the file itself refuses makes it unusable; a busy lock, a full disk or an I/O error is
         // about the place, and the file stays where it is.

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -381,6 +386,29 @@ TEST(SettingsStore, FileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
              other.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL, owner TEXT NOT NULL) "
                         "WITHOUT ROWID; PRAGMA application_id = 1397773891");
          }},
+        // Once "unknown function: typeog()", and the game would not start again.
+        {"a flipped byte in the table's definition",
+         [](const fs::path& dir) {
+             std::string bytes = store_file_bytes(dir);
+             const std::size_t at = bytes.find("typeof");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 5] = 'g';
+             write_file(settings_file(dir), bytes);
+         }},
+        // SQLite's quick check passes this; only the full check finds it.
+        {"two rows under one key",
+         [](const fs::path& dir) {
+             {
+                 auto store = open_clean(dir);
+                 store->set_int("Coins", 70);
+                 store->set_int("Coinz", 5);
+             }
+             std::string bytes = read_file(settings_file(dir));
+             const std::size_t at = bytes.find("Coinz");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 4] = 's';
+             write_file(settings_file(dir), bytes);
+         }},
         {"our table with a trigger that drops every write",
          [](const fs::path& dir) {
              store_file_bytes(dir);
@@ -452,6 +480,51 @@ TEST(SettingsStore, ACompanionThatIsNotAFileIsSetAsideAndTheStoreKept) {
         EXPECT_TRUE(kept) << "set aside, not deleted";
         opened.store.reset();
         EXPECT_EQ(open_clean(dir.path())->get_int("Coins"), 80);
+    }
+}
+
+// Makes `file` refuse writes as a file without write permission does, even to root (whom
+// permissions do not stop): by its mode, or for root by the immutable flag. False where neither can
+// be set here.
+bool make_unwritable(const fs::path& file, bool unwritable) {
+    if (::geteuid() != 0) {
+        fs::permissions(file, unwritable ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// A log or shared memory the game may not write is a permission problem, not a damaged store: the
+// player's coins once vanished into a set-aside file.
+TEST(SettingsStore, ACompanionThatCannotBeWrittenLeavesEveryFileWhereItIs) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        const fs::path file = settings_file(dir.path());
+        open_clean(dir.path())->set_int("Coins", 70);
+        {
+            OtherConnection other(file);
+            other.keep_log_on_close();
+            other.exec("UPDATE settings SET value = 71 WHERE key = 'Coins'");
+        }
+        const fs::path companion = file.string() + suffix;
+        ASSERT_TRUE(fs::exists(companion));
+        if (!make_unwritable(companion, true)) GTEST_SKIP() << "cannot make a file unwritable here";
+        OpenedStore opened = open_settings_store(dir.path());
+        make_unwritable(companion, false);
+        EXPECT_EQ(opened.store, nullptr);
+        EXPECT_EQ(opened.message, "cannot write the settings store in " + dir.path().string() + ": " + file.string() + ": " +
+                                      companion.string() + " cannot be written (" + std::strerror(::geteuid() == 0 ? EPERM : EACCES) +
+                                      "); every file is left as it is");
+        EXPECT_TRUE(aside_files(dir.path()).empty()) << "nothing set aside";
+        EXPECT_EQ(open_clean(dir.path())->get_int("Coins"), 71) << "the saved progress and its log kept";
     }
 }
 
