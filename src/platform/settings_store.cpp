@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -380,6 +381,26 @@ std::string not_writable(const std::string& name) {
     return {};
 }
 
+// Runs a query of one row and hands the row to `read`: SQLITE_OK once read, else what failed (a
+// query that gives no row fails with SQLITE_DONE). Column text lives only while `read` runs.
+template <class Read>
+int read_one_row(sqlite3* db, const char* sql, Read&& read) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Stmt stmt(raw);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) return rc;
+    read(stmt.get());
+    return SQLITE_OK;
+}
+
+// The first column's text; null when the value is.
+std::optional<std::string> column_text(sqlite3_stmt* row) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
+
 // Opens `name` and checks, before writing anything, that it is a store of ours or an empty database.
 Attempt open_database(const std::string& name, const std::string& label) {
     configure_sqlite();
@@ -395,21 +416,16 @@ Attempt open_database(const std::string& name, const std::string& label) {
     int application_id = 0;
     int objects = 0;
     int settings_tables = 0;
-    {
-        sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(),
-                                "SELECT (SELECT application_id FROM pragma_application_id),"
-                                " count(*), count(*) FILTER (WHERE type = 'table' AND name = 'settings')"
-                                " FROM sqlite_master",
-                                -1, &raw_stmt, nullptr);
-        Stmt stmt(raw_stmt);
-        if (rc != SQLITE_OK) return failed(db.get(), rc);
-        rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW) return failed(db.get(), rc);
-        application_id = sqlite3_column_int(stmt.get(), 0);
-        objects = sqlite3_column_int(stmt.get(), 1);
-        settings_tables = sqlite3_column_int(stmt.get(), 2);
-    }
+    rc = read_one_row(db.get(),
+                      "SELECT (SELECT application_id FROM pragma_application_id),"
+                      " count(*), count(*) FILTER (WHERE type = 'table' AND name = 'settings')"
+                      " FROM sqlite_master",
+                      [&](sqlite3_stmt* row) {
+                          application_id = sqlite3_column_int(row, 0);
+                          objects = sqlite3_column_int(row, 1);
+                          settings_tables = sqlite3_column_int(row, 2);
+                      });
+    if (rc != SQLITE_OK) return failed(db.get(), rc);
     const bool empty = objects == 0 && application_id == 0;
     if (!empty && (application_id != settings_application_id || settings_tables == 0)) {
         return failed(Fault::not_ours, "a database of another program");
@@ -418,33 +434,22 @@ Attempt open_database(const std::string& name, const std::string& label) {
     // this game made: a trigger could drop every write while the game believes it.
     if (!empty && objects != 1) return failed(Fault::not_ours, "a settings table with other objects beside it");
     if (!empty) {
-        sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(), "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_xinfo('settings')",
-                                -1, &raw_stmt, nullptr);
-        Stmt stmt(raw_stmt);
+        std::optional<std::string> columns;
+        rc = read_one_row(db.get(), "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_xinfo('settings')",
+                          [&](sqlite3_stmt* row) { columns = column_text(row); });
         if (rc != SQLITE_OK) return failed(db.get(), rc);
-        rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW) return failed(db.get(), rc);
-        const auto* columns = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-        if (columns == nullptr || std::string_view(columns) != "key:1,value:0")
-            return failed(Fault::not_ours, std::string("a settings table of another shape (") +
-                                               (columns != nullptr ? columns : "no columns") + ")");
+        if (columns != "key:1,value:0")
+            return failed(Fault::not_ours, "a settings table of another shape (" + columns.value_or("no columns") + ")");
     }
 
     if (!empty) {
         // A header of ours over damaged pages would fail later, mid-race; find out now. The full check,
         // not the quick one: two rows under one key pass the quick check, and a store of a few keys
         // takes some 25 µs for it, once a run.
-        sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check(1)", -1, &raw_stmt, nullptr);
-        Stmt stmt(raw_stmt);
+        std::optional<std::string> verdict;
+        rc = read_one_row(db.get(), "PRAGMA integrity_check(1)", [&](sqlite3_stmt* row) { verdict = column_text(row); });
         if (rc != SQLITE_OK) return failed(db.get(), rc);
-        rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW) return failed(db.get(), rc);
-        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-        if (verdict == nullptr || std::string_view(verdict) != "ok") {
-            return failed(Fault::not_ours, std::string("damaged: ") + (verdict != nullptr ? verdict : "?"));
-        }
+        if (verdict != "ok") return failed(Fault::not_ours, "damaged: " + verdict.value_or("?"));
     }
 
     // FULL syncs the WAL on every commit: a write the game has made survives a power cut, not only a
