@@ -399,7 +399,7 @@ int ScriptRunner::run(const Script& script, const std::function<bool()>& stop) {
         }
         std::string line = "[" + std::to_string(number) + "] " + step.text + ": " + (outcome.ok ? "ok" : "FAILED");
         if (!outcome.detail.empty()) line += (outcome.ok ? " " : ": ") + outcome.detail;
-        out_(line);
+        out_(platform::one_line(line));  // a detail may quote a name or a message with a line break
         if (!outcome.ok) {
             ++failed;
             break;

@@ -44,6 +44,9 @@ TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
         {{"--bogus"}, "splitrace: unknown option \"--bogus\""},
         {{"--seed", "-1"}, "splitrace: --seed takes a whole number from 0 up, not \"-1\""},
         {{"--seed", "12x"}, "splitrace: --seed takes a whole number from 0 up, not \"12x\""},
+        // A value with a line break once split the fault in two.
+        {{"--seed", "1\n2"}, "splitrace: --seed takes a whole number from 0 up, not \"1 2\""},
+        {{"--bogus\noption"}, "splitrace: unknown option \"--bogus option\""},
         {{"--frame-time", "0"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"0\""},
         {{"--frame-time", "nan"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"nan\""},
         // A denormal once passed, and a script's timeout then ran for LONG_MAX frames.
@@ -119,6 +122,8 @@ TEST_F(ProgramTest, AnAssetsFolderWithoutTracksStopsAtStartUp) {
     EXPECT_EQ(first_line(r.err), "splitrace: no game assets in " + (work_ / "empty").string() +
                                      " (a tracks folder is missing); pass --assets DIR");
     EXPECT_FALSE(fs::exists(data_dir()));  // nothing was touched
+    const Run split = run({"--headless", "--data-dir", data_dir(), "--assets", "no\nwhere", "--frames", "1"});
+    EXPECT_EQ(split.err, "splitrace: no game assets in no where (a tracks folder is missing); pass --assets DIR\n");
 }
 
 TEST_F(ProgramTest, ADataDirectoryThatCannotBeWrittenStopsAtStartUp) {
