@@ -138,6 +138,11 @@ std::string check_field_map(const json& v) {
 // and far below where the game's own arithmetic on a field could overflow.
 constexpr double settable_limit = 1e6;
 
+// The longest a "run" or an "until" may take, in seconds of game time: eleven and a half days, far
+// past any scenario, where 1e308 once ran for ever. At the shortest frame time it is a billion frames,
+// within the count of frames a "frames" step takes.
+constexpr double max_step_seconds = 1e6;
+
 // "within" takes a number field to a range: {"Class.field": [low, high]}, ends included.
 std::string check_range_map(const json& v) {
     if (!v.is_object() || v.empty()) return "expected an object of fields, found " + v.dump();
@@ -481,10 +486,10 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
          false,
          [](R& r, const S& step, Scene*) -> Outcome {
              for (const auto& [key, value] : step.value.items()) {
-                 if (value.is_string())
-                     r.engine_.store().set_string(key, value.get<std::string>());
-                 else
-                     r.engine_.store().set_int(key, value.get<int>());
+                 // A write the store refused (a full disk) fails the step; the log has the store's words.
+                 const bool stored = value.is_string() ? r.engine_.store().set_string(key, value.get<std::string>())
+                                                       : r.engine_.store().set_int(key, value.get<int>());
+                 if (!stored) return {false, "the store did not take key \"" + key + "\"; the log says why"};
              }
              return {};
          }},
@@ -506,16 +511,16 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
         {"until",
          {{"timeout",
            [](S& step, const json& option) -> std::string {
-               if (!is_finite_number(option) || option.get<double>() <= 0.0)
-                   return "\"timeout\" is a number of seconds above 0, not " + option.dump();
+               if (!is_finite_number(option) || option.get<double>() <= 0.0 || option.get<double>() > max_step_seconds)
+                   return "\"timeout\" is a number of seconds above 0, up to 1000000, not " + option.dump();
                step.timeout = option.get<double>();
                return {};
            }}},
          check_expectation, false, [](R& r, const S& step, Scene*) { return r.until(step); }},
         {"run", {},
          [](const json& v) -> std::string {
-             if (is_finite_number(v) && v.get<double>() >= 0.0) return {};
-             return "expected seconds from 0 up, found " + v.dump();
+             if (is_finite_number(v) && v.get<double>() >= 0.0 && v.get<double>() <= max_step_seconds) return {};
+             return "expected seconds from 0 to 1000000, found " + v.dump();
          },
          false, [](R& r, const S& step, Scene*) { return r.run_frames(r.frames_for(step.value.get<double>())); }},
         {"frames", {},

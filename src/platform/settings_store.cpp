@@ -84,6 +84,18 @@ int run(sqlite3_stmt* stmt) {
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// SQLite's message for the last failure on `db`, with what the system said when a file operation
+// failed: "disk I/O error" alone does not say that the disk is full.
+std::string fault_text(sqlite3* db, int system) {
+    std::string text = sqlite3_errmsg(db);
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (system == ENOSPC) return "the disk is full (" + text + ")";
+    if (system != 0 && (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN))
+        text += std::string(" (") + std::strerror(system) + ")";
+    return text;
+}
+std::string fault_text(sqlite3* db) { return fault_text(db, sqlite3_system_errno(db)); }
+
 class SqliteSettingsStore final : public SettingsStore {
 public:
     SqliteSettingsStore(Db db, std::string label) : db_(std::move(db)), label_(std::move(label)) {}
@@ -304,7 +316,7 @@ private:
 
     void report_failure(const char* operation, std::string_view key) const {
         report(one_line("settings store " + label_ + ": " + operation + " of key \"" + std::string(key) +
-                        "\" failed: " + sqlite3_errmsg(db_.get())));
+                        "\" failed: " + fault_text(db_.get())));
     }
 
 public:
@@ -347,7 +359,7 @@ Fault fault_of(int rc) {
 Attempt failed(Fault fault, std::string reason) { return Attempt{nullptr, fault, one_line(std::move(reason))}; }
 
 Attempt failed(sqlite3* db, int rc) {
-    return failed(fault_of(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return failed(fault_of(rc), db != nullptr ? fault_text(db) : sqlite3_errstr(rc));
 }
 
 // The store is one small table read a key at a time: SQLite's up-front page-cache block (20 pages,
@@ -478,7 +490,7 @@ Attempt open_database(const std::string& name, const std::string& label) {
     rc = store->prepare();
     if (rc != SQLITE_OK) {
         // Our stamp over a table of another shape.
-        return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), sqlite3_errmsg(conn));
+        return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), fault_text(conn));
     }
     rc = store->probe_write();
     if ((rc & 0xff) == SQLITE_READONLY) {
@@ -492,7 +504,7 @@ Attempt open_database(const std::string& name, const std::string& label) {
                                   (rc & 0xff) == SQLITE_ERROR || fault_of(rc) == Fault::not_ours;
         return failed(file_refuses ? Fault::not_ours : Fault::cannot_use,
                       std::string("a test write failed: ") +
-                          (rc == SQLITE_MISMATCH ? "the value read back was not the one written" : sqlite3_errmsg(conn)));
+                          (rc == SQLITE_MISMATCH ? "the value read back was not the one written" : fault_text(conn)));
     }
     sqlite3_db_config(conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Attempt{std::move(store), Fault::none, {}};

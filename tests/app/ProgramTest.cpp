@@ -210,7 +210,11 @@ TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
     const Case cases[] = {
         {R"({"steps": [{"frames": 2}, {"jump": 3}]})", ": step 2 (jump): unknown step \"jump\""},
         {R"({"steps": [{"frames": "many"}]})", ": step 1 (frames): expected a whole number of frames from 0 up, found \"many\""},
-        {R"({"steps": [{"until": {"scene": 1}, "timeout": 0}]})", ": step 1 (until): \"timeout\" is a number of seconds above 0, not 0"},
+        {R"({"steps": [{"until": {"scene": 1}, "timeout": 0}]})", ": step 1 (until): \"timeout\" is a number of seconds above 0, up to 1000000, not 0"},
+        // Spans that never ended.
+        {R"({"steps": [{"until": {"scene": 1}, "timeout": 1e308}]})",
+         ": step 1 (until): \"timeout\" is a number of seconds above 0, up to 1000000, not 1e+308"},
+        {R"({"steps": [{"run": 1e308}]})", ": step 1 (run): expected seconds from 0 to 1000000, found 1e+308"},
         {R"({"steps": [{"expect": {"colour": "red"}}]})", ": step 1 (expect): colour: unknown expectation \"colour\""},
         {R"({"steps": [{"call": "NoDot"}]})", ": step 1 (call): expected \"Class.name\" or \"Object:Class.name\", found \"NoDot\""},
         {R"({"steps": [{"press": "Play", "arg": 1}]})", ": step 1 (press): unknown option \"arg\""},
@@ -289,8 +293,8 @@ TEST_F(ProgramTest, AFailedStepPrintsWhatItExpectedAndWhatItFoundThenStops) {
     EXPECT_EQ(r.out, expected);
 }
 
-TEST_F(ProgramTest, ATimeoutTooLongToCountInFramesStillWaits) {
-    const Run r = run_script(R"({"steps": [{"until": {"scene": 1}, "timeout": 1e30}]})");
+TEST_F(ProgramTest, ATimeoutAtItsBoundStillWaits) {
+    const Run r = run_script(R"({"steps": [{"until": {"scene": 1}, "timeout": 1000000}]})");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\n1 passed, 0 failed\n"), std::string::npos) << r.out;
 }

@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -598,6 +599,37 @@ TEST(SettingsStore, DataDirectoryThatCannotBeWrittenGivesNoStoreAndOneLine) {
     EXPECT_EQ(opened.store, nullptr);
     EXPECT_EQ(opened.message, "cannot write the settings store in " + dangling.string() + ": it is a link to " +
                                   (dir.path() / "gone").string() + ", which does not exist");
+}
+
+// A disk that could not take the test write of the open said only "disk I/O error". A bound on
+// file size stands in for a full disk here (a process may set one on itself), and the system's
+// words follow SQLite's.
+TEST(SettingsStore, AnOpenTheDiskCannotTakeSaysWhatTheSystemSaid) {
+    TempDir dir;
+    open_clean(dir.path())->set_int("Coins", 70);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string said = open_settings_store(dir.path()).message;
+        const ssize_t written = ::write(fds[1], said.data(), said.size());
+        ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(said.find(std::string("(") + std::strerror(EFBIG) + ")"), std::string::npos) << said;
+    EXPECT_EQ(open_clean(dir.path())->get_int("Coins"), 70) << "nothing set aside";
 }
 
 // The lock is the folder's, not the process's: a second open in the same process is refused too,
