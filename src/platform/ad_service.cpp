@@ -182,7 +182,7 @@ struct AdService::Network {
 
 AdService::AdService(Engine& engine, AdConfig config)
     : engine_(engine), config_(std::move(config)), network_(std::make_unique<Network>()), next_due_(never),
-      reward_based_video_(new RewardBasedVideo(*this)), rewards_(engine.store()) {}
+      reward_based_video_(new RewardBasedVideo(*this)), rewards_(engine.store(), engine.log()) {}
 
 AdService::~AdService() {
     reward_based_video_.reset();
@@ -269,6 +269,7 @@ void AdService::deliver(std::uint64_t advert_id, const AdEvent& event) {
             if (callback) callback();
         return;
     }
+    bool handled = false;
     auto it = adverts_.find(advert_id);
     if (it != adverts_.end()) {  // else its placement is gone, maybe with its scene
         Advert& advert = *it->second;
@@ -280,10 +281,11 @@ void AdService::deliver(std::uint64_t advert_id, const AdEvent& event) {
             // A handler may replace its own advert (a fresh rewarded advert after a close).
             if (!adverts_.contains(advert_id)) break;
             handler(event);
+            handled = true;
         }
     }
     // After the handlers, so a placement's log line comes before the payment it announces.
-    rewards_.heard(advert_id, event);
+    rewards_.heard(advert_id, event, handled);
 }
 
 void AdService::scene_closing(Engine&, Scene& scene) {
