@@ -185,6 +185,7 @@ AdService::AdService(Engine& engine, AdConfig config)
       reward_based_video_(new RewardBasedVideo(*this)), rewards_(engine.store(), engine.log()) {}
 
 AdService::~AdService() {
+    kept_.clear();
     reward_based_video_.reset();
     network_.reset();
 }
@@ -234,6 +235,10 @@ void AdService::post(JobKind kind, const Advert* advert, const std::string& ad_u
 }
 
 bool AdService::idle() const { return next_due_ == never; }
+
+void AdService::keep_until_closed(std::unique_ptr<Advert> advert) {
+    if (advert && advert->is_showing()) kept_.push_back(std::move(advert));
+}
 
 AdService::Showing AdService::showing() const {
     const double now = engine_.clock().unscaled_time();
@@ -286,6 +291,9 @@ void AdService::deliver(std::uint64_t advert_id, const AdEvent& event) {
     }
     // After the handlers, so a placement's log line comes before the payment it announces.
     rewards_.heard(advert_id, event, handled);
+    // A kept advert has done its showing once it closes (or could not show).
+    if (event.kind == AdEventKind::Closed || event.kind == AdEventKind::FailedToShow)
+        std::erase_if(kept_, [advert_id](const std::unique_ptr<Advert>& a) { return a->id() == advert_id; });
 }
 
 void AdService::scene_closing(Engine&, Scene& scene) {
