@@ -25,6 +25,7 @@
 #include "platform/dropdown.h"
 #include "platform/engine.h"
 #include "platform/graphics_quality.h"
+#include "platform/json_text.h"
 #include "platform/post_process_layer.h"
 #include "platform/scene.h"
 #include "platform/scene_catalogue.h"
@@ -79,23 +80,17 @@ platform::Button& add_bound(SceneObject& parent, std::string name, std::string t
 // empty (the button then logs that it opens nothing) and says why in one line.
 std::string read_invitation_link(platform::Log& log) {
     const std::filesystem::path file = default_assets_dir() / "menu.json";
-    const std::optional<std::string> text = platform::read_text_file(file);
-    if (!text) {
-        log.write(file.string() + ": cannot be read; the invitation link is off");
+    const platform::ReadText read = platform::read_text_file(file, 64 << 10);
+    nlohmann::json config;
+    std::string why = read.text ? platform::parse_json(*read.text, config) : read.fault;
+    if (why.empty() && !config.is_object()) why = "expected a JSON object";
+    const auto link = why.empty() ? config.find("invitation_link") : config.end();
+    if (why.empty() && (link == config.end() || !link->is_string())) why = "\"invitation_link\" is missing or not a string";
+    if (!why.empty()) {
+        log.write(file.string() + ": " + why + "; the invitation link is off");
         return {};
     }
-    try {
-        const nlohmann::json config = nlohmann::json::parse(*text);
-        const auto link = config.find("invitation_link");
-        if (link == config.end() || !link->is_string()) {
-            log.write(file.string() + ": \"invitation_link\" is missing or not a string; the invitation link is off");
-            return {};
-        }
-        return link->get<std::string>();
-    } catch (const nlohmann::json::exception& e) {
-        log.write(file.string() + ": " + e.what() + "; the invitation link is off");
-        return {};
-    }
+    return link->get<std::string>();
 }
 
 std::string rating_bar(int rating) { return std::to_string(rating) + "/10"; }
