@@ -8,6 +8,7 @@
 #include "ads/TryACarAd.h"
 #include "ads/TryACarAdP2.h"
 #include "cameras/HelicopterCamera.h"
+#include "cameras/ShowroomFraming.h"
 #include "cameras/PerfectMouseLook.h"
 #include "economy/NewShopManager.h"
 #include "economy/coinlimit.h"
@@ -224,12 +225,16 @@ void add_main_menu_panels(platform::Scene& scene) {
     auto& layer = camera.add<platform::PostProcessLayer>();
     // The pointer swings it round the turntable to see the car from any side; at rest it eases
     // back to the front view it starts in.
+    // Framed first, so the orbit's distance fits the screen's shape in the same frame.
+    camera.add<ShowroomFraming>();
     auto& orbit = camera.add<HelicopterCamera>();
     orbit.target = &scene.add_object("ShowroomPivot");
     orbit.distance = 6.0f;
     orbit.height = 1.6f;
     orbit.lookAtHeight = 0.6f;
-    camera.add<PerfectMouseLook>();
+    // A drag up or down tilts the view at most 60 degrees from where it rests: near straight down
+    // the camera's heading turns over and the orbit flung it to the far side of the turntable.
+    camera.add<PerfectMouseLook>().clampInDegrees = {360.0f, 120.0f};
 
     auto& music = scene.add_object("MenuMusic").add<platform::AudioSource>();
     music.clip = "menu_music";

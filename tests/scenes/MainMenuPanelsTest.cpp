@@ -2,6 +2,10 @@
 // with its name and stats, and a store left by an earlier build reads the same in the menu.
 #include <gtest/gtest.h>
 
+#include "platform/screen.h"
+
+#include "platform/camera.h"
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -178,17 +182,66 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
 TEST(MainMenuPanels, ThePointerSwingsTheShowroomCameraRoundTheCarAndItEasesBack) {
     Game game(platform::open_memory_settings_store());
     SceneObject& camera = game.find("MenuCamera");
+    for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);  // settled
     const Vec3 front = camera.position();
-    EXPECT_NEAR(glm::distance(front, Vec3(0.0f, 1.6f, -6.0f)), 0.0f, 0.05f) << "the front view as built";
+    const float distance = glm::length(Vec3(front.x, 0.0f, front.z));
+    EXPECT_NEAR(front.x, 0.0f, 0.05f) << "in front of the turntable";
+    EXPECT_LT(front.z, -5.0f);
     for (int i = 0; i < 30; ++i) {
         game.engine.raw_input().move_pointer_by({20.0f, 0.0f});
         game.engine.run_frame(0.02f);
     }
     const Vec3 swung = camera.position();
     EXPECT_GT(std::abs(swung.x), 1.0f) << "round to the side of the turntable";
-    EXPECT_NEAR(glm::length(Vec3(swung.x, 0.0f, swung.z)), 6.0f, 0.1f) << "at the same distance";
+    EXPECT_NEAR(glm::length(Vec3(swung.x, 0.0f, swung.z)), distance, 0.1f) << "at the same distance";
     for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);
     EXPECT_NEAR(glm::distance(camera.position(), front), 0.0f, 0.1f) << "back in front once the pointer rests";
+}
+
+// However far a drag goes up or down, the camera glides: it never turns over and jumps to the far
+// side of the turntable.
+TEST(MainMenuPanels, AVerticalDragNeverFlipsTheShowroomCamera) {
+    for (const float step : {25.0f, -25.0f}) {
+        SCOPED_TRACE(step);
+        Game game(platform::open_memory_settings_store());
+        SceneObject& camera = game.find("MenuCamera");
+        for (int i = 0; i < 100; ++i) game.engine.run_frame(0.02f);
+        const Vec3 front = camera.position();
+        float largest_jump = 0.0f;
+        Vec3 last = front;
+        for (int i = 0; i < 150; ++i) {  // three seconds of dragging one way
+            game.engine.raw_input().move_pointer_by({0.0f, step});
+            game.engine.run_frame(0.02f);
+            largest_jump = std::max(largest_jump, glm::distance(camera.position(), last));
+            last = camera.position();
+        }
+        EXPECT_LT(largest_jump, 0.5f) << "metres in one frame";
+        EXPECT_LT(camera.position().z, 0.0f) << "still on the front side";
+    }
+}
+
+// On a tall phone screen and a wide one alike the whole car on the turntable is in the picture,
+// from the front and from the side.
+TEST(MainMenuPanels, TheShowroomCameraFramesTheCarOnAnyScreen) {
+    for (const platform::Vec2 screen : {platform::Vec2(360, 780), platform::Vec2(1280, 720)}) {
+        SCOPED_TRACE(screen.x);
+        Game game(platform::open_memory_settings_store());
+        platform::screen(game.engine).set_size(screen);
+        SceneObject& camera = game.find("MenuCamera");
+        const auto& lens = *camera.get<platform::Camera>();
+        for (int i = 0; i < 300; ++i) game.engine.run_frame(0.02f);
+        for (const float yaw : {0.0f, 45.0f, 90.0f}) {  // the car as the turntable turns it
+            const platform::Mat4 to_clip = lens.projection_matrix(lens.aspect(screen)) * lens.view_matrix();
+            // A car's box: 4 m long, 1.7 m wide, 1.6 m high, on the turntable's middle.
+            for (const float x : {-0.85f, 0.85f})
+                for (const float y : {0.0f, 1.6f})
+                    for (const float z : {-2.0f, 2.0f}) {
+                        const platform::Vec4 c = to_clip * platform::Vec4(platform::euler_degrees(0.0f, yaw, 0.0f) * Vec3(x, y, z), 1.0f);
+                        EXPECT_LT(std::abs(c.x / c.w), 1.0f) << "corner " << x << " " << y << " " << z << " at yaw " << yaw;
+                        EXPECT_LT(std::abs(c.y / c.w), 1.0f) << "corner " << x << " " << y << " " << z << " at yaw " << yaw;
+                    }
+        }
+    }
 }
 
 }  // namespace
