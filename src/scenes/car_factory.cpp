@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "cameras/CameraMotor.h"
@@ -17,6 +18,7 @@
 #include "race/CarEnablerSinglePlayer.h"
 #include "race/FallDetector.h"
 #include "scenes/car_visuals.h"
+#include "scenes/palette.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller1.h"
 #include "vehicles/CarUserControl.h"
@@ -483,6 +485,22 @@ SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spec, Vec3 po
     SceneObject& car = scene.add_object(spec.name);
     car.set_pose(position, rotation);
     add_chassis(car, spec);
+    return car;
+}
+
+SceneObject& add_ghost_car(platform::Scene& scene, int car_index) {
+    const CarSpec& spec = car_spec(car_index);
+    SceneObject& car = scene.add_object("Ghost " + spec.name);
+    add_models(car, spec, nullptr);
+    const std::function<void(SceneObject&)> see_through = [&](SceneObject& o) {
+        for (const auto& component : o.components())
+            if (auto* drawn = dynamic_cast<platform::MeshRenderer*>(component.get())) {
+                drawn->material = material(Surface::Ghost);
+                drawn->casts_shadow = false;
+            }
+        for (const auto& child : o.children()) see_through(*child);
+    };
+    see_through(car);
     return car;
 }
 

@@ -162,6 +162,7 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
     SceneObject& bot_camera = scene.add_object("BotCamera");
     bot_camera.add<platform::Camera>().set_viewport({0.78f, 0.56f}, {0.98f, 0.86f}).depth = 1;
     auto& bot_motor = bot_camera.add<CameraMotor1>();
+    bot_motor.settles_on_first_car = true;
     bot_motor.offset = chase_offset;
     picker.CameraMotorBot = &bot_motor;
     picker.CameraMotor = setup.cameras.player1 ? setup.cameras.player1->get<CameraMotor1>() : nullptr;
@@ -267,8 +268,12 @@ PlayerPages add_player_pages(SceneObject& half, Controllerr& picker, const std::
         toon.push_back({p + "Car" + std::to_string(n) + "Button", "Car " + std::to_string(n),
                         "Car" + std::to_string(n) + op + "Selected"});
     // The brand cars: a look at them on the track before settling on a car of the families.
-    for (const char* brand : {"Mazda", "NissanSkyline", "BMW", "Lambo", "Audi", "Focus", "Aston", "Supra"})
-        toon.push_back({p + brand + "Button", brand, std::string(brand) + op + "Selected"});
+    // Captions as short as a quarter of a phone's half allows.
+    const std::pair<const char*, const char*> brands[] = {{"Mazda", "Mazda"}, {"NissanSkyline", "Skyline"}, {"BMW", "BMW"},
+                                                          {"Lambo", "Lambo"}, {"Audi", "Audi"}, {"Focus", "Focus"},
+                                                          {"Aston", "Aston"}, {"Supra", "Supra"}};
+    for (const auto& [brand, caption] : brands)
+        toon.push_back({p + brand + "Button", caption, std::string(brand) + op + "Selected"});
     add_buttons(*pages.toon, picker, toon, area, 4);
     return pages;
 }

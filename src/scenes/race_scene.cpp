@@ -16,12 +16,15 @@
 #include "platform/canvas.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/mesh_renderer.h"
 #include "platform/render_service.h"
 #include "platform/scene.h"
 #include "platform/scene_build.h"
 #include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
+#include "platform/settings_store.h"
+#include "platform/sketch.h"
 #include "platform/static_mesh_shape.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -39,14 +42,20 @@
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
 #include "race/FlipChecker.h"
+#include "race/GhostPlayer.h"
+#include "race/GhostRecorder.h"
 #include "race/LabelMirror.h"
 #include "race/LapChecker.h"
+#include "race/LapTimer.h"
 #include "race/OpenOptions.h"
 #include "race/OpenOptionsP2.h"
 #include "race/Pause.h"
 #include "race/PosDown.h"
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
+#include "scenes/GoSign.h"
+#include "race/RaceRecords.h"
+#include "race/TrackMap.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
 #include "scenes/palette.h"
@@ -137,6 +146,13 @@ struct SeatUi {
     platform::TextLabel* laps = nullptr;
     platform::TextLabel* position = nullptr;
     platform::TextLabel* speed = nullptr;
+    SceneObject* finished = nullptr;
+    // The time block (this lap, the last, the best of the race) and the map, in a corner each.
+    platform::TextLabel* lap_time = nullptr;
+    platform::TextLabel* last_lap = nullptr;
+    platform::TextLabel* best_lap = nullptr;
+    platform::Sketch* map = nullptr;
+    platform::Toggle* ghost = nullptr;  // the options panel's ghost switch
 };
 
 }  // namespace
@@ -195,6 +211,11 @@ struct RaceBuild {
     SceneObject* lap_gate = nullptr;
     SceneObject* waypoints = nullptr;
     race::LapChecker* lap_checker = nullptr;
+    race::LapTimer* lap_timer = nullptr;
+    race::GhostRecorder* ghost_recorder = nullptr;
+    race::RaceRecords* records = nullptr;
+    race::GhostPlayer* ghost_player = nullptr;  // only when a ghost of this track and mode is stored
+    SceneObject* bot = nullptr;
     race::Countdown* countdown = nullptr;
     race::Pause* pause = nullptr;
     race::FinishLine* finish = nullptr;
@@ -239,6 +260,14 @@ struct RaceBuild {
     }
 
     bool two_players() const { return info.two_players; }
+    race::SeatMode seat_mode() const { return two_players() ? race::SeatMode::TwoPlayers : race::SeatMode::OnePlayer; }
+
+    // "1st place" for the seat further up the grid (player 1 when side by side), as the position
+    // checks will write it.
+    std::string grid_place(int seat) const {
+        const float mine = track->grid[seat].distance, other = track->grid[1 - seat].distance;
+        return mine > other || (mine == other && seat == 0) ? "1st place" : "2nd place";
+    }
 
     void load_track() {
         track = std::make_shared<const TrackData>(scenes::load_track(track_directory() / (info.track + ".json")));
@@ -444,6 +473,16 @@ struct RaceBuild {
         auto& beeps = countdown->object().add<race::CountdownBeeps>();
         beeps.countdown = countdown;
         beeps.source = &countdown->object().add<platform::AudioSource>();
+        // The clock, the ghost's recorder and the records, in that order on the counters' object:
+        // the recorder and the ghost read the step the timer has just counted.
+        lap_timer = &lap_checker->object().add<race::LapTimer>();
+        lap_timer->Countdown = countdown;
+        ghost_recorder = &lap_checker->object().add<race::GhostRecorder>();
+        ghost_recorder->Timer = lap_timer;
+        records = &lap_checker->object().add<race::RaceRecords>();
+        records->Timer = lap_timer;
+        records->Track = info.track;
+        records->Mode = seat_mode();
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
@@ -521,9 +560,20 @@ struct RaceBuild {
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
         ui.laps = label_at(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), rect(0.02f, 0.9f, 0.3f, 0.98f));
-        ui.position = label_at(*ui.root, p + "PositionLabel", "", rect(0.35f, 0.9f, 0.65f, 0.98f));
+        // The place on the grid until the first position check says otherwise.
+        ui.position = label_at(*ui.root, p + "PositionLabel", grid_place(seat), rect(0.35f, 0.9f, 0.65f, 0.98f));
         ui.speed = label_at(*ui.root, p + "SpeedLabel", "0 KPH", rect(0.68f, 0.9f, 0.88f, 0.98f));
         ui.pause = button_at(*ui.driving, p + "PauseButton", "II", rect(0.9f, 0.9f, 0.98f, 0.98f));
+        // A player home first waits for the other with this in their half; the result takes it.
+        ui.finished = &add_label(*ui.driving, p + "FinishedText", "Finished: 1st", hud::finished_min, hud::finished_max).object();
+        ui.finished->set_active(false);
+        // Under the lap label, the time block; in the other corner, the map. Both go with the
+        // driving controls at the result, whose panel lists the laps instead.
+        ui.lap_time = label_at(*ui.driving, p + "LapTimeLabel", "Lap 0:00.00", rect(0.02f, 0.84f, 0.19f, 0.89f));
+        ui.last_lap = label_at(*ui.driving, p + "LastLapLabel", "Last -:--.--", rect(0.02f, 0.79f, 0.19f, 0.84f));
+        ui.best_lap = label_at(*ui.driving, p + "BestLapLabel", "Best -:--.--", rect(0.02f, 0.74f, 0.19f, 0.79f));
+        ui.map = &ui.driving->add_child(p + "TrackMap").add<platform::Sketch>();
+        ui.map->set_rect({0.82f, 0.56f}, {0.98f, 0.88f});
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
@@ -553,6 +603,9 @@ struct RaceBuild {
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
         music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
+        label_at(*ui.options_panel, p + "GhostLabel", "Ghost car", rect(0.3f, 0.39f, 0.52f, 0.47f));
+        ui.ghost = &ui.options_panel->add_child(p + "GhostToggle").add<platform::Toggle>();
+        ui.ghost->set_rect({0.54f, 0.39f}, {0.7f, 0.47f});
         ui.options_back = button_at(*ui.options_panel, p + "OptionsBackButton", "Back", rect(0.3f, 0.28f, 0.7f, 0.36f));
         ui.options_panel->set_active(false);
     }
@@ -567,6 +620,10 @@ struct RaceBuild {
         panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
         panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
         add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.62f}, {0.8f, 0.74f});
+        // Every lap and the total of each racer, and a new best when the race set one.
+        records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.1f, 0.575f}, {0.9f, 0.615f}));
+        records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.1f, 0.535f}, {0.9f, 0.575f}));
+        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.1f, 0.495f}, {0.9f, 0.535f}));
         auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
         auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {
@@ -633,9 +690,8 @@ struct RaceBuild {
         // nitro buttons, once per race.
         auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
         const auto ad_button = [&](SceneObject& parent) -> platform::Button& {
-            // In a half it sits just above the pedals, clear of the count and the gate hint.
-            auto& b = two ? add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.39f}, {0.65f, 0.48f})
-                          : add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f});
+            // Under the car, between where the steering and the pedals come.
+            auto& b = add_button(parent, "RewardedAdButton", "Watch an ad: nitro", hud::offer_min, hud::offer_max);
             platform::bind_button(b, nitro_ad, "ShowAd");
             return b;
         };
@@ -647,14 +703,27 @@ struct RaceBuild {
         nitro_ad.Player1NitroButton = seats[0].nitro;
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
         // How a lap is counted, shown until the first car is through gate 1 (build_hazards).
+        // Above the car, never across it.
         const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
-        gate_hint = two ? &add_label(originals, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object()
-                        : &add_label(originals, "GateHint", how, {0.2f, 0.72f}, {0.8f, 0.78f}).object();
-        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object());
+        gate_hint = &add_label(originals, "GateHint", how, hud::hint_min, hud::hint_max).object();
+        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, hud::hint_min, hud::hint_max).object());
+        // After the count, GO for a second.
+        SceneObject& go = add_label(originals, "GoText", "GO!", hud::count_min, hud::count_max).object();
+        auto& sign = go.parent()->add<GoSign>();
+        sign.countdown = countdown;
+        sign.sign = &go;
+        go.set_active(false);
+        if (two) {
+            SceneObject& copy = add_label(*seats[1].root, "GoText", "GO!", hud::count_min, hud::count_max).object();
+            copy.set_active(false);
+            follow(go, copy);
+        }
 
         // The panels come last, so each is drawn over what the race shows before it.
         build_seat_panels(0);
         if (two) build_seat_panels(1);
+        nitro_ad.Player1PausePanel = seats[0].pause_panel;
+        nitro_ad.Player2PausePanel = two ? seats[1].pause_panel : nullptr;
         const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
             SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
             if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
@@ -674,18 +743,13 @@ struct RaceBuild {
             if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
     }
 
-    // The count and the track's title, shown until the start.
+    // The count and the track's title, shown until the start. A seat's canvas is laid out the same
+    // whether it is a half or the whole screen: the count big over the middle, where the car stands;
+    // the title under the top row, left of the corner kept for a map of the track.
     SceneObject& build_countdown(SceneObject& parent) {
-        if (two_players()) {
-            // In a half: above its middle, clear of the gate hint and the advert offer below.
-            SceneObject& count = add_widget(parent, "CountText", {0.2f, 0.6f}, {0.8f, 0.88f}).object();
-            add_label(count, "CountdownLabel", "3", {0.42f, 0.6f}, {0.58f, 0.78f});
-            add_label(count, "TrackTitle", track->title, {0.2f, 0.79f}, {0.8f, 0.87f});
-            return count;
-        }
-        SceneObject& count = add_widget(parent, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
-        add_label(count, "CountdownLabel", "3", {0.45f, 0.45f}, {0.55f, 0.55f});
-        add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
+        SceneObject& count = add_widget(parent, "CountText", hud::count_min, hud::title_max).object();
+        add_label(count, "CountdownLabel", "3", hud::count_min, hud::count_max);
+        add_label(count, "TrackTitle", track->title, hud::title_min, hud::title_max);
         return count;
     }
 
@@ -789,7 +853,7 @@ struct RaceBuild {
             BotTuning tuning;
             tuning.max_speed = track->bot_speed_kmh * 10.0f;
             tuning.bend_slowing = track->bot_bend_slowing;
-            add_bot_car(*scene, waypoints, at, s.heading(), tuning);
+            bot = &add_bot_car(*scene, waypoints, at, s.heading(), tuning);
             return;
         }
         SeatWiring wiring;
@@ -850,7 +914,82 @@ struct RaceBuild {
         }
         finish->p1won = p1won;
         finish->p2won = p2won;
+        if (two_players()) {
+            finish->Player1FinishedText = seats[0].finished;
+            finish->Player2FinishedText = seats[1].finished;
+        }
+        wire_times();
         if (picks_on_arrival()) build_city();
+    }
+
+    // The track's outline for the maps: its centre line, a point every few metres.
+    std::vector<Vec2> map_outline() const {
+        const auto& samples = path->samples();
+        const std::size_t every = std::max<std::size_t>(1, samples.size() / 160);
+        std::vector<Vec2> outline;
+        for (std::size_t i = 0; i < samples.size(); i += every)
+            outline.emplace_back(samples[i].position.x, samples[i].position.z);
+        return outline;
+    }
+
+    // The stored ghost of this track and mode, on a see-through car; one line and no ghost when
+    // what is stored cannot be read (the race's best lap then replaces it).
+    void build_ghost() {
+        const std::string key = race::ghost_key(info.track, seat_mode());
+        const std::string text = engine.store().get_string(key);
+        if (text.empty()) return;
+        std::string why;
+        std::optional<race::GhostLap> lap = race::GhostLap::decode(text, key, &why);
+        if (!lap) {
+            engine.log().write("the stored ghost \"" + key + "\" is ignored: " + why);
+            return;
+        }
+        SceneObject& car = add_ghost_car(*scene, lap->car);
+        ghost_player = &lap_checker->object().add<race::GhostPlayer>();
+        ghost_player->Timer = lap_timer;
+        ghost_player->Car = &car;
+        ghost_player->lap = std::move(*lap);
+    }
+
+    void wire_times() {
+        lap_timer->LapTimeShower = seats[0].lap_time;
+        lap_timer->LastLapShower = seats[0].last_lap;
+        lap_timer->BestLapShower = seats[0].best_lap;
+        if (two_players()) {
+            lap_timer->LapTimeShowerP2 = seats[1].lap_time;
+            lap_timer->LastLapShowerP2 = seats[1].last_lap;
+            lap_timer->BestLapShowerP2 = seats[1].best_lap;
+        }
+        // The city's cars are the pickers' and not the catalogue's: no ghost is kept of them.
+        if (!picks_on_arrival()) {
+            ghost_recorder->Player1Car = holders[0];
+            ghost_recorder->Player2Car = two_players() ? holders[1] : nullptr;
+            records->Recorder = ghost_recorder;
+            build_ghost();
+        }
+        const std::vector<Vec2> outline = map_outline();
+        std::vector<platform::Toggle*> switches;
+        for (int seat = 0; seat < 2; ++seat) {
+            SeatUi& ui = seats[seat];
+            if (!ui.map) continue;
+            auto& map = ui.map->object().add<race::TrackMap>();
+            map.Map = ui.map;
+            map.Outline = outline;
+            map.Cars = {holders[0], two_players() ? holders[1] : bot};
+            map.Own = seat;
+            if (ui.ghost) switches.push_back(ui.ghost);
+        }
+        // Either half's switch shows and hides the ghost, stores the setting and turns the other.
+        platform::SettingsStore* store = &engine.store();
+        race::GhostPlayer* player = ghost_player;
+        for (platform::Toggle* toggle : switches) {
+            toggle->set_is_on(store->get_int(race::HideGhostKey) != 1);
+            toggle->on_value_changed = [store, player, switches](bool on) {
+                store->set_int(race::HideGhostKey, on ? 0 : 1);
+                if (player) player->Shown = on;
+                for (platform::Toggle* other : switches) other->set_is_on(on);
+            };
+        }
     }
 
     // What only the free-roam city holds: traffic a spawner drops in a side street, each car with a
@@ -880,7 +1019,8 @@ struct RaceBuild {
         if (two_players()) return;
         // The chase: run into the getaway car parked at a crossing across town.
         SceneObject& canvas = *seats[0].root;
-        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
+        // Just under the car, clear of the count, the title and the hint above it.
+        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.33f}, {0.7f, 0.395f}).object();
         auto& backdrop = add_widget(canvas, "CatchWinPanel", {0.2f, 0.28f}, {0.8f, 0.76f});
         backdrop.blocks_presses = true;
         SceneObject& win = backdrop.object();

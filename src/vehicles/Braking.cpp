@@ -13,8 +13,8 @@ void Braking::frame_tick() {
     VerticalInput = input().axis("Vertical");
     float forward = 0.0f;  // km/h along the car, negative rolling backwards
     if (rb) {
-        Speed = glm::length(rb->velocity()) * 3.6f;
-        forward = glm::dot(rb->velocity(), object().forward()) * 3.6f;
+        Speed = glm::length(rb->velocity()) * platform::kmh_per_ms;
+        forward = glm::dot(rb->velocity(), object().forward()) * platform::kmh_per_ms;
     }
     platform::WheelCollider* const wheels[] = {FL, FR, BL, BR};
     const auto brakes = [&](float torque) {

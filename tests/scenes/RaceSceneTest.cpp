@@ -235,9 +235,12 @@ TEST(RaceScenes, EachPositionCheckShowsEveryPlayerTheirTruePlace) {
     Stand p1(race, "Ghost 1", "player1", 2);  // two colliders: still one pass
     Stand p2(race, "Ghost 2", "player2");
 
+    // Before any check, each reads its place on the grid.
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
     p2.through(gate1);
     EXPECT_EQ(label(race, "P2PositionLabel"), "1st place");
-    EXPECT_EQ(label(race, "P1PositionLabel"), "") << "only the car through writes";
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "only the car through writes";
     p1.through(gate1);
     EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
 

@@ -193,7 +193,7 @@ TEST(SterringControl, LowersTheFullLockInThreeSpeedBands) {
         auto& steering = car.add<vehicles::SterringControl>();
         steering.LowerSpeedLimit = c.lower;
         steering.speedLimit = c.limit;
-        body.set_velocity(platform::Vec3(c.kmh / 3.6f, 0.0f, 0.0f));
+        body.set_velocity(platform::Vec3(c.kmh / platform::kmh_per_ms, 0.0f, 0.0f));
         scene.clock().set_time_scale(0.0f);  // no step: the speed stays exactly as set
         scene.run_frames(1);
         EXPECT_NEAR(steering.speed, c.kmh, 1e-3f);
