@@ -226,7 +226,9 @@ void add_main_menu_panels(platform::Scene& scene) {
     orbit.distance = 6.0f;
     orbit.height = 1.6f;
     orbit.lookAtHeight = 0.6f;
-    camera.add<PerfectMouseLook>();
+    // A drag up or down tilts the view at most 60 degrees from where it rests: near straight down
+    // the camera's heading turns over and the orbit flung it to the far side of the turntable.
+    camera.add<PerfectMouseLook>().clampInDegrees = {360.0f, 120.0f};
     // Never cut the car off at the edges of a narrow screen.
     auto& framing = camera.add<ShowroomFraming>();
     framing.orbit = &orbit;

@@ -999,6 +999,7 @@ struct RaceBuild {
         SceneObject& city = scene->add_object("City");
         auto& spawner = city.add_child("CarSpawner").add<race::CarSpawner>();
         spawner.object().set_pose(Vec3(0.0f, 1.5f, 0.0f), platform::euler_degrees(0.0f, 0.0f, 0.0f));
+        spawner.spacing = 7.0f;  // parked in a row up the street, not heaped on one spot
         for (int car : {2, 9, 16}) {
             spawner.Cars.push_back([parked = parked_car_template(car)](platform::Scene& s, Vec3 at, platform::Quat turn) -> SceneObject& {
                 SceneObject& copy = parked(s, at, turn);

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
     const Finish f = pack_race();
     EXPECT_EQ(f.bodies, 24);
-    EXPECT_EQ(hex(f.hash), hex(0xfc6fe4e15df7df9c)) << "the pack ends in another state: if the change of physics, cars or bot is "
+    EXPECT_EQ(hex(f.hash), hex(0xe656b1d3641de4b8)) << "the pack ends in another state: if the change of physics, cars or bot is "
                                         "meant, pin the new value and say why in the commit";
 }
 

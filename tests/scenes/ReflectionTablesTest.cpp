@@ -337,7 +337,8 @@ TEST(ReflectionTables, EachTableHoldsItsClassesPublicFieldsAndOnlyItsMembers) {
         }
         for (const std::string& name : in_table) {
             const auto other = named_otherwise.find(class_name + "." + name);
-            const std::string member = other == named_otherwise.end() ? name : other->second;
+            // "offset.x": one axis of the field "offset".
+            const std::string member = other == named_otherwise.end() ? name.substr(0, name.find('.')) : other->second;
             EXPECT_TRUE(members.count(member) > 0) << class_name << ": table entry \"" << name
                                                    << "\" names no member of the class";
         }
