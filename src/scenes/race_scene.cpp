@@ -22,6 +22,7 @@
 #include "platform/scene_build.h"
 #include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
+#include "platform/settings_store.h"
 #include "platform/static_mesh_shape.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -59,9 +60,11 @@
 #include "scenes/ui_builders.h"
 #include "scenes/ambient_sounds.h"
 #include "state/NextTrack.h"
+#include "state/progress_keys.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarAnimation.h"
 #include "vehicles/CarControlller.h"
+#include "vehicles/car_catalogue.h"
 #include "vehicles/ZididozSoundController.h"
 
 namespace splitrace::scenes {
@@ -564,8 +567,9 @@ struct RaceBuild {
         ui.options_panel->set_active(false);
     }
 
+    // `paid`: the result pays a player's win, and says so.
     SceneObject& build_result_panel(SceneObject& canvas, std::string name, std::string prefix, std::string text,
-                                    bool advert_first) {
+                                    bool advert_first, bool paid) {
         // On a backdrop that keeps its text readable over the race and takes the presses over it.
         auto& backdrop = add_widget(canvas, std::move(name), {0.15f, 0.2f}, {0.85f, 0.8f});
         backdrop.blocks_presses = true;
@@ -574,6 +578,9 @@ struct RaceBuild {
         panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
         panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
         add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.62f}, {0.8f, 0.74f});
+        if (paid)
+            add_label(panel, prefix + "CoinsText", "+" + std::to_string(race::FinishLine::win_coins) + " coins", {0.3f, 0.52f},
+                      {0.7f, 0.6f});
         auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
         auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {
@@ -674,15 +681,17 @@ struct RaceBuild {
         if (two) build_seat_panels(1);
         nitro_ad.Player1PausePanel = seats[0].pause_panel;
         nitro_ad.Player2PausePanel = two ? seats[1].pause_panel : nullptr;
-        const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
-            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
-            if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
+        const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first, bool paid) {
+            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first, paid);
+            if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first, paid));
             return &panel;
         };
-        p1won = result_panel("P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
-        p2won = result_panel("P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true);
-        p1_out = result_panel("P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false);
-        p2_out = result_panel("P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
+        // A player's win at the line pays into the shared balance; the bot's win and a
+        // disqualification pay nothing.
+        p1won = result_panel("P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true, true);
+        p2won = result_panel("P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true, two);
+        p1_out = result_panel("P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false, false);
+        p2_out = result_panel("P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false, false);
 
         // A result, whichever panel shows it, takes every seat's driving controls away, as the
         // countdown keeps them away before the start.
@@ -813,6 +822,25 @@ struct RaceBuild {
         holders[seat] = &add_car_holder(*scene, kind, at, s.heading(), wiring);
     }
 
+    // Two players who chose the same car can still tell theirs apart: player 2's drives in a second
+    // paint. The choice is made in the menu and stands for the race.
+    void paint_player2_apart() {
+        if (!holders[0] || !holders[1]) return;
+        platform::SettingsStore& store = engine.store();
+        const auto chosen = [&](std::string_view key) {
+            const int index = store.get_int(key);
+            return index >= 0 && std::size_t(index) < holders[1]->child_count() ? std::size_t(index) : std::size_t(0);
+        };
+        const std::size_t car = chosen(state::keys::SelectedCar);
+        if (car != chosen(state::keys::SelectedCarP2) || car >= car_catalogue().size()) return;
+        SceneObject* body = holders[1]->child(car).find("Body");
+        auto* shell = body ? body->get<platform::MeshRenderer>() : nullptr;
+        if (!shell) return;
+        CarSpec repainted = car_catalogue()[car];
+        repainted.paint = second_paint(repainted.paint);
+        shell->material = paint_material(repainted);
+    }
+
     void wire_seat(int seat, race::OpenOptions& options) {
         SeatUi& ui = seats[seat];
         auto pause_op = [&](platform::Button* b, const char* op) { platform::bind_button(*b, *pause, op); };
@@ -862,6 +890,7 @@ struct RaceBuild {
             pause->Player2PausePanel = seats[1].pause_panel;
             wire_seat(1, options_holder.add<race::OpenOptionsP2>());
         }
+        paint_player2_apart();
         finish->p1won = p1won;
         finish->p2won = p2won;
         if (two_players()) {

@@ -649,5 +649,37 @@ TEST(RaceScreen, TheCountEndsWithGoAndTheFirstHomeIsToldSo) {
     EXPECT_FALSE(told.active_in_hierarchy()) << "the result takes its place";
 }
 
+// Two players on the same car tell theirs apart: player 2's wears a second paint, plainly another
+// colour; on different cars each wears its own. A player's win says what it paid; the bot's does not.
+TEST(RaceScreen, Player2sSameCarWearsASecondPaintAndAWinSaysWhatItPaid) {
+    const auto paint_of = [](Race& race, const char* holder) {
+        return platform::Vec3(race.car(holder).find("Body")->get<platform::MeshRenderer>()->material->main_color());
+    };
+    for (int car = 0; car < int(car_catalogue().size()); ++car) {
+        SCOPED_TRACE(car_catalogue()[std::size_t(car)].name);
+        if (car_catalogue()[std::size_t(car)].body != "car") continue;  // the motorbike wears its frame's own colours
+        Race race("Track1", [car](platform::Engine& e) {
+            e.store().set_int("SelectedCar", car);
+            e.store().set_int("SelectedCarP2", car);
+        });
+        race.run(0.1f);
+        const Vec3 one = paint_of(race, "CarHolder"), two = paint_of(race, "CarHolderP2");
+        EXPECT_EQ(one, car_catalogue()[std::size_t(car)].paint);
+        EXPECT_GT(glm::length(one - two), 0.45f) << "player 2's paint reads as another car";
+    }
+    Race apart("Track1", [](platform::Engine& e) {
+        e.store().set_int("SelectedCar", 2);
+        e.store().set_int("SelectedCarP2", 5);
+    });
+    apart.run(0.1f);
+    EXPECT_EQ(paint_of(apart, "CarHolderP2"), car_catalogue()[5].paint);
+
+    Race one("Track1P1");
+    one.run(0.1f);
+    EXPECT_EQ(one.find("P1WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
+    EXPECT_EQ(one.scene().find("P2WonCoinsText"), nullptr) << "the bot's win pays nothing";
+    EXPECT_EQ(apart.find("RaceUI/Player2UI/P2WonPanel/P2WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
+}
+
 }  // namespace
 }  // namespace splitrace::scenes
