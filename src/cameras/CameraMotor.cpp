@@ -63,6 +63,7 @@ void CameraMotor::settle_on_first_car() {
 platform::TypeInfo CameraMotor::describe_fields(std::string name) {
     return platform::describe<CameraMotor>(std::move(name))
         .field("objectToFollow", &CameraMotor::objectToFollow)
+        .field("settles_on_first_car", &CameraMotor::settles_on_first_car)
         .field("followSpeed", &CameraMotor::followSpeed)
         .field("lookSpeed", &CameraMotor::lookSpeed);
 }

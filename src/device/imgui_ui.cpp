@@ -21,6 +21,7 @@
 #include "platform/scene.h"
 #include "platform/touch_control.h"
 #include "platform/scene_object.h"
+#include "platform/sketch.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
 
@@ -29,6 +30,8 @@ namespace splitrace::device {
 namespace {
 
 using platform::Vec2;
+using platform::Vec3;
+using platform::Vec4;
 
 constexpr float atlas_font_size = 48.0f;  // px; widgets scale it down, never up past this
 // The race's count and its GO, drawn big: their few glyphs come from an atlas of their own.
@@ -90,6 +93,32 @@ Box widget_box(const platform::CanvasTransform& upright, const platform::Widget&
 }
 
 bool drawn(const Box& box) { return box.width() > 1.0f && box.height() > 1.0f; }
+
+ImU32 colour_of(platform::Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
+
+// A sketch (the track map): its line and dots in the largest rectangle of its shape inside the box,
+// on a soft backdrop. The player's own dot is drawn last, ringed, over any other on the same spot.
+void draw_sketch(ImDrawList& list, const Box& box, const platform::Sketch& sketch) {
+    const float aspect = sketch.aspect > 0.0f ? sketch.aspect : 1.0f;
+    const float width = std::min(box.width(), box.height() * aspect), height = width / aspect;
+    const ImVec2 lo{box.min.x + (box.width() - width) / 2, box.min.y + (box.height() - height) / 2};
+    const auto at = [&](Vec2 p) { return ImVec2(lo.x + p.x * width, lo.y + (1.0f - p.y) * height); };
+    const float pad = height * 0.06f;
+    list.AddRectFilled({lo.x - pad, lo.y - pad}, {lo.x + width + pad, lo.y + height + pad}, colour_of(sketch.backdrop), pad);
+    static std::vector<ImVec2> points;  // kept between frames with its room
+    points.clear();
+    for (Vec2 p : sketch.line) points.push_back(at(p));
+    if (points.size() >= 2)
+        list.AddPolyline(points.data(), int(points.size()), colour_of(sketch.line_colour), ImDrawFlags_Closed,
+                         std::max(2.0f, height * 0.025f));
+    const float radius = std::max(3.0f, height * 0.05f);
+    for (bool ringed : {false, true})
+        for (const platform::Sketch::Dot& dot : sketch.dots) {
+            if (!dot.shown || dot.ringed != ringed) continue;
+            if (ringed) list.AddCircleFilled(at(dot.at), radius + 3.0f, IM_COL32(255, 255, 255, 255));
+            list.AddCircleFilled(at(dot.at), radius, colour_of(Vec4(Vec3(dot.colour), 1.0f)));
+        }
+}
 
 // Whether ImGui makes something pressable of the widget. Touch controls drawn as buttons count, so
 // a finger on one presses nothing beneath it.
@@ -153,7 +182,11 @@ ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context,
         io.Fonts->AddFontDefault(&config);
     }
     ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
+#ifdef __EMSCRIPTEN__
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
     ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
 }
 
 ImGuiUi::~ImGuiUi() {
@@ -271,19 +304,15 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
                 const float knob_x = toggle->is_on ? hi.x - h / 2 : lo.x + h / 2;
                 list.AddCircleFilled({knob_x, lo.y + h / 2}, h * 0.42f, IM_COL32(250, 250, 250, 255));
             } else if (auto* dropdown = dynamic_cast<platform::Dropdown*>(widget)) {
-                const int shown_index = dropdown->value;
-                const char* current = shown_index >= 0 && shown_index < int(dropdown->options.size())
-                                          ? dropdown->options[std::size_t(shown_index)].c_str() : " ";
+                const char* shown = dropdown->caption().c_str();
                 // Room for the arrow, which is as wide as the box is high; never smaller than a
                 // third of the box, so a long caption is cut rather than unreadable.
                 const float text = std::max(box.height() * 0.33f,
-                                            fitting_size(current, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
+                                            fitting_size(shown, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
                 ImGui::SetWindowFontScale(text / atlas_font_size);
                 ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
                 ImGui::SetNextItemWidth(box.width());
                 const int count = int(dropdown->options.size());
-                const char* shown =
-                    dropdown->value >= 0 && dropdown->value < count ? dropdown->options[std::size_t(dropdown->value)].c_str() : "";
                 if (ImGui::BeginCombo("##d", shown)) {
                     for (int i = 0; i < count; ++i)
                         if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value))
@@ -294,6 +323,8 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
                 ImGui::SetWindowFontScale(1.0f);
             } else if (auto* bar = dynamic_cast<platform::ProgressBar*>(widget)) {
                 ImGui::ProgressBar(std::clamp(bar->value, 0.0f, 1.0f), size, "");
+            } else if (auto* sketch = dynamic_cast<platform::Sketch*>(widget)) {
+                draw_sketch(list, box, *sketch);
             } else if (touch) {
                 // A bare control area (steering, pedals): a translucent pad, brighter while held.
                 list.AddRectFilled(box.min, box.max, touch->held() ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40),

@@ -27,6 +27,8 @@ public:
     // Seconds left; goes on falling below 0 after the start.
     float current_time() const { return currentTime; }
     static constexpr float go_time = 0.5f;  // seconds left when the controls appear
+    // The race is on: the controls have been handed over.
+    bool started() const { return currentTime <= go_time; }
 
     const platform::TypeInfo& type_info() const override;
 

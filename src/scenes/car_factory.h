@@ -80,6 +80,11 @@ platform::SceneObject& add_bot_car(platform::Scene& scene, platform::SceneObject
                                    platform::Vec3 position, platform::Quat rotation,
                                    const BotTuning& tuning = {});
 
+// The see-through ghost of a lap driven in catalogue car `car_index` (car 0 outside 0-23): a root
+// object with the car's body and wheel models only, all in the ghost's glass, casting no shadow;
+// no tag, body or collider, so nothing on the track meets it.
+platform::SceneObject& add_ghost_car(platform::Scene& scene, int car_index);
+
 // A car with wheels and no driver or tag, for spawners and scenery: rolls where it is dropped.
 platform::SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spec, platform::Vec3 position,
                                       platform::Quat rotation);

@@ -12,7 +12,7 @@ using platform::Vec4;
 
 namespace {
 
-constexpr int surface_count = int(Surface::Tyre) + 1;
+constexpr int surface_count = int(Surface::Ghost) + 1;
 
 struct Entry {
     const char* name;
@@ -38,6 +38,8 @@ constexpr std::array<Entry, surface_count> entries{{
     {"Sky", {1, 1, 1, 1}},
     {"CarTrim", {1, 1, 1, 1}},
     {"Tyre", {1, 1, 1, 1}},
+    // The ghost of the best lap: a pale blue glass through which the road shows.
+    {"Ghost", {0.65f, 0.85f, 1.0f, 0.42f}},
 }};
 
 std::mutex made_lock;

@@ -12,7 +12,7 @@ namespace splitrace::scenes {
 
 enum class Surface {
     Asphalt, Marking, Kerb, Barrier, Grass, Hill, Pavement, Building, Tree, Rock, Stand,
-    Gate, FinishGate, Nitro, Sky, CarTrim, Tyre,
+    Gate, FinishGate, Nitro, Sky, CarTrim, Tyre, Ghost,
 };
 
 std::shared_ptr<platform::Material> material(Surface surface);

@@ -16,6 +16,7 @@
 #include "platform/canvas.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/mesh_renderer.h"
 #include "platform/render_service.h"
 #include "platform/scene.h"
@@ -23,6 +24,7 @@
 #include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
 #include "platform/settings_store.h"
+#include "platform/sketch.h"
 #include "platform/static_mesh_shape.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -40,8 +42,11 @@
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
 #include "race/FlipChecker.h"
+#include "race/GhostPlayer.h"
+#include "race/GhostRecorder.h"
 #include "race/LabelMirror.h"
 #include "race/LapChecker.h"
+#include "race/LapTimer.h"
 #include "race/OpenOptions.h"
 #include "race/OpenOptionsP2.h"
 #include "race/Pause.h"
@@ -49,6 +54,8 @@
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
 #include "scenes/GoSign.h"
+#include "race/RaceRecords.h"
+#include "race/TrackMap.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
 #include "scenes/palette.h"
@@ -142,6 +149,12 @@ struct SeatUi {
     platform::TextLabel* position = nullptr;
     platform::TextLabel* speed = nullptr;
     SceneObject* finished = nullptr;
+    // The time block (this lap, the last, the best of the race) and the map, in a corner each.
+    platform::TextLabel* lap_time = nullptr;
+    platform::TextLabel* last_lap = nullptr;
+    platform::TextLabel* best_lap = nullptr;
+    platform::Sketch* map = nullptr;
+    platform::Toggle* ghost = nullptr;  // the options panel's ghost switch
 };
 
 }  // namespace
@@ -192,7 +205,7 @@ struct RaceBuild {
     std::shared_ptr<const platform::TriangleMesh> road_mesh;
     SceneObject* road = nullptr;
     SceneObject* streets = nullptr;
-    SceneObject* walls = nullptr;  // the barriers, on tracks that have them
+    SceneObject* walls = nullptr;  // the barriers, or the wall round an open track's edge
     SceneObject* ground = nullptr;
     SceneObject* hills = nullptr;
     std::vector<SceneObject*> scenery;  // the track file's scenery, in its order
@@ -200,6 +213,11 @@ struct RaceBuild {
     SceneObject* lap_gate = nullptr;
     SceneObject* waypoints = nullptr;
     race::LapChecker* lap_checker = nullptr;
+    race::LapTimer* lap_timer = nullptr;
+    race::GhostRecorder* ghost_recorder = nullptr;
+    race::RaceRecords* records = nullptr;
+    race::GhostPlayer* ghost_player = nullptr;  // only when a ghost of this track and mode is stored
+    SceneObject* bot = nullptr;
     race::Countdown* countdown = nullptr;
     race::Pause* pause = nullptr;
     race::FinishLine* finish = nullptr;
@@ -244,6 +262,7 @@ struct RaceBuild {
     }
 
     bool two_players() const { return info.two_players; }
+    race::SeatMode seat_mode() const { return two_players() ? race::SeatMode::TwoPlayers : race::SeatMode::OnePlayer; }
 
     // "1st place" for the seat further up the grid (player 1 when side by side), as the position
     // checks will write it.
@@ -287,12 +306,18 @@ struct RaceBuild {
             [track = track, path = path] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
         SceneObject& root = scene->add_object("Track");
         road_mesh = shared(make_road_mesh(*path, track->road_width));
-        road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        // Drawn to the kerbs; felt on under the barriers (barrier_shelf).
+        const bool walled = track->barrier_height > 0.0f;
+        road = &static_mesh(root, "Road", "track",
+                            walled ? shared(make_road_mesh(*path, track->road_width + 2 * barrier_shelf)) : road_mesh, 1.0f);
         if (!track->streets.empty()) streets = &static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
-        if (track->barrier_height > 0.0f) {
-            walls = &root.add_child("Barriers");
+        {
+            // Barriers along the kerbs; an open track (the city) has a wall round its edge instead,
+            // or a car driven off the ground falls for ever.
+            walls = &root.add_child(walled ? "Barriers" : "Edge");
             int n = 0;
-            barrier_blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            barrier_blocks = walled ? make_barrier_blocks(*path, track->road_width, track->barrier_height)
+                                    : make_edge_blocks(*track, *path);
             for (const BarrierBlock& b : barrier_blocks) {
                 SceneObject& block = walls->add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
@@ -450,6 +475,16 @@ struct RaceBuild {
         auto& beeps = countdown->object().add<race::CountdownBeeps>();
         beeps.countdown = countdown;
         beeps.source = &countdown->object().add<platform::AudioSource>();
+        // The clock, the ghost's recorder and the records, in that order on the counters' object:
+        // the recorder and the ghost read the step the timer has just counted.
+        lap_timer = &lap_checker->object().add<race::LapTimer>();
+        lap_timer->Countdown = countdown;
+        ghost_recorder = &lap_checker->object().add<race::GhostRecorder>();
+        ghost_recorder->Timer = lap_timer;
+        records = &lap_checker->object().add<race::RaceRecords>();
+        records->Timer = lap_timer;
+        records->Track = info.track;
+        records->Mode = seat_mode();
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
@@ -534,6 +569,13 @@ struct RaceBuild {
         // A player home first waits for the other with this in their half; the result takes it.
         ui.finished = &add_label(*ui.driving, p + "FinishedText", "Finished: 1st", hud::finished_min, hud::finished_max).object();
         ui.finished->set_active(false);
+        // Under the lap label, the time block; in the other corner, the map. Both go with the
+        // driving controls at the result, whose panel lists the laps instead.
+        ui.lap_time = label_at(*ui.driving, p + "LapTimeLabel", "Lap 0:00.00", rect(0.02f, 0.83f, 0.24f, 0.89f));
+        ui.last_lap = label_at(*ui.driving, p + "LastLapLabel", "Last -:--.--", rect(0.02f, 0.77f, 0.24f, 0.83f));
+        ui.best_lap = label_at(*ui.driving, p + "BestLapLabel", "Best -:--.--", rect(0.02f, 0.71f, 0.24f, 0.77f));
+        ui.map = &ui.driving->add_child(p + "TrackMap").add<platform::Sketch>();
+        ui.map->set_rect(hud::track_map_min, hud::track_map_max);
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
@@ -563,6 +605,9 @@ struct RaceBuild {
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
         music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
+        label_at(*ui.options_panel, p + "GhostLabel", "Ghost car", rect(0.3f, 0.39f, 0.52f, 0.47f));
+        ui.ghost = &ui.options_panel->add_child(p + "GhostToggle").add<platform::Toggle>();
+        ui.ghost->set_rect({0.54f, 0.39f}, {0.7f, 0.47f});
         ui.options_back = button_at(*ui.options_panel, p + "OptionsBackButton", "Back", rect(0.3f, 0.28f, 0.7f, 0.36f));
         ui.options_panel->set_active(false);
     }
@@ -577,12 +622,17 @@ struct RaceBuild {
         // Glides up into place each time it is shown, from below the screen.
         panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
         panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
-        add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.62f}, {0.8f, 0.74f});
+        add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.66f}, {0.8f, 0.74f});
+        // What a player's win paid, over the title.
         if (paid)
-            add_label(panel, prefix + "CoinsText", "+" + std::to_string(race::FinishLine::win_coins) + " coins", {0.3f, 0.52f},
-                      {0.7f, 0.6f});
-        auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
-        auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
+            add_label(panel, prefix + "CoinsText", "+" + std::to_string(race::FinishLine::win_coins) + " coins", {0.3f, 0.74f},
+                      {0.7f, 0.8f});
+        // Every lap and the total of each racer, and a new best when the race set one.
+        records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.1f, 0.6f}, {0.9f, 0.66f}));
+        records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.1f, 0.54f}, {0.9f, 0.6f}));
+        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.1f, 0.48f}, {0.9f, 0.54f}));
+        auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.36f}, {0.48f, 0.46f});
+        auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.36f}, {0.8f, 0.46f});
         if (advert_first) {
             // A finished race: the leave buttons give the race-end interstitial one more chance if
             // it loaded late, and leave at once when it is used up or never came.
@@ -604,7 +654,7 @@ struct RaceBuild {
     void add_next_track_button(SceneObject& panel, const std::string& prefix) {
         const std::string next = next_track(info.name);
         if (next.empty()) return;
-        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.26f}, {0.65f, 0.36f});
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.24f}, {0.65f, 0.34f});
         SceneObject& holder = panel.add_child(prefix + "NextTrack");
         auto& loader = holder.add<state::NextTrack>();
         platform::Engine* game = &engine;
@@ -661,7 +711,7 @@ struct RaceBuild {
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
         // How a lap is counted, shown until the first car is through gate 1 (build_hazards).
         // Above the car, never across it.
-        const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
+        const char* const how = "Gates 1, 2, 3, 4, then the line";
         gate_hint = &add_label(originals, "GateHint", how, hud::hint_min, hud::hint_max).object();
         if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, hud::hint_min, hud::hint_max).object());
         // After the count, GO for a second.
@@ -812,7 +862,7 @@ struct RaceBuild {
             BotTuning tuning;
             tuning.max_speed = track->bot_speed_kmh * 10.0f;
             tuning.bend_slowing = track->bot_bend_slowing;
-            add_bot_car(*scene, waypoints, at, s.heading(), tuning);
+            bot = &add_bot_car(*scene, waypoints, at, s.heading(), tuning);
             return;
         }
         SeatWiring wiring;
@@ -897,7 +947,78 @@ struct RaceBuild {
             finish->Player1FinishedText = seats[0].finished;
             finish->Player2FinishedText = seats[1].finished;
         }
+        wire_times();
         if (picks_on_arrival()) build_city();
+    }
+
+    // The track's outline for the maps: its centre line, a point every few metres.
+    std::vector<Vec2> map_outline() const {
+        const auto& samples = path->samples();
+        const std::size_t every = std::max<std::size_t>(1, samples.size() / 160);
+        std::vector<Vec2> outline;
+        for (std::size_t i = 0; i < samples.size(); i += every)
+            outline.emplace_back(samples[i].position.x, samples[i].position.z);
+        return outline;
+    }
+
+    // The stored ghost of this track and mode, on a see-through car; one line and no ghost when
+    // what is stored cannot be read (the race's best lap then replaces it).
+    void build_ghost() {
+        const std::string key = race::ghost_key(info.track, seat_mode());
+        const std::string text = engine.store().get_string(key);
+        if (text.empty()) return;
+        std::string why;
+        std::optional<race::GhostLap> lap = race::GhostLap::decode(text, key, &why);
+        if (!lap) {
+            engine.log().write("the stored ghost \"" + key + "\" is ignored: " + why);
+            return;
+        }
+        SceneObject& car = add_ghost_car(*scene, lap->car);
+        ghost_player = &lap_checker->object().add<race::GhostPlayer>();
+        ghost_player->Timer = lap_timer;
+        ghost_player->Car = &car;
+        ghost_player->lap = std::move(*lap);
+    }
+
+    void wire_times() {
+        lap_timer->LapTimeShower = seats[0].lap_time;
+        lap_timer->LastLapShower = seats[0].last_lap;
+        lap_timer->BestLapShower = seats[0].best_lap;
+        if (two_players()) {
+            lap_timer->LapTimeShowerP2 = seats[1].lap_time;
+            lap_timer->LastLapShowerP2 = seats[1].last_lap;
+            lap_timer->BestLapShowerP2 = seats[1].best_lap;
+        }
+        // The city's cars are the pickers' and not the catalogue's: no ghost is kept of them.
+        if (!picks_on_arrival()) {
+            ghost_recorder->Player1Car = holders[0];
+            ghost_recorder->Player2Car = two_players() ? holders[1] : nullptr;
+            records->Recorder = ghost_recorder;
+            build_ghost();
+        }
+        const std::vector<Vec2> outline = map_outline();
+        std::vector<platform::Toggle*> switches;
+        for (int seat = 0; seat < 2; ++seat) {
+            SeatUi& ui = seats[seat];
+            if (!ui.map) continue;
+            auto& map = ui.map->object().add<race::TrackMap>();
+            map.Map = ui.map;
+            map.Outline = outline;
+            map.Cars = {holders[0], two_players() ? holders[1] : bot};
+            map.Own = seat;
+            if (ui.ghost) switches.push_back(ui.ghost);
+        }
+        // Either half's switch shows and hides the ghost, stores the setting and turns the other.
+        platform::SettingsStore* store = &engine.store();
+        race::GhostPlayer* player = ghost_player;
+        for (platform::Toggle* toggle : switches) {
+            toggle->set_is_on(store->get_int(race::HideGhostKey) != 1);
+            toggle->on_value_changed = [store, player, switches](bool on) {
+                store->set_int(race::HideGhostKey, on ? 0 : 1);
+                if (player) player->Shown = on;
+                for (platform::Toggle* other : switches) other->set_is_on(on);
+            };
+        }
     }
 
     // What only the free-roam city holds: traffic a spawner drops in a side street, each car with a

@@ -1,0 +1,102 @@
+// Lap times counted in physics steps: the counters are moved by hand between frames, as a gate
+// would move them in the last step of a frame, and each frame runs exactly one step.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/text_label.h"
+#include "race/Countdown.h"
+#include "race/LapChecker.h"
+#include "race/LapTimer.h"
+#include "support/headless_scene.h"
+
+namespace splitrace::race {
+namespace {
+
+constexpr float one_step = platform::Clock::physics_step;
+
+struct Timing {
+    testing::HeadlessScene game;
+    LapChecker& checker = game.add_object("LapChecker").add<LapChecker>();
+    LapTimer& timer = checker.object().add<LapTimer>();
+    platform::TextLabel& current = game.add_object("LapTime").add<platform::TextLabel>();
+    platform::TextLabel& last = game.add_object("LastLap").add<platform::TextLabel>();
+    platform::TextLabel& best = game.add_object("BestLap").add<platform::TextLabel>();
+
+    explicit Timing(bool one_player = true) {
+        checker.TotalLaps = 3;
+        checker.OnePlayerMode = one_player;
+        timer.LapTimeShower = &current;
+        timer.LastLapShower = &last;
+        timer.BestLapShower = &best;
+    }
+    void steps(int n) { game.run_frames(n, one_step); }
+};
+
+TEST(LapTimer, ALapsTimeIsItsStepsTimesTheStep) {
+    Timing t;
+    const int laps[] = {137, 101, 119};
+    for (int steps : laps) {
+        t.steps(steps);
+        ++t.checker.laps;  // the lap gate, in the last step of that frame
+    }
+    t.steps(50);  // the race is over for the player: the clock stands
+    const LapTimer::Record& r = t.timer.record(LapTimer::Player1);
+    ASSERT_EQ(r.laps.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.laps[i], laps[i]);
+        EXPECT_DOUBLE_EQ(LapTimer::seconds(r.laps[i]), laps[i] * double(one_step));
+    }
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.race(), 137 + 101 + 119);
+    EXPECT_EQ(r.best(), 101);
+    EXPECT_EQ(LapTimer::format(r.race()), "0:07.14");
+    EXPECT_EQ(t.current.text, "Lap 0:02.38");  // a finished player's block holds the last lap
+    EXPECT_EQ(t.last.text, "Last 0:02.38");
+    EXPECT_EQ(t.best.text, "Best 0:02.02");
+}
+
+TEST(LapTimer, StartsAtTheGoAndTimesOnlyWhoRaces) {
+    Timing t(false);  // two players: no bot
+    auto& countdown = t.game.add_object("Countdown").add<Countdown>();
+    t.timer.Countdown = &countdown;
+    t.steps(100);  // 2 s of the 3 s to the go
+    EXPECT_FALSE(t.timer.running());
+    EXPECT_EQ(t.timer.record(LapTimer::Player1).current, 0);
+    EXPECT_EQ(t.current.text, "Lap 0:00.00");
+    EXPECT_EQ(t.last.text, "Last -:--.--");
+    t.steps(100);
+    ASSERT_TRUE(t.timer.running());
+    const int since_go = t.timer.record(LapTimer::Player1).current;
+    EXPECT_GT(since_go, 40);
+    EXPECT_LT(since_go, 60);
+    EXPECT_EQ(t.timer.record(LapTimer::Player2).current, since_go);
+    t.checker.lapsBot = 3;  // no bot in a two-player race: nothing counts for it
+    t.steps(10);
+    EXPECT_EQ(t.timer.record(LapTimer::Bot).current, 0);
+    EXPECT_TRUE(t.timer.record(LapTimer::Bot).laps.empty());
+}
+
+TEST(LapTimer, TheLapThatEndsTheRaceIsTimedThoughTheResultStopsTheClock) {
+    Timing t;
+    t.checker.TotalLaps = 1;
+    t.steps(80);
+    ++t.checker.laps;
+    t.game.clock().set_time_scale(0.0f);  // the result, in the frame of the last step: no step follows
+    t.steps(1);
+    EXPECT_EQ(t.timer.record(LapTimer::Player1).laps, std::vector<int>{80});
+    EXPECT_EQ(t.last.text, "Last 0:01.60");
+}
+
+TEST(LapTimer, TwoLapsCountedInOneStepEndTheSecondAtNoTime) {
+    // Cannot happen with real gates; the records still add up to the steps driven.
+    Timing t;
+    t.steps(30);
+    t.checker.laps += 2;
+    t.steps(5);
+    const LapTimer::Record& r = t.timer.record(LapTimer::Player1);
+    ASSERT_EQ(r.laps.size(), 2u);
+    EXPECT_EQ(r.laps[0] + r.laps[1] + r.current, 35);
+}
+
+}  // namespace
+}  // namespace splitrace::race
