@@ -15,6 +15,7 @@
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/canvas.h"
+#include "platform/drive.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
 #include "platform/raw_input.h"
@@ -679,6 +680,40 @@ TEST(RaceScreen, Player2sSameCarWearsASecondPaintAndAWinSaysWhatItPaid) {
     EXPECT_EQ(one.find("P1WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
     EXPECT_EQ(one.scene().find("P2WonCoinsText"), nullptr) << "the bot's win pays nothing";
     EXPECT_EQ(apart.find("RaceUI/Player2UI/P2WonPanel/P2WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
+}
+
+// Cars on the grid stand still until their controls appear, whatever drives their wheels and
+// however the grid slopes: frame by frame through the count, every player's car keeps below a
+// walking pace's tenth and moves less than a few centimetres once set down.
+TEST(RaceScreen, GridCarsStandStillThroughTheCount) {
+    std::vector<int> cars;
+    for (int i = 0; i < int(car_catalogue().size()); ++i)
+        if (car_catalogue()[std::size_t(i)].controller == "wheels") cars.push_back(i);
+    ASSERT_FALSE(cars.empty());
+    cars.push_back(0);  // and a car on the vehicle controller
+    for (const char* track : {"Track2", "Track4", "Track2P1", "Track4P1", "Track1"}) {
+        for (int car : cars) {
+            SCOPED_TRACE(std::string(track) + ", " + car_catalogue()[std::size_t(car)].name);
+            Race race(track, [car](platform::Engine& e) {
+                e.store().set_int("SelectedCar", car);
+                e.store().set_int("SelectedCarP2", car);
+            });
+            race.run(0.5f);  // set down on the grid
+            std::vector<std::pair<SceneObject*, Vec3>> seats;
+            for (const char* holder : {"CarHolder", "CarHolderP2"})
+                if (race.scene().find(holder)) seats.push_back({&race.car(holder), race.car(holder).position()});
+            float fastest = 0.0f, furthest = 0.0f;
+            while (!race.find("Player1Horizontal").active_in_hierarchy()) {
+                race.engine.run_frame(0.02f);
+                for (const auto& [seat, from] : seats) {
+                    fastest = std::max(fastest, std::abs(seat->get<platform::Drive>()->speed()));
+                    furthest = std::max(furthest, glm::length(seat->position() - from));
+                }
+            }
+            EXPECT_LT(fastest, 0.5f) << "km/h";
+            EXPECT_LT(furthest, 0.05f) << "m";
+        }
+    }
 }
 
 }  // namespace
