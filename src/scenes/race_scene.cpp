@@ -602,8 +602,9 @@ struct RaceBuild {
 
         ui.options_panel = &panel(player + "OptionsPanel");
         label_at(*ui.options_panel, p + "OptionsTitle", "Options", rect(0.3f, 0.7f, 0.7f, 0.78f));
+        label_at(*ui.options_panel, p + "MusicLabel", "Music", rect(0.3f, 0.5f, 0.52f, 0.58f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
-        music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
+        music_toggle.set_rect({0.54f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
         label_at(*ui.options_panel, p + "GhostLabel", "Ghost car", rect(0.3f, 0.39f, 0.52f, 0.47f));
         ui.ghost = &ui.options_panel->add_child(p + "GhostToggle").add<platform::Toggle>();
