@@ -8,6 +8,7 @@
 #include "ads/GetNitroAd.h"
 #include "ads/VideoAd.h"
 #include "ads/VideoAdBackMenu.h"
+#include "cameras/CameraMotor.h"
 #include "menus/ScreenSetting.h"
 #include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
@@ -839,6 +840,15 @@ struct RaceBuild {
             return std::pair{s.beside(g.offset + (slot % 2 == 0 ? -1.5f : 1.5f), grid_lift), s.heading()};
         };
         const LegacyPickerCars cars = add_legacy_pickers(*scene, setup);
+        // While the players pick, each camera already looks down the street at its seat's place on
+        // the grid, not at the underside of the ground from where it was made.
+        for (int seat = 0; seat < (two_players() ? 2 : 1); ++seat) {
+            SceneObject* camera = seat == 0 ? cameras.player1 : cameras.player2;
+            auto* motor = camera ? camera->get<CameraMotor>() : nullptr;
+            if (!motor) continue;
+            const auto [at, heading] = setup.place(seat, 0);
+            motor->rest_behind(at, heading);
+        }
         holders[0] = cars.player1;
         holders[1] = cars.player2;
         // While the players pick, the game stands frozen behind the overlay and nothing of the race

@@ -18,6 +18,7 @@
 #include "platform/drive.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
+#include "platform/physics_world.h"
 #include "platform/raw_input.h"
 #include "platform/render_service.h"
 #include "platform/scene.h"
@@ -712,6 +713,30 @@ TEST(RaceScreen, GridCarsStandStillThroughTheCount) {
             }
             EXPECT_LT(fastest, 0.5f) << "km/h";
             EXPECT_LT(furthest, 0.05f) << "m";
+        }
+    }
+}
+
+// While the city's players pick their cars, each race camera already stands over the street behind
+// its seat's place on the grid, a few metres above the ground, and not beneath it looking at its
+// underside.
+TEST(RaceScreen, TheCitysCamerasLookDownTheStreetWhileThePlayersPick) {
+    for (const auto& [scene, cameras] : {std::pair<const char*, std::vector<const char*>>{"FreePlayCity 1", {"PlayerCamera"}},
+                                         {"FreePlayCity", {"Player1Camera", "Player2Camera"}}}) {
+        SCOPED_TRACE(scene);
+        Race race(scene);
+        race.run(0.2f);
+        for (const char* name : cameras) {
+            SCOPED_TRACE(name);
+            const SceneObject& camera = race.find(name);
+            EXPECT_EQ(camera.get<CameraMotor>()->objectToFollow, nullptr) << "still picking";
+            const Vec3 at = camera.position();
+            const auto below = race.scene().physics().ray_cast(at, at - Vec3(0.0f, 20.0f, 0.0f));
+            ASSERT_TRUE(below.has_value()) << "ground under the camera";
+            EXPECT_GT(at.y - below->point.y, 1.0f);
+            EXPECT_LT(at.y - below->point.y, 6.0f);
+            EXPECT_FALSE(race.scene().physics().ray_cast(at, at + Vec3(0.0f, 50.0f, 0.0f)).has_value()) << "nothing over it";
+            EXPECT_LT(camera.forward().y, -0.1f) << "looking down at the street";
         }
     }
 }
