@@ -12,6 +12,7 @@
 #include "platform/rigid_body.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
+#include "scenes/GridHold.h"
 #include "platform/wheel_collider.h"
 #include "race/CarEnabler.h"
 #include "race/CarEnablerP2.h"
@@ -227,7 +228,11 @@ void add_seat_equipment(SceneObject& car, Seat seat, float nitro_speed, SceneObj
 SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button);
 
 SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
-    if (spec.body == "bike") return build_motorbike(car, seat, nitro_button);
+    if (spec.body == "bike") {
+        SceneObject& bike = build_motorbike(car, seat, nitro_button);
+        bike.add<GridHold>().P2 = seat == Seat::Player2;
+        return bike;
+    }
     const auto wheels = add_chassis(car, spec);
     // The controls first: a drive that reads its move in its own tick then has it the same step.
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
@@ -236,6 +241,7 @@ SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, 
     else
         add_controller(car, spec, wheels);
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
+    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 
@@ -413,6 +419,7 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
         car.add<vehicles::CarRGControl>();
     }
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
+    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 
