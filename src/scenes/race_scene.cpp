@@ -554,7 +554,10 @@ struct RaceBuild {
         ui.last_lap = label_at(*ui.driving, p + "LastLapLabel", "Last -:--.--", rect(0.02f, 0.79f, 0.19f, 0.84f));
         ui.best_lap = label_at(*ui.driving, p + "BestLapLabel", "Best -:--.--", rect(0.02f, 0.74f, 0.19f, 0.79f));
         ui.map = &ui.driving->add_child(p + "TrackMap").add<platform::Sketch>();
-        ui.map->set_rect({0.82f, 0.56f}, {0.98f, 0.88f});
+        // A half of a phone held upright is narrow: there the map takes more of its width, below
+        // the count's title and above the gate hint.
+        if (half) ui.map->set_rect({0.7f, 0.58f}, {0.98f, 0.78f});
+        else ui.map->set_rect({0.82f, 0.56f}, {0.98f, 0.88f});
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
