@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/page_hooks.h"
 #include "app/script_runner.h"
 #include "app/window_module.h"
 #include "platform/ad_service.h"
@@ -23,6 +25,15 @@
 #include "platform/link_opener.h"
 #include "platform/settings_store.h"
 #include "scenes/game_boot.h"
+
+// What the frames use. In the browser the page calls each frame after main has returned, so there
+// it is made on the heap and never destroyed; on the desktop it lives on main's stack.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#define SPLITRACE_KEPT(type, name, ...) type& name = *new type{__VA_ARGS__}
+#else
+#define SPLITRACE_KEPT(type, name, ...) type name{__VA_ARGS__}
+#endif
 
 namespace {
 
@@ -77,20 +88,12 @@ std::filesystem::path find_assets(const splitrace::app::Options& options, const 
 // The folder of this executable, which the assets and the window layer are found from; empty
 // where the system will not say.
 std::filesystem::path binary_dir() {
+#ifdef __EMSCRIPTEN__
+    return "/";  // the page packs its assets at the root of its file system
+#endif
     std::error_code ec;
     const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : binary.parent_path();
-}
-
-// The store and its journal files, so that the next open starts empty.
-std::string remove_store(const std::filesystem::path& data_dir) {
-    const std::filesystem::path file = splitrace::platform::settings_file(data_dir);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::error_code ec;
-        std::filesystem::remove(file.string() + suffix, ec);
-        if (ec) return "cannot empty the settings store " + file.string() + suffix + ": " + ec.message();
-    }
-    return {};
 }
 
 }  // namespace
@@ -135,19 +138,15 @@ int main(int argc, char** argv) {
         say("no data directory: HOME is not set; pass --data-dir DIR");
         return 1;
     }
-    if (options.fresh) {
-        if (std::string why = remove_store(data_dir); !why.empty()) {
-            say(why);
-            return 1;
-        }
-    }
-    platform::OpenedStore opened = platform::open_settings_store(data_dir);
+    platform::OpenedStore opened = platform::open_settings_store(data_dir, options.fresh);
     if (!opened.store) {
         say(opened.message);
         return 1;
     }
+    // The page keeps the store's folder in the browser's storage, saved after each write.
+    opened.store = app::page_store(std::move(opened.store));
 
-    platform::Engine engine(std::move(opened.store), options.seed);
+    SPLITRACE_KEPT(platform::Engine, engine, std::move(opened.store), options.seed);
     // Made first, so that a script's "log" sees every line of the run, start-up's included.
     std::optional<app::ScriptRunner> runner;
     if (options.script) runner.emplace(engine, options.frame_time, [](const std::string& line) { print(stdout, line + "\n"); });
@@ -155,7 +154,7 @@ int main(int argc, char** argv) {
     scenes::install_game(engine, assets);
 
     // The window layer is loaded only here, so a headless run never maps SDL, OpenGL or X.
-    std::unique_ptr<app::GameWindow> opened_window;
+    SPLITRACE_KEPT(std::unique_ptr<app::GameWindow>, opened_window);
     if (!options.headless) {
         app::WindowRequest request;
         request.long_side = std::max(options.window_width, options.window_height);
@@ -191,8 +190,8 @@ int main(int argc, char** argv) {
     }
     // Headless there is no desktop to show a browser on: the request is only logged.
     if (!window) {
-        platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& argv) {
-            engine.log().write("headless: not opening " + (argv.size() > 1 ? argv[1] : std::string()));
+        platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& command) {
+            engine.log().write("headless: not opening " + (command.size() > 1 ? command[1] : std::string()));
             return std::string();
         });
     }
@@ -203,11 +202,12 @@ int main(int argc, char** argv) {
         });
     }
     scenes::boot_game(engine);
+    app::set_page_engine(&engine);
 
     const auto wall_start = std::chrono::steady_clock::now();
-    const auto report = [&](long frames) {
+    const auto report = [frame_time = options.frame_time, window, wall_start](long frames) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-        const double game = static_cast<double>(frames) * options.frame_time;
+        const double game = static_cast<double>(frames) * frame_time;
         std::string line = std::to_string(frames) + " frames, " + figure(game) + " s of game time in " + figure(wall) + " s";
         if (wall > 0.0) line += " (" + figure(game / wall) + " times real time)";
         say(line);
@@ -221,6 +221,27 @@ int main(int argc, char** argv) {
         return status;
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser calls a frame each time it shows one, on its own clock.
+    if (window) {
+        static std::function<void()> browser_frame;
+        static long frames = 0;
+        static double last_ms = 0.0;
+        browser_frame = [&engine, most = options.frames, report] {
+            const double now = emscripten_get_now();
+            const float seconds = frames == 0 ? 1.0f / 60.0f : std::clamp(float((now - last_ms) / 1000.0), 0.0f, 0.1f);
+            last_ms = now;
+            engine.run_frame(seconds);
+            ++frames;
+            if ((most && frames >= *most) || engine.quit_requested()) {
+                report(frames);
+                emscripten_cancel_main_loop();
+            }
+        };
+        emscripten_set_main_loop([] { browser_frame(); }, 0, false);
+        return 0;
+    }
+#endif
     // Without a script or a frame count the game plays in real time: headless at its fixed frame
     // time, in the window on the real clock (vsync sets the pace).
     const bool real_time = !options.frames;

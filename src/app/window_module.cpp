@@ -1,6 +1,13 @@
 #include "app/window_module.h"
 
+#if defined(SPLITRACE_WINDOW_LINKED_IN)
+// The browser build links the window layer in: its entry is called by name, with no loading.
+extern "C" splitrace::app::GameWindow* splitrace_open_window_v1(splitrace::platform::Engine& engine,
+                                                                const splitrace::app::WindowRequest& request,
+                                                                std::string& why);
+#elif !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <system_error>
 
@@ -11,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // One line, whatever the dynamic loader said.
-std::string one_line(const char* text) {
+[[maybe_unused]] std::string one_line(const char* text) {
     std::string line = text ? text : "unknown reason";
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
@@ -19,6 +26,27 @@ std::string one_line(const char* text) {
 }
 
 }  // namespace
+
+#if defined(SPLITRACE_WINDOW_LINKED_IN) || defined(__EMSCRIPTEN__)
+
+fs::path find_window_module(const fs::path&) { return {}; }
+
+OpenedWindow open_window(platform::Engine& engine, const WindowRequest& request, const fs::path&) {
+    OpenedWindow opened;
+#if defined(SPLITRACE_WINDOW_LINKED_IN)
+    std::string why;
+    opened.window.reset(splitrace_open_window_v1(engine, request, why));
+    if (!opened.window) opened.fault = why.empty() ? std::string("the window did not open") : why;
+#else
+    (void)engine;
+    (void)request;
+    opened.fault = "this build has no window layer: pass --headless";
+    opened.module_fault = true;
+#endif
+    return opened;
+}
+
+#else
 
 fs::path find_window_module(const fs::path& binary_dir) {
     for (const fs::path& dir : {binary_dir / SPLITRACE_INSTALLED_MODULE_DIR, binary_dir}) {
@@ -58,5 +86,7 @@ OpenedWindow open_window(platform::Engine& engine, const WindowRequest& request,
     if (!opened.window) opened.fault = why.empty() ? std::string("the window did not open") : why;
     return opened;
 }
+
+#endif
 
 }  // namespace splitrace::app

@@ -22,6 +22,7 @@ Quat nlerp(const Quat& from, Quat to, float t) {
 
 void CameraMotor::physics_tick() {
     if (!objectToFollow) return;
+    settle_on_first_car();
     // Aim first, from where the camera stands now, then move.
     LookAtTarget();
     MoveToTarget();
@@ -37,10 +38,26 @@ void CameraMotor::LookAtTarget() {
     camera.set_rotation(nlerp(camera.rotation(), goal, t));
 }
 
-void CameraMotor::MoveToTarget() {
+Vec3 CameraMotor::goal_point() const {
     const platform::SceneObject& car = *objectToFollow;
-    const Vec3 goal = car.position() + car.forward() * offset.z + car.right() * offset.x + car.up() * offset.y;
-    object().set_position(platform::lerp(object().position(), goal, followSpeed * delta_time()));
+    return car.position() + car.forward() * offset.z + car.right() * offset.x + car.up() * offset.y;
+}
+
+void CameraMotor::MoveToTarget() {
+    object().set_position(platform::lerp(object().position(), goal_point(), followSpeed * delta_time()));
+}
+
+void CameraMotor::late_frame_tick() {
+    if (objectToFollow) settle_on_first_car();
+}
+
+void CameraMotor::settle_on_first_car() {
+    if (settled_ || !settles_on_first_car) return;
+    settled_ = true;
+    platform::SceneObject& camera = object();
+    camera.set_position(goal_point());
+    const Vec3 d = objectToFollow->position() - camera.position();
+    if (glm::dot(d, d) >= 1e-12f) camera.set_rotation(platform::look_rotation(d, up_hint_));
 }
 
 platform::TypeInfo CameraMotor::describe_fields(std::string name) {

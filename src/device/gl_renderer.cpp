@@ -21,9 +21,13 @@ using platform::Mat4;
 using platform::Vec3;
 using platform::Vec4;
 
-// Desktop GL 3.3 core; the bodies use nothing beyond GLSL ES 3.00, so a phone build swaps only
-// this first line for "#version 300 es" and a precision statement.
+// Desktop GL 3.3 core; the bodies use nothing beyond GLSL ES 3.00, so the browser's WebGL 2 build
+// swaps only this first line for "#version 300 es" and precision statements.
+#ifdef __EMSCRIPTEN__
+constexpr const char* shader_version = "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+#else
 constexpr const char* shader_version = "#version 330 core\n";
+#endif
 
 constexpr const char* lit_vertex = R"(
 layout(location = 0) in vec3 a_position;

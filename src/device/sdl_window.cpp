@@ -1,9 +1,11 @@
 #include "device/sdl_window.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/page_view.h"
 #include "device/quiet_stderr.h"
 
 namespace splitrace::device {
@@ -70,16 +73,25 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings, std::
         why = "no display (DISPLAY is not set, or no X or Wayland server answers)";
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL 2.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     std::unique_ptr<SdlWindow> w(new SdlWindow);
     w->settings_ = settings;
-    const platform::Vec2 size = shape(settings, settings.orientation);
+    // In the browser the canvas fills the page, whatever shape the game wants.
+    const platform::Vec2 size = page_viewport().value_or(shape(settings, settings.orientation));
+    page_wants(settings.orientation);
     w->window_ = SDL_CreateWindow("Splitrace", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(size.x), int(size.y),
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
@@ -123,6 +135,7 @@ platform::Vec2 SdlWindow::size() const {
 
 void SdlWindow::set_orientation(platform::ScreenOrientation orientation) {
     settings_.orientation = orientation;
+    if (page_viewport()) return page_wants(orientation);  // the phone's shape is the player's to turn
     if (full_screen_) return;  // a full screen keeps the monitor's shape
     const platform::Vec2 size = shape(settings_, orientation);
     SDL_SetWindowSize(window_, int(size.x), int(size.y));
@@ -132,6 +145,13 @@ void SdlWindow::toggle_full_screen() {
     full_screen_ = !full_screen_;
     SDL_SetWindowFullscreen(window_, full_screen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!full_screen_) set_orientation(settings_.orientation);
+}
+
+bool SdlWindow::follow_page() {
+    const std::optional<platform::Vec2> viewport = page_viewport();
+    if (!viewport || *viewport == size()) return false;
+    SDL_SetWindowSize(window_, int(viewport->x), int(viewport->y));
+    return true;
 }
 
 void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }

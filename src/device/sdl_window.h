@@ -1,6 +1,7 @@
 // The desktop window over SDL2 with its OpenGL 3.3 core context. Its shape follows the orientation
 // the game sets (portrait tall, landscape wide, at the same size), it may be resized by hand, and
-// F11 toggles full screen. Main thread only.
+// F11 toggles full screen. In the browser it is the page's canvas with a WebGL 2 context, as large
+// as the viewport, whose shape is the phone's. Main thread only.
 #pragma once
 
 #include <memory>
@@ -39,6 +40,9 @@ public:
 
     void set_orientation(platform::ScreenOrientation orientation);
     void toggle_full_screen();
+    // In the browser: sizes the window to the page's viewport when it has changed (a turned phone,
+    // a resized tab); true when it did. Elsewhere nothing.
+    bool follow_page();
     bool full_screen() const { return full_screen_; }
     void swap();
 

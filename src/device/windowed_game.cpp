@@ -20,6 +20,17 @@
 
 namespace splitrace::device {
 
+namespace {
+
+// What the window shows where no scene is drawn: a plain dark screen, never stale buffers.
+void clear_to_blank_screen() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
 // What the render service hands its back end: passed on to the window's renderer, noting that
 // the frame has a picture to present.
 class WindowedGame::Frames : public platform::Renderer {
@@ -60,7 +71,7 @@ WindowedGame::WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> 
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "offscreen")
         renderer_->set_compose_apart(true);
     platform::render_service(engine).set_renderer(std::make_unique<Frames>(*this));
-    seats_ = std::make_unique<SeatControls>(engine.raw_input(), [this](int seat, SeatAction action) {
+    seats_ = std::make_unique<SeatControls>(engine, [this](int seat, SeatAction action) {
         seat_action(seat, action);
     });
     engine.input().add_source(seats_.get());
@@ -110,6 +121,7 @@ void WindowedGame::seat_action(int seat, SeatAction action) {
 }
 
 void WindowedGame::pump_events(platform::Engine&) {
+    if (window_->follow_page()) update_screen_size();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
 }
@@ -206,14 +218,15 @@ void WindowedGame::handle(const SDL_Event& event) {
 
 void WindowedGame::end_frame(platform::Engine& engine) {
     if (!drew_this_frame_) {
-        // No scene yet (or a hidden window): present a plain screen rather than stale buffers.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // No scene yet (or a hidden window).
         glViewport(0, 0, int(window_->pixel_size().x), int(window_->pixel_size().y));
-        glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clear_to_blank_screen();
     }
     drew_this_frame_ = false;
     if (audio_) audio_->update(engine);
+#ifdef __EMSCRIPTEN__
+    pace_seconds_ = 0.0;  // the browser calls each frame when it shows one
+#endif
     if (pace_seconds_ > 0.0) {
         const auto now = std::chrono::steady_clock::now();
         if (next_present_ < now - std::chrono::milliseconds(100)) next_present_ = now;  // fell behind: no catching up
@@ -250,9 +263,7 @@ std::string WindowedGame::screenshot(const std::filesystem::path& file) {
         renderer_->draw_frame(frame);
         renderer_->set_interactive(true);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clear_to_blank_screen();
     }
     return write_screenshot(file, scene ? renderer_->picture_buffer() : 0, int(size.x), int(size.y));
 }

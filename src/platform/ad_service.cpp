@@ -60,14 +60,19 @@ struct AdService::Network {
     std::map<std::pair<double, std::uint64_t>, Raised> agenda;
     std::uint64_t sequence = 0;
 
-    Network() : thread([this] { run(); }) {}
+    // A build without threads (the browser's) has no worker: the main thread answers itself.
+    Network() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+        thread = std::thread([this] { run(); });
+#endif
+    }
     ~Network() {
         {
             std::lock_guard lock(mutex);
             stop = true;
         }
         asked_cv.notify_one();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
 
     void run() {
@@ -75,16 +80,21 @@ struct AdService::Network {
         for (;;) {
             asked_cv.wait(lock, [this] { return stop || asked != answered; });
             if (stop) return;
-            for (const Job& job : inbox) expand(job);
-            inbox.clear();
-            while (!agenda.empty() && agenda.begin()->first.first <= target_time) {
-                outbox.push_back(std::move(agenda.begin()->second));
-                agenda.erase(agenda.begin());
-            }
-            next_due = agenda.empty() ? never : agenda.begin()->first.first;
-            answered = asked;
+            answer();
             answered_cv.notify_one();
         }
+    }
+
+    // With the lock held: raises what is due by the target time.
+    void answer() {
+        for (const Job& job : inbox) expand(job);
+        inbox.clear();
+        while (!agenda.empty() && agenda.begin()->first.first <= target_time) {
+            outbox.push_back(std::move(agenda.begin()->second));
+            agenda.erase(agenda.begin());
+        }
+        next_due = agenda.empty() ? never : agenda.begin()->first.first;
+        answered = asked;
     }
 
     void at(double time, std::uint64_t advert, AdEvent event) {
@@ -157,8 +167,12 @@ struct AdService::Network {
         std::unique_lock lock(mutex);
         target_time = time;
         ++asked;
-        asked_cv.notify_one();
-        answered_cv.wait(lock, [this] { return answered == asked; });
+        if (thread.joinable()) {
+            asked_cv.notify_one();
+            answered_cv.wait(lock, [this] { return answered == asked; });
+        } else {
+            answer();
+        }
         next = next_due;
         std::vector<Raised> raised;
         raised.swap(outbox);

@@ -67,7 +67,9 @@ void Animator::late_frame_tick() {
 }
 
 const TypeInfo& Animator::type_info() const {
-    static const TypeInfo info = describe<Animator>("Animator").field("blendSeconds", &Animator::blend_seconds);
+    static const TypeInfo info = describe<Animator>("Animator")
+                                     .field("target", &Animator::target)
+                                     .field("blendSeconds", &Animator::blend_seconds);
     return info;
 }
 

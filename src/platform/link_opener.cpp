@@ -1,9 +1,13 @@
 #include "platform/link_opener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +16,9 @@
 
 #include "platform/engine.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace splitrace::platform {
 
@@ -59,6 +65,19 @@ bool is_web_link(std::string_view link) {
     return !host.empty();
 }
 
+#ifdef __EMSCRIPTEN__
+
+// A page starts no programs: the browser opens the link, the opener's one argument, in a new tab.
+std::string spawn_program(const std::vector<std::string>& argv) {
+    if (argv.size() < 2) return "no link to open";
+    const int opened = EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; }, argv[1].c_str());
+    // With "noopener" the browser gives no window back even when it opened one.
+    (void)opened;
+    return {};
+}
+
+#else
+
 std::string spawn_program(const std::vector<std::string>& argv) {
     if (argv.empty() || argv.front().empty()) return "no program to start";
     std::vector<char*> args;
@@ -82,6 +101,8 @@ std::string spawn_program(const std::vector<std::string>& argv) {
     }).detach();
     return {};
 }
+
+#endif
 
 std::string LinkOpener::open(std::string_view link) const {
     if (!is_web_link(link)) return "link not opened, only http and https links are: \"" + printable(link) + "\"";

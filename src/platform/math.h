@@ -19,6 +19,9 @@ inline constexpr Vec3 world_right{1.0f, 0.0f, 0.0f};
 inline constexpr Vec3 world_up{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 world_forward{0.0f, 0.0f, 1.0f};
 
+// Speeds are metres per second in the physics and km/h wherever a player or a tuning reads them.
+inline constexpr float kmh_per_ms = 3.6f;
+
 inline Quat identity_rotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 
 // Heading about y, then pitch about x, then roll about z, as a single rotation: R = Ry * Rx * Rz.

@@ -111,6 +111,8 @@ void RigidBody::add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mo
 const TypeInfo& RigidBody::type_info() const {
     static const TypeInfo info = describe<RigidBody>("Rigidbody")
                                      .field("mass", &RigidBody::mass)
+                                     .field("linearDamping", &RigidBody::linear_damping)
+                                     .field("angularDamping", &RigidBody::angular_damping)
                                      .field("useGravity", &RigidBody::use_gravity)
                                      .field("isKinematic", &RigidBody::is_kinematic);
     return info;

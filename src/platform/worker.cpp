@@ -19,6 +19,9 @@ class Workers {
 public:
     // Starts what threads it can; none at all leaves every job to whoever asks for it.
     Workers() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        return;  // a single-threaded page: every job is done by whoever asks for it
+#endif
         for (int i = 0; i < worker_count; ++i) {
             try {
                 std::thread([this] { serve(); }).detach();

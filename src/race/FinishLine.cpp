@@ -55,6 +55,7 @@ void FinishLine::frame_tick() {
             show_result(p1won);
         } else {
             if (c.Player1ControlsUI) c.Player1ControlsUI->set_active(false);
+            if (Player1FinishedText) Player1FinishedText->set_active(true);
             c.Player1Won = true;
         }
     }
@@ -63,6 +64,7 @@ void FinishLine::frame_tick() {
             show_result(p1won);
         } else {
             if (c.Player2ControlsUI) c.Player2ControlsUI->set_active(false);
+            if (Player2FinishedText) Player2FinishedText->set_active(true);
             c.Player2Won = true;
         }
     }
@@ -83,7 +85,9 @@ const platform::TypeInfo& FinishLine::type_info() const {
                                                .field("p1won", &FinishLine::p1won)
                                                .field("p2won", &FinishLine::p2won)
                                                .field("LapChecker", &FinishLine::LapChecker)
-                                               .field("VideoAd", &FinishLine::VideoAd);
+                                               .field("VideoAd", &FinishLine::VideoAd)
+                                               .field("Player1FinishedText", &FinishLine::Player1FinishedText)
+                                               .field("Player2FinishedText", &FinishLine::Player2FinishedText);
     return info;
 }
 

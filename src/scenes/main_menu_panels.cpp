@@ -31,6 +31,8 @@
 #include "platform/text_file.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
+#include "race/ActiveFollower.h"
+#include "scenes/ShowroomFraming.h"
 #include "scenes/car_factory.h"
 #include "scenes/game_boot.h"
 #include "scenes/ui_builders.h"
@@ -230,6 +232,10 @@ void add_main_menu_panels(platform::Scene& scene) {
     orbit.height = 1.6f;
     orbit.lookAtHeight = 0.6f;
     camera.add<PerfectMouseLook>();
+    // Never cut the car off at the edges of a narrow screen.
+    auto& framing = camera.add<ShowroomFraming>();
+    framing.orbit = &orbit;
+    framing.nearest = orbit.distance;
 
     auto& music = scene.add_object("MenuMusic").add<platform::AudioSource>();
     music.clip = "menu_music";
@@ -280,9 +286,10 @@ void add_main_menu_panels(platform::Scene& scene) {
     add_bound(players, "OnePlayerButton", "1 player", 0, menu, "OnePlayerSelected");
     add_bound(players, "TwoPlayersButton", "2 players", 1, menu, "TwoPlayerSelected");
     add_bound(players, "PlayerSelectBackButton", "Back", 4, menu, "BackToMenuFromPlayerSelect");
+    // What each choice means, in the free rows between the two buttons and Back.
     SceneObject& modes = players.add_child("Panel");
-    add_label(modes, "OnePlayerHint", "Race the bot", {0.2f, 0.38f}, {0.8f, 0.44f});
-    add_label(modes, "TwoPlayersHint", "Two players on one screen, split in two", {0.1f, 0.31f}, {0.9f, 0.37f});
+    add_label(modes, "OnePlayerHint", "1 player: race the bot", {0.1f, 0.47f}, {0.9f, 0.52f});
+    add_label(modes, "TwoPlayersHint", "2 players: one screen, split in two", {0.1f, 0.41f}, {0.9f, 0.46f});
 
     // --- car selection: both carousels and their stages
     SceneObject& selection = add_panel(scene, "P1UISelect", false);
@@ -325,6 +332,14 @@ void add_main_menu_panels(platform::Scene& scene) {
     carousel.Player2Select = &p2_select;
     carousel.Player2Cars = &p2_cars;
     carousel.TrackSelect = scene.find("LevelsPanelP1");
+    // A car's stats belong to its carousel: once the car is chosen the track picker stands where
+    // they were, so they go with the carousel's controls.
+    for (auto [cars, select] : {std::pair{&holder, &p1_select}, std::pair{&holder_p2, &p2_select}}) {
+        auto& stats = controller.add<race::ActiveFollower>();
+        stats.Leaders = {select};
+        for (const auto& car : cars->children())
+            if (SceneObject* info = car->find("Info")) stats.Followers.push_back(info);
+    }
 
     // The track pickers have no way back of their own.
     for (const char* picker : {"LevelsPanel", "LevelsPanelP1"}) {

@@ -53,6 +53,7 @@
 #include "race/PosDown.h"
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
+#include "scenes/GoSign.h"
 #include "race/RaceRecords.h"
 #include "race/TrackMap.h"
 #include "scenes/car_factory.h"
@@ -145,6 +146,7 @@ struct SeatUi {
     platform::TextLabel* laps = nullptr;
     platform::TextLabel* position = nullptr;
     platform::TextLabel* speed = nullptr;
+    SceneObject* finished = nullptr;
     // The time block (this lap, the last, the best of the race) and the map, in a corner each.
     platform::TextLabel* lap_time = nullptr;
     platform::TextLabel* last_lap = nullptr;
@@ -201,7 +203,7 @@ struct RaceBuild {
     std::shared_ptr<const platform::TriangleMesh> road_mesh;
     SceneObject* road = nullptr;
     SceneObject* streets = nullptr;
-    SceneObject* walls = nullptr;  // the barriers, on tracks that have them
+    SceneObject* walls = nullptr;  // the barriers, or the wall round an open track's edge
     SceneObject* ground = nullptr;
     SceneObject* hills = nullptr;
     std::vector<SceneObject*> scenery;  // the track file's scenery, in its order
@@ -260,6 +262,13 @@ struct RaceBuild {
     bool two_players() const { return info.two_players; }
     race::SeatMode seat_mode() const { return two_players() ? race::SeatMode::TwoPlayers : race::SeatMode::OnePlayer; }
 
+    // "1st place" for the seat further up the grid (player 1 when side by side), as the position
+    // checks will write it.
+    std::string grid_place(int seat) const {
+        const float mine = track->grid[seat].distance, other = track->grid[1 - seat].distance;
+        return mine > other || (mine == other && seat == 0) ? "1st place" : "2nd place";
+    }
+
     void load_track() {
         track = std::make_shared<const TrackData>(scenes::load_track(track_directory() / (info.track + ".json")));
         auto made = std::make_shared<TrackPath>(*track);
@@ -295,12 +304,18 @@ struct RaceBuild {
             [track = track, path = path] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
         SceneObject& root = scene->add_object("Track");
         road_mesh = shared(make_road_mesh(*path, track->road_width));
-        road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        // Drawn to the kerbs; felt on under the barriers (barrier_shelf).
+        const bool walled = track->barrier_height > 0.0f;
+        road = &static_mesh(root, "Road", "track",
+                            walled ? shared(make_road_mesh(*path, track->road_width + 2 * barrier_shelf)) : road_mesh, 1.0f);
         if (!track->streets.empty()) streets = &static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
-        if (track->barrier_height > 0.0f) {
-            walls = &root.add_child("Barriers");
+        {
+            // Barriers along the kerbs; an open track (the city) has a wall round its edge instead,
+            // or a car driven off the ground falls for ever.
+            walls = &root.add_child(walled ? "Barriers" : "Edge");
             int n = 0;
-            barrier_blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            barrier_blocks = walled ? make_barrier_blocks(*path, track->road_width, track->barrier_height)
+                                    : make_edge_blocks(*track, *path);
             for (const BarrierBlock& b : barrier_blocks) {
                 SceneObject& block = walls->add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
@@ -545,9 +560,13 @@ struct RaceBuild {
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
         ui.laps = label_at(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), rect(0.02f, 0.9f, 0.3f, 0.98f));
-        ui.position = label_at(*ui.root, p + "PositionLabel", "", rect(0.35f, 0.9f, 0.65f, 0.98f));
+        // The place on the grid until the first position check says otherwise.
+        ui.position = label_at(*ui.root, p + "PositionLabel", grid_place(seat), rect(0.35f, 0.9f, 0.65f, 0.98f));
         ui.speed = label_at(*ui.root, p + "SpeedLabel", "0 KPH", rect(0.68f, 0.9f, 0.88f, 0.98f));
         ui.pause = button_at(*ui.driving, p + "PauseButton", "II", rect(0.9f, 0.9f, 0.98f, 0.98f));
+        // A player home first waits for the other with this in their half; the result takes it.
+        ui.finished = &add_label(*ui.driving, p + "FinishedText", "Finished: 1st", hud::finished_min, hud::finished_max).object();
+        ui.finished->set_active(false);
         // Under the lap label, the time block; in the other corner, the map. Both go with the
         // driving controls at the result, whose panel lists the laps instead.
         ui.lap_time = label_at(*ui.driving, p + "LapTimeLabel", "Lap 0:00.00", rect(0.02f, 0.84f, 0.19f, 0.89f));
@@ -674,9 +693,8 @@ struct RaceBuild {
         // nitro buttons, once per race.
         auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
         const auto ad_button = [&](SceneObject& parent) -> platform::Button& {
-            // In a half it sits just above the pedals, clear of the count and the gate hint.
-            auto& b = two ? add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.39f}, {0.65f, 0.48f})
-                          : add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f});
+            // Under the car, between where the steering and the pedals come.
+            auto& b = add_button(parent, "RewardedAdButton", "Watch an ad: nitro", hud::offer_min, hud::offer_max);
             platform::bind_button(b, nitro_ad, "ShowAd");
             return b;
         };
@@ -688,14 +706,27 @@ struct RaceBuild {
         nitro_ad.Player1NitroButton = seats[0].nitro;
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
         // How a lap is counted, shown until the first car is through gate 1 (build_hazards).
+        // Above the car, never across it.
         const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
-        gate_hint = two ? &add_label(originals, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object()
-                        : &add_label(originals, "GateHint", how, {0.2f, 0.72f}, {0.8f, 0.78f}).object();
-        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object());
+        gate_hint = &add_label(originals, "GateHint", how, hud::hint_min, hud::hint_max).object();
+        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, hud::hint_min, hud::hint_max).object());
+        // After the count, GO for a second.
+        SceneObject& go = add_label(originals, "GoText", "GO!", hud::count_min, hud::count_max).object();
+        auto& sign = go.parent()->add<GoSign>();
+        sign.countdown = countdown;
+        sign.sign = &go;
+        go.set_active(false);
+        if (two) {
+            SceneObject& copy = add_label(*seats[1].root, "GoText", "GO!", hud::count_min, hud::count_max).object();
+            copy.set_active(false);
+            follow(go, copy);
+        }
 
         // The panels come last, so each is drawn over what the race shows before it.
         build_seat_panels(0);
         if (two) build_seat_panels(1);
+        nitro_ad.Player1PausePanel = seats[0].pause_panel;
+        nitro_ad.Player2PausePanel = two ? seats[1].pause_panel : nullptr;
         const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
             SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
             if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
@@ -715,18 +746,13 @@ struct RaceBuild {
             if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
     }
 
-    // The count and the track's title, shown until the start.
+    // The count and the track's title, shown until the start. A seat's canvas is laid out the same
+    // whether it is a half or the whole screen: the count big over the middle, where the car stands;
+    // the title under the top row, left of the corner kept for a map of the track.
     SceneObject& build_countdown(SceneObject& parent) {
-        if (two_players()) {
-            // In a half: above its middle, clear of the gate hint and the advert offer below.
-            SceneObject& count = add_widget(parent, "CountText", {0.2f, 0.6f}, {0.8f, 0.88f}).object();
-            add_label(count, "CountdownLabel", "3", {0.42f, 0.6f}, {0.58f, 0.78f});
-            add_label(count, "TrackTitle", track->title, {0.2f, 0.79f}, {0.8f, 0.87f});
-            return count;
-        }
-        SceneObject& count = add_widget(parent, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
-        add_label(count, "CountdownLabel", "3", {0.45f, 0.45f}, {0.55f, 0.55f});
-        add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
+        SceneObject& count = add_widget(parent, "CountText", hud::count_min, hud::title_max).object();
+        add_label(count, "CountdownLabel", "3", hud::count_min, hud::count_max);
+        add_label(count, "TrackTitle", track->title, hud::title_min, hud::title_max);
         return count;
     }
 
@@ -891,6 +917,10 @@ struct RaceBuild {
         }
         finish->p1won = p1won;
         finish->p2won = p2won;
+        if (two_players()) {
+            finish->Player1FinishedText = seats[0].finished;
+            finish->Player2FinishedText = seats[1].finished;
+        }
         wire_times();
         if (picks_on_arrival()) build_city();
     }
@@ -991,7 +1021,8 @@ struct RaceBuild {
         if (two_players()) return;
         // The chase: run into the getaway car parked at a crossing across town.
         SceneObject& canvas = *seats[0].root;
-        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
+        // Just under the car, clear of the count, the title and the hint above it.
+        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.33f}, {0.7f, 0.395f}).object();
         auto& backdrop = add_widget(canvas, "CatchWinPanel", {0.2f, 0.28f}, {0.8f, 0.76f});
         backdrop.blocks_presses = true;
         SceneObject& win = backdrop.object();

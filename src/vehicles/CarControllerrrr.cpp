@@ -81,12 +81,17 @@ float CarControllerrrr::engine_rpm() const {
 
 const platform::TypeInfo& CarControllerrrr::type_info() const {
     static const platform::TypeInfo info = platform::describe<CarControllerrrr>("CarControllerrrr")
+                                               .field("drivetrain", &CarControllerrrr::drivetrain, Drivetrain::FourWD)
                                                .field("maxSteeringAngle", &CarControllerrrr::maxSteeringAngle)
                                                .field("torque", &CarControllerrrr::torque)
                                                .field("frontRightWheel", &CarControllerrrr::frontRightWheel)
                                                .field("frontLeftWheel", &CarControllerrrr::frontLeftWheel)
                                                .field("rearRightWheel", &CarControllerrrr::rearRightWheel)
-                                               .field("rearLeftWheel", &CarControllerrrr::rearLeftWheel);
+                                               .field("rearLeftWheel", &CarControllerrrr::rearLeftWheel)
+                                               .field("frontRightTransform", &CarControllerrrr::frontRightTransform)
+                                               .field("frontLeftTransform", &CarControllerrrr::frontLeftTransform)
+                                               .field("rearRightTransfrom", &CarControllerrrr::rearRightTransfrom)
+                                               .field("rearLeftTransform", &CarControllerrrr::rearLeftTransform);
     return info;
 }
 

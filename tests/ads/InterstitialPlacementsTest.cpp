@@ -130,8 +130,12 @@ TEST(VideoAd, ARaceEndShowingUsesTheAdvertSoTheLeaveButtonsLeaveAtOnce) {
     rig.freeze();
     rig.video_ad().ShowAd();
     EXPECT_FALSE(rig.logged("Ad Showed"));  // the finish's showing is silent
-    rig.game.run_seconds(2.1f);
+    // The result stands its two seconds on the frozen game before the advert covers it.
+    rig.game.run_seconds(1.9f);
+    EXPECT_FALSE(rig.logged("HandleAdOpened event received"));
+    rig.game.run_seconds(0.2f);
     EXPECT_TRUE(rig.logged("HandleAdOpened event received"));
+    rig.game.run_seconds(2.1f);
     EXPECT_TRUE(rig.logged("HandleAdClosed event received"));
     EXPECT_EQ(rig.ad_key(), "Not Show");
     EXPECT_EQ(rig.game.scene().name(), "Race");  // closing the race-end advert leaves the result up

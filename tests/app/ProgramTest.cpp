@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include "app/game_process.h"
 #include "platform/settings_store.h"
 
@@ -132,6 +134,42 @@ TEST_F(ProgramTest, FreshStartsFromAnEmptyStoreAndOtherwiseTheStoreIsKept) {
     EXPECT_EQ(kept.status, 0) << kept.out;
     const Run fresh = run_script(R"({"steps": [{"expect": {"keys": {"Coins": 0, "PlayerCount": ""}}}]})", {"--fresh"});
     EXPECT_EQ(fresh.status, 0) << fresh.out;
+}
+
+// Each copy would keep its own picture of the store: B buys car 1, then A, still showing 100 coins,
+// buys it again. The second copy is refused before it touches the folder, --fresh included.
+TEST_F(ProgramTest, ASecondCopyOnTheSameDataFolderIsRefusedAndTouchesNothing) {
+    const Started first = start({"--headless", "--data-dir", data_dir(), "--script",
+                                 write("first.json", R"({"steps": [{"keys": {"Coins": 100}}, {"until": {"scene": 1}, "timeout": 5},
+                                     {"run": 100000}]})").string()},
+                                {}, "first");
+    // Once it has its store and its menu.
+    while (read_file(first.out).find("[2] ") == std::string::npos) {
+        ASSERT_EQ(::waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended: " << read_file(first.err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string buy = write("buy.json", R"({"steps": [{"until": {"scene": 1}, "timeout": 5},
+        {"call": "NewShopManager.Car1Buy"}, {"expect": {"keys": {"Coins": 50, "car1": "true"}}}]})").string();
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "--fresh" : "as it is");
+        std::vector<std::string> args{"--headless", "--data-dir", data_dir(), "--script", buy};
+        if (fresh) args.push_back("--fresh");
+        const Run second = run(args, {}, "second");
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, "splitrace: another copy of the game is using the data folder " + data_dir() + "; close it first\n");
+    }
+    ::kill(first.pid, SIGTERM);
+    finish(first);
+    {
+        platform::OpenedStore opened = platform::open_settings_store(data_dir());
+        ASSERT_NE(opened.store, nullptr) << opened.message;
+        EXPECT_EQ(opened.store->get_int("Coins"), 100) << "the second copy changed nothing";
+        EXPECT_EQ(opened.store->get_string("car1"), "");
+    }
+    // Once the first copy has gone, the folder is free.
+    const Run after = run({"--headless", "--data-dir", data_dir(), "--script", buy}, {}, "after");
+    EXPECT_EQ(after.status, 0) << after.out << after.err;
 }
 
 TEST_F(ProgramTest, TheMusicSwitchedOffInARaceStaysOffAfterARestartOfTheGame) {

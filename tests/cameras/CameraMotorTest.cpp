@@ -210,6 +210,30 @@ TEST(CameraMotor, ANewTargetIsReachedByGlidingNotSnapping) {
     expect_near(rig.camera.position(), {0, 0, 4});
 }
 
+// A race's camera meets its first car at rest, given in a frame tick as the car-enablers give it:
+// before that frame is drawn it stands at the goal point facing the car; a second car still glides.
+TEST(CameraMotor, ARaceCameraMeetsItsFirstCarAtRestAndGlidesToTheNext) {
+    FollowRig rig;
+    rig.motor.objectToFollow = nullptr;
+    rig.motor.settles_on_first_car = true;
+    rig.motor.offset = {0, 3, -7};
+    rig.car.set_pose({40, 0, 60}, platform::euler_degrees(0, 90, 0));
+    rig.tick();
+    expect_near(rig.camera.position(), {0, 0, 0});
+    rig.motor.objectToFollow = &rig.car;  // as in a frame tick, after this frame's physics
+    rig.scene.run_frames(1, 0.0f);
+    expect_near(rig.camera.position(), {33, 3, 60});
+    expect_near(rig.camera.forward(), glm::normalize(Vec3(7, -3, 0)));
+    rig.tick(5);
+    expect_near(rig.camera.position(), {33, 3, 60});
+
+    platform::SceneObject& other = rig.scene.add_object("OtherCar", "player1");
+    other.set_pose({33, 0, 80}, platform::euler_degrees(0, 90, 0));
+    rig.motor.objectToFollow = &other;
+    rig.tick();
+    expect_near(rig.camera.position(), {31.6f, 3, 64});  // a fifth of the way to (26, 3, 80)
+}
+
 TEST(CameraMotor, MovesOnPhysicsStepsNotFrames) {
     struct Case {
         const char* what;

@@ -518,6 +518,31 @@ TEST(SettingsStore, DataDirectoryThatCannotBeWrittenGivesNoStoreAndOneLine) {
         EXPECT_EQ(opened.message.find('\n'), std::string::npos) << opened.message;
         EXPECT_EQ(read_file(blocker), "not a directory");
     }
+    // A data folder that is a link to nowhere once said only "File exists".
+    const fs::path dangling = dir.path() / "data";
+    fs::create_directory_symlink(dir.path() / "gone", dangling);
+    OpenedStore opened = open_settings_store(dangling);
+    EXPECT_EQ(opened.store, nullptr);
+    EXPECT_EQ(opened.message, "cannot write the settings store in " + dangling.string() + ": it is a link to " +
+                                  (dir.path() / "gone").string() + ", which does not exist");
+}
+
+// The lock is the folder's, not the process's: a second open in the same process is refused too,
+// and once the first store closes the folder opens again.
+TEST(SettingsStore, ASecondOpenOfAFolderInUseIsRefusedInOneLineUntilTheFirstCloses) {
+    TempDir dir;
+    auto first = open_clean(dir.path());
+    first->set_int("Coins", 70);
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "fresh" : "as it is");
+        OpenedStore second = open_settings_store(dir.path(), fresh);
+        EXPECT_EQ(second.store, nullptr);
+        EXPECT_EQ(second.message, "another copy of the game is using the data folder " + dir.path().string() + "; close it first");
+    }
+    EXPECT_EQ(first->get_int("Coins"), 70);
+    first.reset();
+    auto again = open_clean(dir.path());
+    EXPECT_EQ(again->get_int("Coins"), 70) << "the refused opens touched nothing";
 }
 
 // Each step writes "Counter" and then "Payload", a value long enough to span several pages that

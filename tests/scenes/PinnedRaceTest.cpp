@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,12 +133,19 @@ std::string hex(std::uint64_t v) {
 }
 
 struct Pinned {
+    const char* name;
     const char* scene;
     const char* player_count;
     std::vector<std::string> seats;
     long frames;
     std::uint64_t hash;
 };
+
+// What a failure and the test list print in place of the value's bytes.
+void PrintTo(const Pinned& p, std::ostream* out) {
+    *out << p.scene << " with " << p.player_count << (std::string(p.player_count) == "1" ? " player" : " players")
+         << ", " << p.frames << " frames to " << hex(p.hash);
+}
 
 class PinnedRace : public ::testing::TestWithParam<Pinned> {};
 
@@ -153,14 +161,14 @@ TEST_P(PinnedRace, EndsInThePinnedState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
-    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4653, 0x70968c8c42bd5183},
-                      Pinned{"Track1", "2", {"player1", "player2"}, 4445, 0xebc73f7e252e71b2}),
-    [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.scene); });
+    ::testing::Values(Pinned{"OnePlayerTrack1", "Track1P1", "1", {"player1"}, 4617, 0x4c3a0894945b90d3},
+                      Pinned{"TwoPlayersTrack1", "Track1", "2", {"player1", "player2"}, 4485, 0x7f3cf829892850ac}),
+    [](const ::testing::TestParamInfo<Pinned>& test) { return std::string(test.param.name); });
 
 TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
     const Finish f = pack_race();
     EXPECT_EQ(f.bodies, 24);
-    EXPECT_EQ(hex(f.hash), hex(0x759f2b48ecb1e9e7)) << "the pack ends in another state: if the change of physics, cars or bot is "
+    EXPECT_EQ(hex(f.hash), hex(0xfc6fe4e15df7df9c)) << "the pack ends in another state: if the change of physics, cars or bot is "
                                         "meant, pin the new value and say why in the commit";
 }
 

@@ -1,0 +1,177 @@
+// The browser build played in Debian's headless Chromium, as a phone with touch at a pixel ratio of
+// 3: it boots to the menu with the game's log on the console, taps reach a race, fingers held at
+// once drive one player or two, and coins survive a reload. Pictures of each shape go to the
+// screenshot folder.
+//   node browser_tests.mjs PAGE_DIR SCREENSHOT_DIR [TEST...]
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+import {serve, launch, phone} from "./browser.mjs";
+
+const [pageDir, shotDir, ...only] = process.argv.slice(2);
+if (!pageDir || !shotDir) {
+  console.error("usage: node browser_tests.mjs PAGE_DIR SCREENSHOT_DIR [TEST...]");
+  process.exit(2);
+}
+fs.mkdirSync(shotDir, {recursive: true});
+
+// How many different pixels a PNG holds, roughly: the distinct filtered scanline bytes of its
+// image data. A blank or one-colour picture has a handful; a drawn scene has hundreds.
+function variety(file) {
+  const png = fs.readFileSync(file);
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString("ascii", at + 4, at + 8);
+    if (type === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const data = zlib.inflateSync(Buffer.concat(chunks));
+  const seen = new Set();
+  for (let i = 0; i + 3 < data.length; i += 4) seen.add(data.readUInt32BE(i));
+  return seen.size;
+}
+
+async function picture(game, name) {
+  const file = path.join(shotDir, name + ".png");
+  await game.screenshot(file);
+  const kinds = variety(file);
+  assert.ok(kinds > 200, `${file} is not a picture (${kinds} kinds of pixel)`);
+  return file;
+}
+
+async function hold(game, fingers) {
+  await game.touch("touchStart", fingers);
+}
+
+// From the menu through the taps a player makes to a race; gives the race's scene name.
+async function toRace(game, players) {
+  await game.scene("Menu");
+  await game.tap("PlayButton");
+  await game.tap(players === 1 ? "OnePlayerButton" : "TwoPlayersButton");
+  await game.tap("P1SelectButton");
+  if (players === 2) await game.tap("P2SelectButton");
+  await game.tap(players === 1 ? "LevelsPanelP1/Track1" : "LevelsPanel/Track1");
+  const scene = players === 1 ? "Track1P1" : "Track1";
+  await game.scene(scene, 40);
+  return scene;
+}
+
+function kph(object) { return parseInt(object.text, 10); }
+
+const tests = {
+  // The menu at 390x844: a picture, and the game's own log lines on the console.
+  async boot(browser) {
+    const game = await phone(browser, 390, 844);
+    await game.open(pageUrl);
+    const state = await game.scene("Menu");
+    assert.deepEqual(state.screen, [390 * 3, 844 * 3], "the canvas fills the viewport at the pixel ratio");
+    assert.equal(state.orientation, "portrait");
+    await game.until("the adverts' first log line", () => game.lines.includes("HandleRewardedAdLoaded event received"), 20);
+    await game.page.waitForTimeout(500);
+    await picture(game, "menu-390x844");
+    assert.ok(!game.lines.some((l) => l.startsWith("page error")), game.lines.join("\n"));
+  },
+
+  // Taps through Play, a car and a track with the phone upright; the phone turned on its side for
+  // the race, GO and a steer arrow held at once.
+  async one_player_race(browser) {
+    const game = await phone(browser, 390, 844);
+    await game.open(pageUrl);
+    await toRace(game, 1);
+    await game.page.setViewportSize({width: 844, height: 390});
+    await game.until("the canvas to lie wide", (s) => s.screen[0] === 844 * 3 && s.screen[1] === 390 * 3, 10);
+    assert.ok(!(await game.page.isVisible("#turn")), "no prompt once the phone is turned");
+    const go = await game.where("P1Throttle", 30);
+    const right = await game.where("P1SteerRight");
+    const car = "CarHolder/Pebble";
+    const start = (await game.object(car)).position;
+    await hold(game, [{...go, id: 1}]);
+    await game.page.waitForTimeout(1500);
+    const straight = (await game.object(car)).position;
+    const speedStraight = kph(await game.object("P1SpeedLabel"));
+    // The second finger joins the first: both held at once.
+    await hold(game, [{...go, id: 1}, {...right, id: 2}]);
+    await game.page.waitForTimeout(800);
+    const turned = (await game.object(car)).position;
+    const speed = kph(await game.object("P1SpeedLabel"));
+    assert.ok((await game.object("P1Throttle")).fields["TouchControl.value"] === "1" &&
+              (await game.object("P1SteerRight")).fields["TouchControl.value"] === "1", "both controls held");
+    await picture(game, "race-one-player-844x390");
+    await game.touch("touchEnd", []);
+    assert.ok(speedStraight > 5 && speed > 5, `GO held: ${speedStraight} KPH, then ${speed} KPH while steering`);
+    const along = Math.hypot(straight[0] - start[0], straight[2] - start[2]);
+    assert.ok(along > 2, `the car drove ${along.toFixed(2)} m on GO alone`);
+    // Along x down the straight: GO alone keeps z, the arrow held with it takes the car across.
+    const drift = Math.abs(straight[2] - start[2]);
+    const across = Math.abs(turned[2] - straight[2]);
+    assert.ok(across > 0.3 && across > 5 * drift, `the steer arrow moved the car ${across.toFixed(2)} m across (${drift.toFixed(3)} m without it)`);
+  },
+
+  // A finger in each half at once: both players' cars speed up.
+  async two_player_race(browser) {
+    const game = await phone(browser, 390, 844);
+    await game.open(pageUrl);
+    await toRace(game, 2);
+    const p1 = await game.where("P1Throttle", 30);
+    const p2 = await game.where("P2Throttle", 30);
+    assert.ok(p1.y < 844 / 2 && p2.y > 844 / 2, `player 1's GO in the top half (${p1.y}), player 2's in the bottom (${p2.y})`);
+    await hold(game, [{...p1, id: 1}, {...p2, id: 2}]);
+    await game.page.waitForTimeout(2500);
+    const s1 = kph(await game.object("P1SpeedLabel"));
+    const s2 = kph(await game.object("P2SpeedLabel"));
+    await picture(game, "race-two-players-390x844");
+    await game.touch("touchEnd", []);
+    assert.ok(s1 > 5 && s2 > 5, `both cars move with both fingers down: ${s1} and ${s2} KPH`);
+  },
+
+  // A one-player race wants the phone on its side: upright, the page asks for the turn.
+  async turn_the_phone(browser) {
+    const game = await phone(browser, 390, 844);
+    await game.open(pageUrl);
+    await toRace(game, 1);
+    await game.where("P1Throttle", 30);
+    assert.ok(await game.page.isVisible("#turn"), "the turn-the-phone prompt shows");
+    assert.match(await game.page.textContent("#turn-text"), /Turn your phone/);
+    await picture(game, "race-one-player-turn-390x844");
+  },
+
+  // 20 coins from a free-coins advert watched to the end, then the page reloaded: still 20.
+  async coins_survive_reload(browser) {
+    const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    const game = await phone(browser, 390, 844, {context});
+    await game.open(pageUrl);
+    await game.scene("Menu");
+    assert.equal((await game.state()).coins, 0);
+    await game.tap("ShopButton");
+    await game.until("the free-coins advert to load", async () => {
+      const button = await game.object("FreeCoinsButton");
+      return button.active && button.fields["Button.interactable"] === "true";
+    }, 20);
+    await game.tap("FreeCoinsButton");
+    await game.until("20 coins", (s) => s.coins === 20, 20);
+    // Saved as the coins were paid; the save is a copy to IndexedDB that takes a moment.
+    await game.page.waitForFunction(() => !Module.splitraceSaving(), null, {timeout: 5000});
+    await game.page.reload();
+    const after = await game.scene("Menu");
+    assert.equal(after.coins, 20, "the coins survive the reload");
+  },
+};
+
+const pageUrl = (await serve([pageDir, path.join(path.dirname(new URL(import.meta.url).pathname), "scripts")])).url;
+const browser = await launch();
+let failed = 0;
+for (const [name, test] of Object.entries(tests)) {
+  if (only.length && !only.includes(name)) continue;
+  const started = Date.now();
+  try {
+    await test(browser);
+    console.log(`ok ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAILED ${name}: ${e.message}`);
+  }
+}
+await browser.close();
+process.exit(failed ? 1 : 0);
