@@ -78,7 +78,8 @@ const platform::TypeInfo& RaceRecords::type_info() const {
     static const platform::TypeInfo info = platform::describe<RaceRecords>("RaceRecords")
                                                .field("Timer", &RaceRecords::Timer)
                                                .field("Recorder", &RaceRecords::Recorder)
-                                               .field("Track", &RaceRecords::Track);
+                                               .field("Track", &RaceRecords::Track)
+                                               .field("Mode", &RaceRecords::Mode, SeatMode::TwoPlayers);
     return info;
 }
 

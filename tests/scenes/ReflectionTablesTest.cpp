@@ -31,6 +31,7 @@
 #include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
 #include "race/FlipChecker.h"
+#include "race/GhostPlayer.h"
 #include "scenes/game_boot.h"
 #include "scenes/scene_registry.h"
 
@@ -283,7 +284,7 @@ std::map<std::string, const platform::TypeInfo*> tables_in_every_scene() {
     platform::SceneObject& spare = scene->add_object("Spare");
     for (platform::Component* c : std::initializer_list<platform::Component*>{
              &spare.add<menus::ColorChanger>(), &spare.add<race::FlipChecker>(), &spare.add<menus::SetGraphics>(),
-             &spare.add<menus::controllerOnline>()})
+             &spare.add<menus::controllerOnline>(), &spare.add<race::GhostPlayer>()})
         tables.emplace(class_of(*c), &c->type_info());
     return tables;
 }
