@@ -34,21 +34,27 @@ void TimeBlock::write() {
     const platform::CanvasTransform canvas = platform::canvas_transform_of(*Shower);
     const platform::Vec2 room = (Shower->anchor_max - Shower->anchor_min) * (canvas.viewport_max - canvas.viewport_min) *
                                 platform::screen(engine()).size();
-    const int lines = int((room.y + 1.0f) / line_pixels);
-    const auto fits = [&](std::size_t chars) { return float(chars) * char_pixels <= room.x * 0.95f; };
+    const auto lines_at = [&](float pixels) { return int((room.y + 1.0f) / pixels); };
+    const auto fits = [&](std::size_t chars, float pixels) {
+        return float(chars) * char_pixels * pixels / line_pixels <= room.x * 0.95f;
+    };
     const std::size_t longest = std::max({std::strlen(lap), std::strlen(last), std::strlen(best)});
+    // With two lines, the second tells the lap just driven for a while, then the best.
+    const char* second = !r.laps.empty() && !r.finished && r.current < last_shown_steps ? last : best;
 
     char text[96];
-    if (lines >= 3 && fits(longest))
+    if (lines_at(readable_pixels) >= 3 && fits(longest, readable_pixels))
         std::snprintf(text, sizeof text, "%s\n%s\n%s", lap, last, best);
-    else if (lines >= 2 && fits(std::strlen(last) + 2 + std::strlen(best)))
-        std::snprintf(text, sizeof text, "%s\n%s  %s", lap, last, best);
-    else if (fits(std::strlen(lap) + 2 + std::strlen(last) + 2 + std::strlen(best)))
+    else if (lines_at(readable_pixels) >= 2 && fits(longest, readable_pixels))
+        std::snprintf(text, sizeof text, "%s\n%s", lap, second);
+    else if (lines_at(line_pixels) >= 3 && fits(longest, line_pixels))
+        std::snprintf(text, sizeof text, "%s\n%s\n%s", lap, last, best);
+    else if (lines_at(line_pixels) >= 2 && fits(longest, line_pixels))
+        std::snprintf(text, sizeof text, "%s\n%s", lap, second);
+    else if (fits(std::strlen(lap) + 2 + std::strlen(last) + 2 + std::strlen(best), line_pixels))
         std::snprintf(text, sizeof text, "%s  %s  %s", lap, last, best);
-    else if (lines >= 2)
-        std::snprintf(text, sizeof text, "%s\n%s", lap, best);
-    else if (fits(std::strlen(lap) + 2 + std::strlen(best)))
-        std::snprintf(text, sizeof text, "%s  %s", lap, best);
+    else if (fits(std::strlen(lap) + 2 + std::strlen(second), line_pixels))
+        std::snprintf(text, sizeof text, "%s  %s", lap, second);
     else
         std::snprintf(text, sizeof text, "%s", lap);
     // Assigned into the room the label already has: a steady frame allocates nothing.

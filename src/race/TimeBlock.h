@@ -1,8 +1,9 @@
 // A player's lap times on the HUD: this lap, the last and the best of the race, in one label, as
-// many of them as the label holds at the screen's size, since a half of a phone has little room:
-// three lines; or this lap over the last and the best side by side; or all three on one line; or
-// this lap and the best. A line needs the window's smallest text height, and a character about the
-// width of a digit at that height. Reads the timer, writes only its label.
+// many of them as the label holds at the screen's size, since a half of a phone has little room.
+// Three lines where they can be read; else this lap over the last for a few seconds after each lap
+// and the best the rest of the time; or one line. Lines of a readable height come first, then the
+// window's smallest text; a character is taken as wide as a digit. Reads the timer, writes only its
+// label.
 #pragma once
 
 #include "platform/component.h"
@@ -21,8 +22,10 @@ public:
     int Racer = 0;  // whose times: 0 player 1, 1 player 2
     platform::TextLabel* Shower = nullptr;
 
-    static constexpr float line_pixels = 12.0f;  // the smallest text the window draws
-    static constexpr float char_pixels = 7.6f;   // a digit at that size, the widest character shown
+    static constexpr float readable_pixels = 16.0f;  // a line easily read
+    static constexpr float line_pixels = 12.0f;      // the smallest text the window draws
+    static constexpr float char_pixels = 7.6f;       // a digit at 12 px, the widest character shown
+    static constexpr int last_shown_steps = 250;     // physics steps the last lap shows after a lap, 5 s
 
     // The times as the label shows them now.
     void write();

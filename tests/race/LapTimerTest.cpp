@@ -85,14 +85,16 @@ TEST(LapTimer, TheLapThatEndsTheRaceIsTimedThoughTheResultStopsTheClock) {
 }
 
 TEST(TimeBlock, ShowsAsManyOfTheTimesAsItsLabelHolds) {
-    struct Case { const char* what; platform::Vec2 screen; float width, height; const char* text; };
+    // 1 s into the second lap, and 6 s: the last lap shows for 5 s where only two lines fit.
+    struct Case { const char* what; platform::Vec2 screen; float width, height; int into; const char* text; };
     const Case cases[] = {
-        {"three lines", {720, 1280}, 0.27f, 0.08f, "Lap 0:01.00\nLast 0:02.00\nBest 0:02.00"},
-        {"two lines, wide", {1280, 720}, 0.27f, 0.04f, "Lap 0:01.00\nLast 0:02.00  Best 0:02.00"},
-        {"two lines, narrow", {390, 844}, 0.27f, 0.04f, "Lap 0:01.00\nBest 0:02.00"},
-        {"one line, wide", {1280, 360}, 0.4f, 0.04f, "Lap 0:01.00  Last 0:02.00  Best 0:02.00"},
-        {"one line", {844, 195}, 0.27f, 0.08f, "Lap 0:01.00  Best 0:02.00"},
-        {"one line, narrow", {300, 195}, 0.27f, 0.08f, "Lap 0:01.00"},
+        {"three readable lines", {720, 1280}, 0.27f, 0.08f, 50, "Lap 0:01.00\nLast 0:02.00\nBest 0:02.00"},
+        {"two readable lines, just past the line", {720, 640}, 0.27f, 0.06f, 50, "Lap 0:01.00\nLast 0:02.00"},
+        {"two readable lines, later", {720, 640}, 0.27f, 0.06f, 300, "Lap 0:06.00\nBest 0:02.00"},
+        {"three small lines", {390, 844}, 0.27f, 0.06f, 50, "Lap 0:01.00\nLast 0:02.00\nBest 0:02.00"},
+        {"one line of all three", {1280, 195}, 0.3f, 0.06f, 50, "Lap 0:01.00  Last 0:02.00  Best 0:02.00"},
+        {"one line of two", {844, 195}, 0.27f, 0.06f, 300, "Lap 0:06.00  Best 0:02.00"},
+        {"this lap alone", {300, 195}, 0.27f, 0.06f, 300, "Lap 0:06.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +103,7 @@ TEST(TimeBlock, ShowsAsManyOfTheTimesAsItsLabelHolds) {
         t.times.set_rect({0.0f, 0.0f}, {c.width, c.height});
         t.steps(100);
         ++t.checker.laps;
-        t.steps(50);
+        t.steps(c.into);
         EXPECT_EQ(t.times.text, c.text);
     }
 }
