@@ -42,9 +42,9 @@ std::string RaceRecords::lap_line(int racer) const {
     const char* name = racer == LapTimer::Player1 ? (one_player ? "You" : "P1") : racer == LapTimer::Bot ? "Bot" : "P2";
     const LapTimer::Record& record = Timer->record(LapTimer::Racer(racer));
     std::string line = name;
-    for (int lap : record.laps) line += "  " + LapTimer::format(lap);
-    if (record.laps.empty()) line += "  no lap";
-    if (record.finished) line += "  = " + LapTimer::format(record.race());
+    for (int lap : record.laps) line += " " + LapTimer::format(lap);
+    if (record.laps.empty()) line += " no lap";
+    if (record.finished) line += " = " + LapTimer::format(record.race());
     return line;
 }
 
