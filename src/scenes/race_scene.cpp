@@ -291,8 +291,8 @@ struct RaceBuild {
         return std::make_shared<const platform::TriangleMesh>(std::move(mesh));
     }
 
-    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
-        o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
+    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface, bool casts_shadow = true) {
+        o.add<platform::MeshRenderer>(std::move(mesh), material(surface)).casts_shadow = casts_shadow;
     }
 
     // The static shapes first, so their bounding-volume trees (the ground's takes a millisecond
@@ -369,11 +369,14 @@ struct RaceBuild {
     void dress_track() {
         const Looks& l = looks->get();
         ground->get<platform::Collider>()->set_mesh(ground_shape);
-        show(*road, l.road, Surface::Asphalt);
-        show(*road, l.markings, Surface::Marking);
-        if (streets) show(*streets, l.streets, Surface::Asphalt);
+        // The road, its paint, the streets and the ground only take shadows: under the sun's height
+        // their own fall on nothing a player sees (the ground's gentle slopes face it), and in the
+        // sun's depth map they would fill every texel of every frame.
+        show(*road, l.road, Surface::Asphalt, false);
+        show(*road, l.markings, Surface::Marking, false);
+        if (streets) show(*streets, l.streets, Surface::Asphalt, false);
         if (walls) show(*walls, l.barriers, Surface::Barrier);
-        show(*ground, l.ground, Surface::Grass);
+        show(*ground, l.ground, Surface::Grass, false);
         show(*hills, l.hills, Surface::Hill);
         static constexpr Surface kinds[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
         for (std::size_t i = 0; i < scenery.size(); ++i) show(*scenery[i], l.scenery[i], kinds[int(track->scenery[i].kind)]);
