@@ -10,6 +10,9 @@ if(NOT IS_DIRECTORY "${SPLITRACE_WEB_DEPS}/src")
 endif()
 set(web_src ${SPLITRACE_WEB_DEPS}/src)
 
+# emcc's JS optimiser loads Debian's acorn, which a node that is not Debian's own does not look for.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
 # The game throws and catches; emscripten aborts at the first throw unless told otherwise.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
