@@ -58,6 +58,8 @@ add_library(SQLite::SQLite3 ALIAS splitrace_sqlite)
 
 # SDL2, static, as scripts/web installed it.
 set(sdl_prefix ${SPLITRACE_WEB_DEPS}/sdl2)
+# Made now: scripts/web configures the game while SDL2 is still building.
+file(MAKE_DIRECTORY ${sdl_prefix}/include/SDL2)
 add_library(SDL2::SDL2 STATIC IMPORTED)
 set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION ${sdl_prefix}/lib/libSDL2.a
                       INTERFACE_INCLUDE_DIRECTORIES ${sdl_prefix}/include/SDL2)
