@@ -23,6 +23,7 @@
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/link_opener.h"
+#include "platform/log.h"
 #include "platform/render_service.h"
 #include "platform/settings_store.h"
 #include "scenes/game_boot.h"
@@ -45,7 +46,8 @@ void print(std::FILE* to, const std::string& text) {
     std::fflush(to);
 }
 // One line on standard error, as every message of the game's own starts.
-void say(const std::string& line) { print(stderr, "splitrace: " + line + "\n"); }
+// Values from the command line, a file or the system may hold line breaks; the message stays one line.
+void say(const std::string& line) { print(stderr, "splitrace: " + splitrace::platform::one_line(line) + "\n"); }
 
 // %g, as the closing line has always printed its figures.
 std::string figure(double value) {
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
     catch_signals();
     const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        print(stderr, "splitrace: " + parsed.error + "\n" + app::usage());
+        print(stderr, "splitrace: " + platform::one_line(parsed.error) + "\n" + app::usage());
         return 2;
     }
     const app::Options& options = parsed.options;

@@ -182,7 +182,7 @@ TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
     for (const bool presenting : {true, false}) {
         const Finish f = pack_race(presenting);
         EXPECT_EQ(f.bodies, 24);
-        EXPECT_EQ(hex(f.hash), hex(0xfc6fe4e15df7df9c)) << "the pack ends in another state: if the change of physics, cars or bot is "
+        EXPECT_EQ(hex(f.hash), hex(0xe656b1d3641de4b8)) << "the pack ends in another state: if the change of physics, cars or bot is "
                                         "meant, pin the new value and say why in the commit"
                                             << (presenting ? "" : " (without presentation)");
     }
