@@ -10,7 +10,8 @@ namespace splitrace::vehicles {
 void animController::start() { anim = object().get<platform::Animator>(); }
 
 void animController::frame_tick() {
-    if (!anim || !platform::presenting(engine())) return;
+    if (!platform::presenting(engine())) return stop_frame_ticks();  // its machine poses only what is shown
+    if (!anim) return;
     const platform::RigidBody* body = object().get_in_parent<platform::RigidBody>();
     if (!body) return;
     const auto s = [body] { return glm::length(body->velocity()); };  // m/s, read afresh each step
