@@ -508,9 +508,11 @@ void GlRenderer::finish_picture(int width, int height, bool post, const platform
     Target& t = *target_;
     const bool same_size = t.width == width && t.height == height;
     glViewport(0, 0, width, height);
-    if (!post && (t.samples == 0 || same_size)) {
+    // Samples resolve straight into a buffer only of the scene's own size and format: the compose
+    // buffer, not the window's, whose format OpenGL ES need not match.
+    if (!post && (t.samples == 0 || (same_size && output() != 0))) {
         // One copy straight to the window's picture: the samples resolved, or the single-sampled
-        // picture scaled (a multisampled one cannot be scaled as it is resolved).
+        // picture scaled.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output());
         glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
@@ -526,7 +528,7 @@ void GlRenderer::finish_picture(int width, int height, bool post, const platform
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output());
     if (!post) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.resolve_fbo);
-        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         lap(&PassTimes::resolve);
         return;
