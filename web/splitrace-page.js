@@ -166,6 +166,8 @@
   if ("serviceWorker" in navigator && window.isSecureContext) {
     const hadWorker = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", () => { if (hadWorker) location.reload(); });
-    navigator.serviceWorker.register("sw.js").catch((e) => console.log("splitrace: no offline start: " + e.message));
+    // Looked for at every start: a new build served is a new worker.
+    navigator.serviceWorker.register("sw.js").then((registration) => registration.update())
+      .catch((e) => console.log("splitrace: no offline start: " + e.message));
   }
 })();
