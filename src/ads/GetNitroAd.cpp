@@ -3,6 +3,7 @@
 #include "ads/RewardedPlacement.h"
 #include "platform/ad_service.h"
 #include "platform/button.h"
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
@@ -36,10 +37,26 @@ void GetNitroAd::RequestRewardBasedVideo() {
 
 void GetNitroAd::frame_tick() {
     if (adButton) adButton->pressable = true;
+    hold_race();
+}
+
+void GetNitroAd::hold_race() {
+    if (rewardBasedVideo && rewardBasedVideo->is_showing()) {
+        holding_ = true;
+        clock().set_time_scale(0.0f);
+        return;
+    }
+    if (!holding_) return;
+    holding_ = false;
+    const auto shown = [](const platform::SceneObject* panel) { return panel && panel->active_in_hierarchy(); };
+    if (!shown(Player1PausePanel) && !shown(Player2PausePanel)) clock().set_time_scale(1.0f);
 }
 
 void GetNitroAd::ShowAd() {
-    if (rewardBasedVideo) rewardBasedVideo->show();
+    if (!rewardBasedVideo) return;
+    rewardBasedVideo->show();
+    // From the press on: the physics steps of this very frame come after it.
+    hold_race();
 }
 
 void GetNitroAd::HandleRewardBasedVideoLoaded() { log().write("HandleRewardBasedVideoLoaded event received"); }
@@ -72,6 +89,8 @@ const platform::TypeInfo& GetNitroAd::type_info() const {
                                                .field("adButtonObject", &C::adButtonObject)
                                                .field("Player1NitroButton", &C::Player1NitroButton)
                                                .field("Player2NitroButton", &C::Player2NitroButton)
+                                               .field("Player1PausePanel", &C::Player1PausePanel)
+                                               .field("Player2PausePanel", &C::Player2PausePanel)
                                                .operation("ShowAd", &C::ShowAd)
                                                .operation("RequestRewardBasedVideo", &C::RequestRewardBasedVideo);
     return info;

@@ -1,5 +1,8 @@
 // The race's nitro advert: the application-wide reward-based video, loaded once at the race's
-// start; watched to the end it hides its button and brings back both players' nitro buttons. The
+// start; watched to the end it hides its button and brings back both players' nitro buttons. While
+// the video covers the screen the race waits at time scale 0, for both seats, so the countdown
+// never ends and no car drives off behind it; when it closes the race runs on, unless a player
+// paused meanwhile. The
 // video outlives the race, but the handlers are this race scene's: they end when the scene closes,
 // so a reward never reaches a closed race and a later race hears only its own subscriptions.
 #pragma once
@@ -24,6 +27,9 @@ public:
     platform::SceneObject* adButtonObject = nullptr;  // hidden after the reward
     platform::SceneObject* Player1NitroButton = nullptr;
     platform::SceneObject* Player2NitroButton = nullptr;
+    // A pause panel that stands when the video closes keeps the race frozen.
+    platform::SceneObject* Player1PausePanel = nullptr;
+    platform::SceneObject* Player2PausePanel = nullptr;
 
     // Shows the video, loaded or not: the ad service does nothing when it is not.
     void ShowAd();
@@ -42,6 +48,11 @@ public:
 protected:
     void start() override;
     void frame_tick() override;
+
+private:
+    // Freezes the race while the video shows and thaws it once, when the video has gone.
+    void hold_race();
+    bool holding_ = false;
 };
 
 }  // namespace splitrace::ads

@@ -1,5 +1,6 @@
 #include "ads/VideoAd.h"
 
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -13,7 +14,11 @@ namespace values = state::values;
 
 void VideoAd::requested() { store().set_string(keys::Ad, values::ad_idle); }
 
-void VideoAd::ShowAd() {
+void VideoAd::ShowAd() { show_at_ = clock().unscaled_time() + result_seconds; }
+
+void VideoAd::frame_tick() {
+    if (show_at_ < 0.0 || clock().unscaled_time() < show_at_) return;
+    show_at_ = -1.0;
     if (loaded()) interstitial->show();
 }
 
@@ -22,6 +27,7 @@ void VideoAd::ShowTheAdBackToMenu() { show_or_leave(BackToMenuClicked, false); }
 void VideoAd::ShowTheAdRestart() { show_or_leave(RestartClicked, true); }
 
 void VideoAd::show_or_leave(bool& clicked, bool restart_race) {
+    show_at_ = -1.0;  // a press before the asked-for showing shows it now, or leaves
     if (loaded()) {
         interstitial->show();
         log().write("Ad Showed");

@@ -1,5 +1,6 @@
-// The race-end interstitial, on the race scene's object "VideoAd". The finish shows it once when the
-// result stands; the result panel's two leave buttons show it if it is still loaded, else leave at
+// The race-end interstitial, on the race scene's object "VideoAd". The finish asks for it once when
+// the result stands, and it comes once the player has had the result to read for `result_seconds`
+// (real seconds: the result freezes the game); the result panel's two leave buttons show it if it is still loaded, else leave at
 // once (to the menu, or into a fresh start of the race). When an interstitial that a leave button
 // showed closes, the leave that button asked for is carried out, so the player is never left on the
 // frozen result having to press again.
@@ -15,7 +16,9 @@ public:
 
     VideoAd() : InterstitialPlacement(ad_unit_key) {}
 
-    // Shows the interstitial if it is loaded; nothing else.
+    static constexpr double result_seconds = 2.0;
+
+    // Shows the interstitial, if it is loaded then, `result_seconds` from now; nothing else.
     void ShowAd();
     void ShowTheAdBackToMenu();
     void ShowTheAdRestart();
@@ -29,6 +32,7 @@ public:
 
 protected:
     void requested() override;
+    void frame_tick() override;
     void late_frame_tick() override;
 
 private:
@@ -42,6 +46,8 @@ private:
     // Set by the close of an advert a leave button showed. The close arrives before the frame ticks,
     // where the standing result would freeze the game again; the leave waits for the late ticks.
     bool leave_pending_ = false;
+    // When the asked-for showing is due, on the unscaled clock; negative when none is.
+    double show_at_ = -1.0;
 };
 
 }  // namespace splitrace::ads

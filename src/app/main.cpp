@@ -23,6 +23,8 @@
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/link_opener.h"
+#include "platform/log.h"
+#include "platform/render_service.h"
 #include "platform/settings_store.h"
 #include "scenes/game_boot.h"
 
@@ -44,7 +46,8 @@ void print(std::FILE* to, const std::string& text) {
     std::fflush(to);
 }
 // One line on standard error, as every message of the game's own starts.
-void say(const std::string& line) { print(stderr, "splitrace: " + line + "\n"); }
+// Values from the command line, a file or the system may hold line breaks; the message stays one line.
+void say(const std::string& line) { print(stderr, "splitrace: " + splitrace::platform::one_line(line) + "\n"); }
 
 // %g, as the closing line has always printed its figures.
 std::string figure(double value) {
@@ -96,17 +99,6 @@ std::filesystem::path binary_dir() {
     return ec ? std::filesystem::path() : binary.parent_path();
 }
 
-// The store and its journal files, so that the next open starts empty.
-std::string remove_store(const std::filesystem::path& data_dir) {
-    const std::filesystem::path file = splitrace::platform::settings_file(data_dir);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        std::error_code ec;
-        std::filesystem::remove(file.string() + suffix, ec);
-        if (ec) return "cannot empty the settings store " + file.string() + suffix + ": " + ec.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,7 +108,7 @@ int main(int argc, char** argv) {
     catch_signals();
     const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        print(stderr, "splitrace: " + parsed.error + "\n" + app::usage());
+        print(stderr, "splitrace: " + platform::one_line(parsed.error) + "\n" + app::usage());
         return 2;
     }
     const app::Options& options = parsed.options;
@@ -149,13 +141,7 @@ int main(int argc, char** argv) {
         say("no data directory: HOME is not set; pass --data-dir DIR");
         return 1;
     }
-    if (options.fresh) {
-        if (std::string why = remove_store(data_dir); !why.empty()) {
-            say(why);
-            return 1;
-        }
-    }
-    platform::OpenedStore opened = platform::open_settings_store(data_dir);
+    platform::OpenedStore opened = platform::open_settings_store(data_dir, options.fresh);
     if (!opened.store) {
         say(opened.message);
         return 1;
@@ -205,10 +191,13 @@ int main(int argc, char** argv) {
         app::apply_ad_options(options, network);  // checked while parsing
         ads->set_network(std::move(network));
     }
+    // Headless no one sees the wheel models turn or a body squat and lean, and no script step reads
+    // them: that presentation is skipped.
+    if (!window) platform::render_service(engine).present_unseen = false;
     // Headless there is no desktop to show a browser on: the request is only logged.
     if (!window) {
-        platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& argv) {
-            engine.log().write("headless: not opening " + (argv.size() > 1 ? argv[1] : std::string()));
+        platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& command) {
+            engine.log().write("headless: not opening " + (command.size() > 1 ? command[1] : std::string()));
             return std::string();
         });
     }

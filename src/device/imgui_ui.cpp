@@ -21,6 +21,7 @@
 #include "platform/scene.h"
 #include "platform/touch_control.h"
 #include "platform/scene_object.h"
+#include "platform/sketch.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
 
@@ -29,10 +30,25 @@ namespace splitrace::device {
 namespace {
 
 using platform::Vec2;
+using platform::Vec3;
+using platform::Vec4;
 
 constexpr float atlas_font_size = 48.0f;  // px; widgets scale it down, never up past this
+// The race's count and its GO, drawn big: their few glyphs come from an atlas of their own.
+constexpr float big_font_size = 160.0f;
+constexpr ImWchar big_glyphs[] = {'!', '!', '0', '9', 'G', 'G', 'O', 'O', 0};
+ImFont* big_font = nullptr;
+
+// Text that the big atlas draws: only its glyphs, wanted bigger than the ordinary atlas.
+bool big_text(const std::string& text, float wanted) {
+    if (!big_font || wanted <= atlas_font_size || text.empty()) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == '!' || (c >= '0' && c <= '9') || c == 'G' || c == 'O';
+    });
+}
 constexpr float min_text_size = 12.0f;
 constexpr ImU32 panel_backdrop = IM_COL32(14, 20, 36, 232);  // dark blue, the scene beneath a shade
+constexpr ImU32 screen_backdrop = IM_COL32(14, 20, 36, 255);
 constexpr float panel_rounding = 14.0f;                       // px
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
@@ -53,13 +69,20 @@ float fitting_size(const char* text, float wanted, float width) {
 
 void centred_text(ImDrawList& list, const Box& box, const std::string& text, ImU32 colour, float wanted) {
     if (text.empty()) return;
-    const float size = fitting_size(text.c_str(), wanted, box.width() * 0.95f);
-    // Several lines: each gets a share of the height.
-    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
+    // Several lines: each gets a share of the height, so the text stays inside its box.
+    const float lines = 1.0f + float(std::count(text.begin(), text.end(), '\n'));
+    ImFont* font = ImGui::GetFont();
+    float size = fitting_size(text.c_str(), wanted / lines, box.width() * 0.95f);
+    if (big_text(text, wanted / lines)) {
+        font = big_font;
+        const float at_atlas = font->CalcTextSizeA(big_font_size, FLT_MAX, 0.0f, text.c_str()).x;
+        size = std::min({wanted / lines, big_font_size, at_atlas > 0.0f ? big_font_size * box.width() * 0.95f / at_atlas : big_font_size});
+    }
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
     const ImVec2 at{box.min.x + (box.width() - extent.x) / 2, box.min.y + (box.height() - extent.y) / 2};
     // A soft shadow keeps white text readable over a bright sky.
-    list.AddText(ImGui::GetFont(), size, {at.x + size / 16, at.y + size / 16}, IM_COL32(0, 0, 0, 160), text.c_str());
-    list.AddText(ImGui::GetFont(), size, at, colour, text.c_str());
+    list.AddText(font, size, {at.x + size / 16, at.y + size / 16}, IM_COL32(0, 0, 0, 160), text.c_str());
+    list.AddText(font, size, at, colour, text.c_str());
 }
 
 // Where a widget is drawn on its canvas laid out upright: its anchors, moved by its object (a panel
@@ -70,6 +93,32 @@ Box widget_box(const platform::CanvasTransform& upright, const platform::Widget&
 }
 
 bool drawn(const Box& box) { return box.width() > 1.0f && box.height() > 1.0f; }
+
+ImU32 colour_of(platform::Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
+
+// A sketch (the track map): its line and dots in the largest rectangle of its shape inside the box,
+// on a soft backdrop. The player's own dot is drawn last, ringed, over any other on the same spot.
+void draw_sketch(ImDrawList& list, const Box& box, const platform::Sketch& sketch) {
+    const float aspect = sketch.aspect > 0.0f ? sketch.aspect : 1.0f;
+    const float width = std::min(box.width(), box.height() * aspect), height = width / aspect;
+    const ImVec2 lo{box.min.x + (box.width() - width) / 2, box.min.y + (box.height() - height) / 2};
+    const auto at = [&](Vec2 p) { return ImVec2(lo.x + p.x * width, lo.y + (1.0f - p.y) * height); };
+    const float pad = height * 0.06f;
+    list.AddRectFilled({lo.x - pad, lo.y - pad}, {lo.x + width + pad, lo.y + height + pad}, colour_of(sketch.backdrop), pad);
+    static std::vector<ImVec2> points;  // kept between frames with its room
+    points.clear();
+    for (Vec2 p : sketch.line) points.push_back(at(p));
+    if (points.size() >= 2)
+        list.AddPolyline(points.data(), int(points.size()), colour_of(sketch.line_colour), ImDrawFlags_Closed,
+                         std::max(2.0f, height * 0.025f));
+    const float radius = std::max(3.0f, height * 0.05f);
+    for (bool ringed : {false, true})
+        for (const platform::Sketch::Dot& dot : sketch.dots) {
+            if (!dot.shown || dot.ringed != ringed) continue;
+            if (ringed) list.AddCircleFilled(at(dot.at), radius + 3.0f, IM_COL32(255, 255, 255, 255));
+            list.AddCircleFilled(at(dot.at), radius, colour_of(Vec4(Vec3(dot.colour), 1.0f)));
+        }
+}
 
 // Whether ImGui makes something pressable of the widget. Touch controls drawn as buttons count, so
 // a finger on one presses nothing beneath it.
@@ -126,6 +175,7 @@ ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context,
     style.Colors[ImGuiCol_PlotHistogram] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
     if (!font.empty() && std::filesystem::exists(font)) {
         io.Fonts->AddFontFromFileTTF(font.c_str(), atlas_font_size);
+        big_font = io.Fonts->AddFontFromFileTTF(font.c_str(), big_font_size, nullptr, big_glyphs);
     } else {
         ImFontConfig config;
         config.SizePixels = atlas_font_size;
@@ -140,6 +190,7 @@ ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context,
 }
 
 ImGuiUi::~ImGuiUi() {
+    big_font = nullptr;
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
@@ -213,7 +264,12 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
             if (!drawn(box)) continue;
             // A panel that takes the presses over it is opaque to the player too: its backdrop keeps
             // what it holds readable over the race.
-            if (widget->blocks_presses) list.AddRectFilled(box.min, box.max, panel_backdrop, panel_rounding);
+            // One that covers its whole canvas (the loading overlay, a shop over a picker) is a
+            // screen of its own: nothing of what lies beneath shows through.
+            if (widget->blocks_presses) {
+                const bool whole = widget->anchor_min == Vec2(0.0f) && widget->anchor_max == Vec2(1.0f);
+                list.AddRectFilled(box.min, box.max, whole ? screen_backdrop : panel_backdrop, whole ? 0.0f : panel_rounding);
+            }
             const platform::TouchControl* touch = widget->object().get<platform::TouchControl>();
             ImGui::PushID(widget);
             ImGui::SetCursorScreenPos(box.min);
@@ -248,29 +304,37 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
                 const float knob_x = toggle->is_on ? hi.x - h / 2 : lo.x + h / 2;
                 list.AddCircleFilled({knob_x, lo.y + h / 2}, h * 0.42f, IM_COL32(250, 250, 250, 255));
             } else if (auto* dropdown = dynamic_cast<platform::Dropdown*>(widget)) {
-                const int shown_index = dropdown->value;
-                const char* current = shown_index >= 0 && shown_index < int(dropdown->options.size())
-                                          ? dropdown->options[std::size_t(shown_index)].c_str() : " ";
+                const char* shown = dropdown->caption().c_str();
                 // Room for the arrow, which is as wide as the box is high; never smaller than a
                 // third of the box, so a long caption is cut rather than unreadable.
                 const float text = std::max(box.height() * 0.33f,
-                                            fitting_size(current, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
+                                            fitting_size(shown, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
                 ImGui::SetWindowFontScale(text / atlas_font_size);
                 ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
                 ImGui::SetNextItemWidth(box.width());
                 const int count = int(dropdown->options.size());
-                const char* shown =
-                    dropdown->value >= 0 && dropdown->value < count ? dropdown->options[std::size_t(dropdown->value)].c_str() : "";
-                if (ImGui::BeginCombo("##d", shown)) {
+                // The open list: rows as tall as a finger needs, their text as big as the box's,
+                // on an opaque ground so nothing of the panel beneath shows through it.
+                ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.08f, 0.11f, 0.2f, 1.0f));
+                if (ImGui::BeginCombo("##d", shown, ImGuiComboFlags_HeightLargest)) {
+                    float row_text = box.height() * 0.5f;
+                    for (const std::string& option : dropdown->options)
+                        row_text = std::min(row_text, fitting_size(option.c_str(), box.height() * 0.5f, box.width() * 0.85f));
+                    // The list's window scales its text by the drop-down's own window's scale too.
+                    ImGui::SetWindowFontScale(row_text / text);
                     for (int i = 0; i < count; ++i)
-                        if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value))
+                        if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value, 0,
+                                              ImVec2(0.0f, box.height() * 0.75f)))
                             presses_.push_back([dropdown, i] { dropdown->set_value(i); });
                     ImGui::EndCombo();
                 }
+                ImGui::PopStyleColor();
                 ImGui::PopStyleVar();
                 ImGui::SetWindowFontScale(1.0f);
             } else if (auto* bar = dynamic_cast<platform::ProgressBar*>(widget)) {
                 ImGui::ProgressBar(std::clamp(bar->value, 0.0f, 1.0f), size, "");
+            } else if (auto* sketch = dynamic_cast<platform::Sketch*>(widget)) {
+                draw_sketch(list, box, *sketch);
             } else if (touch) {
                 // A bare control area (steering, pedals): a translucent pad, brighter while held.
                 list.AddRectFilled(box.min, box.max, touch->held() ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40),

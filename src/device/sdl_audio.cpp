@@ -186,8 +186,8 @@ void SdlAudio::update(platform::Engine& engine) {
             if (auto* car = object.get<platform::Drive>(); car && car->enabled()) {
                 // The wheeled controller knows its engine's range; other drives get a car's.
                 const auto* wheeled = dynamic_cast<const platform::VehicleController*>(car);
-                const float idle = wheeled ? wheeled->idle_rpm : 900.0f;
-                const float redline = wheeled ? wheeled->redline_rpm : 7000.0f;
+                const float idle = wheeled ? wheeled->idle_rpm : platform::default_idle_rpm;
+                const float redline = wheeled ? wheeled->redline_rpm : platform::default_redline_rpm;
                 // A car standing with its engine unturned still idles.
                 const float rpm = std::max(car->engine_rpm(), idle);
                 // Louder on the throttle (higher rpm): an idling engine only purrs.

@@ -6,6 +6,11 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/touch_control.h"
+
 namespace splitrace::device {
 
 using platform::Key;
@@ -36,15 +41,14 @@ std::optional<Key> key_from_scancode(int scancode) {
 
 namespace {
 
-struct SeatKeys {
-    Key throttle, brake, left, right, handbrake, nitro, pause;
+using platform::seat_keys;
+// Each seat's axes, its handbrake its own.
+struct SeatAxes {
     const char* horizontal;
     const char* vertical;
+    const char* handbrake;
 };
-constexpr SeatKeys seat_keys[2] = {
-    {Key::W, Key::S, Key::A, Key::D, Key::LeftShift, Key::Space, Key::Escape, "Horizontal", "Vertical"},
-    {Key::Up, Key::Down, Key::Left, Key::Right, Key::RightShift, Key::RightCtrl, Key::P, "Horizontal1", "Vertical1"},
-};
+constexpr SeatAxes seat_axes[2] = {{"Horizontal", "Vertical", "Jump"}, {"Horizontal1", "Vertical1", "Jump1"}};
 
 constexpr float stick_dead_zone = 0.15f;
 
@@ -56,7 +60,8 @@ float stick(Sint16 raw) {
 
 }  // namespace
 
-SeatControls::SeatControls(platform::RawInput& raw, ActionHandler on_action) : raw_(raw), on_action_(std::move(on_action)) {
+SeatControls::SeatControls(platform::Engine& engine, ActionHandler on_action)
+    : engine_(engine), raw_(engine.raw_input()), on_action_(std::move(on_action)) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;  // no pads then; the keyboard still plays
     // Pads already plugged in arrive as "added" events with the first pump.
 }
@@ -114,9 +119,36 @@ bool SeatControls::handle(const SDL_Event& event) {
     }
 }
 
-void SeatControls::feed_axes(platform::AxisFrame& frame) {
+// The keys and pads stand in for the seat's on-screen controls, so they drive only while those are
+// shown: not during the countdown, nor once the seat has finished. A scene without any control of
+// an axis (a test rig) leaves it to the keys.
+SeatControls::Shown SeatControls::shown_controls() const {
+    Shown shown;
+    const platform::Scene* scene = engine_.scene();
+    if (!scene) return shown;
+    bool any[2][2] = {};  // seat, then horizontal and vertical
+    scene->for_each_object([&](const platform::SceneObject& o) {
+        for (const platform::TouchControl* c : o.get_all<platform::TouchControl>())
+            for (int seat = 0; seat < 2; ++seat) {
+                const SeatAxes& a = seat_axes[seat];
+                const int which = c->axis == a.horizontal ? 0 : c->axis == a.vertical ? 1 : -1;
+                if (which < 0) continue;
+                any[seat][which] = true;
+                if (c->is_active_and_enabled()) (which ? shown.vertical : shown.horizontal)[seat] = true;
+            }
+    });
     for (int seat = 0; seat < 2; ++seat) {
-        const SeatKeys& k = seat_keys[seat];
+        if (!any[seat][0]) shown.horizontal[seat] = true;
+        if (!any[seat][1]) shown.vertical[seat] = true;
+    }
+    return shown;
+}
+
+void SeatControls::feed_axes(platform::AxisFrame& frame) {
+    std::optional<Shown> shown;  // looked up only while a key or pad drives
+    for (int seat = 0; seat < 2; ++seat) {
+        const platform::SeatKeys& k = seat_keys[seat];
+        const SeatAxes& a = seat_axes[seat];
         auto held = [&](Key key) { return raw_.key_held(key) ? 1.0f : 0.0f; };
         float horizontal = held(k.right) - held(k.left);
         float vertical = held(k.throttle) - held(k.brake);
@@ -131,9 +163,12 @@ void SeatControls::feed_axes(platform::AxisFrame& frame) {
             if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B)) handbrake = 1.0f;
         }
         // Only what is pressed: an idle keyboard leaves the on-screen controls' values alone.
-        if (horizontal != 0.0f) frame.feed(k.horizontal, horizontal);
-        if (vertical != 0.0f) frame.feed(k.vertical, vertical);
-        if (handbrake != 0.0f) frame.feed("Jump", handbrake);
+        if (horizontal == 0.0f && vertical == 0.0f && handbrake == 0.0f) continue;
+        if (!shown) shown = shown_controls();
+        if (horizontal != 0.0f && shown->horizontal[seat]) frame.feed(a.horizontal, horizontal);
+        if (vertical != 0.0f && shown->vertical[seat]) frame.feed(a.vertical, vertical);
+        // The handbrake is the driving keys' own, held back with the throttle's control.
+        if (handbrake != 0.0f && shown->vertical[seat]) frame.feed(a.handbrake, handbrake);
     }
 }
 

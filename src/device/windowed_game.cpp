@@ -20,6 +20,17 @@
 
 namespace splitrace::device {
 
+namespace {
+
+// What the window shows where no scene is drawn: a plain dark screen, never stale buffers.
+void clear_to_blank_screen() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace
+
 // What the render service hands its back end: passed on to the window's renderer, noting that
 // the frame has a picture to present.
 class WindowedGame::Frames : public platform::Renderer {
@@ -60,7 +71,7 @@ WindowedGame::WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> 
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "offscreen")
         renderer_->set_compose_apart(true);
     platform::render_service(engine).set_renderer(std::make_unique<Frames>(*this));
-    seats_ = std::make_unique<SeatControls>(engine.raw_input(), [this](int seat, SeatAction action) {
+    seats_ = std::make_unique<SeatControls>(engine, [this](int seat, SeatAction action) {
         seat_action(seat, action);
     });
     engine.input().add_source(seats_.get());
@@ -93,10 +104,23 @@ void WindowedGame::seat_action(int seat, SeatAction action) {
     // The same buttons a finger presses: the seat's nitro and pause buttons.
     platform::Scene* scene = engine_.scene();
     if (!scene) return;
+    const auto find_button = [scene](const char* name) -> platform::Button* {
+        platform::SceneObject* object = scene->find(name);
+        return object ? object->get<platform::Button>() : nullptr;
+    };
+    if (action == SeatAction::Pause) {
+        // The pause key again resumes, from the options panel too, as the panel's own buttons do.
+        const char* const back[2] = {"P1OptionsBackButton", "P2OptionsBackButton"};
+        const char* const resume[2] = {"P1ResumeButton", "P2ResumeButton"};
+        if (platform::Button* b = find_button(back[seat]); b && b->can_press()) b->press();
+        if (platform::Button* b = find_button(resume[seat]); b && b->can_press()) {
+            b->press();
+            return;
+        }
+    }
     const char* const nitro[2] = {"P1NitroButton", "P2NitroButton"};
     const char* const pause[2] = {"P1PauseButton", "P2PauseButton"};
-    platform::SceneObject* object = scene->find(action == SeatAction::Pause ? pause[seat] : nitro[seat]);
-    platform::Button* button = object ? object->get<platform::Button>() : nullptr;
+    platform::Button* button = find_button(action == SeatAction::Pause ? pause[seat] : nitro[seat]);
     if (!button) return;
     switch (action) {
         case SeatAction::NitroPress: nitro_held_[seat] = button->press(); break;
@@ -207,11 +231,9 @@ void WindowedGame::handle(const SDL_Event& event) {
 
 void WindowedGame::end_frame(platform::Engine& engine) {
     if (!drew_this_frame_) {
-        // No scene yet (or a hidden window): present a plain screen rather than stale buffers.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // No scene yet (or a hidden window).
         glViewport(0, 0, int(window_->pixel_size().x), int(window_->pixel_size().y));
-        glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clear_to_blank_screen();
     }
     drew_this_frame_ = false;
     if (audio_) audio_->update(engine);
@@ -254,9 +276,7 @@ std::string WindowedGame::screenshot(const std::filesystem::path& file) {
         renderer_->draw_frame(frame);
         renderer_->set_interactive(true);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clear_to_blank_screen();
     }
     return write_screenshot(file, scene ? renderer_->picture_buffer() : 0, int(size.x), int(size.y));
 }

@@ -1,6 +1,5 @@
 #include "economy/ShopManager.h"
 
-#include <limits>
 #include <string>
 
 #include "platform/button.h"
@@ -15,14 +14,13 @@ namespace keys = state::keys;
 
 void ShopManager::buy(int number) {
     if (state::legacy_car_bought(store(), number)) return;
-    // The counter is written only once the car is paid for and marked: a refused sale unlocks nothing.
-    if (!store().add_int(keys::Coins, -prices[static_cast<std::size_t>(number - 1)], 0)) return;
-    if (!state::mark_legacy_car_bought(store(), number)) {
-        // A sale the store could not record is given back rather than lost.
-        store().add_int(keys::Coins, prices[static_cast<std::size_t>(number - 1)], std::numeric_limits<int>::min());
-        return;
-    }
-    store().set_int(keys::CarBought, number);
+    // Paid, marked and counted in one transaction, or not at all: too few coins, a failed write or
+    // a kill midway leaves the balance and the car as they were, and a refused sale unlocks nothing.
+    const platform::SettingsStore::KeyWrite record[] = {
+        {state::legacy_car_mark_key(store(), number), state::legacy_car_key(number)},
+        {keys::CarBought, number},
+    };
+    if (!store().add_int_and_write(keys::Coins, -prices[static_cast<std::size_t>(number - 1)], 0, record)) return;
     if (platform::SceneObject* o = offer(number)) o->set_active(false);
 }
 

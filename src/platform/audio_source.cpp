@@ -57,6 +57,7 @@ void AudioSource::frame_tick() {
 const TypeInfo& AudioSource::type_info() const {
     static const TypeInfo info = describe<AudioSource>("AudioSource")
                                      .field("clip", &AudioSource::clip)
+                                     .field("clipSeconds", &AudioSource::clip_seconds)
                                      .field("loop", &AudioSource::loop)
                                      .field("mute", &AudioSource::mute)
                                      .field("playOnAwake", &AudioSource::play_on_awake)

@@ -30,7 +30,8 @@ const TypeInfo& Camera::type_info() const {
                                      .field("fieldOfView", &Camera::field_of_view)
                                      .field("nearPlane", &Camera::near_plane)
                                      .field("farPlane", &Camera::far_plane)
-                                     .field("depth", &Camera::depth);
+                                     .field("depth", &Camera::depth)
+                                     .field("clear", &Camera::clear, CameraClear::Nothing);
     return info;
 }
 

@@ -49,7 +49,7 @@ float CanvasTransform::aspect(Vec2 screen_size) const {
 }
 
 const TypeInfo& Canvas::type_info() const {
-    static const TypeInfo info = describe<Canvas>("Canvas");
+    static const TypeInfo info = describe<Canvas>("Canvas").field("rotation", &Canvas::rotation, CanvasRotation::UpsideDown);
     return info;
 }
 

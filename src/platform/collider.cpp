@@ -53,9 +53,12 @@ Collider::~Collider() {
 
 const TypeInfo& Collider::type_info() const {
     static const TypeInfo info = describe<Collider>("Collider")
+                                     .field("shape", &Collider::shape, ColliderShape::Mesh)
                                      .field("isTrigger", &Collider::is_trigger)
                                      .field("radius", &Collider::radius)
-                                     .field("friction", &Collider::friction);
+                                     .field("height", &Collider::height)
+                                     .field("friction", &Collider::friction)
+                                     .field("restitution", &Collider::restitution);
     return info;
 }
 

@@ -16,7 +16,7 @@ RigidBody* Drive::body() const {
 
 float Drive::speed() const {
     const RigidBody* b = body();
-    return b ? glm::dot(b->velocity(), b->object().forward()) * 3.6f : 0.0f;
+    return b ? glm::dot(b->velocity(), b->object().forward()) * kmh_per_ms : 0.0f;
 }
 
 std::optional<DriveMove> Drive::take_move() {

@@ -11,6 +11,11 @@ void Dropdown::set_value(int index) {
     if (on_value_changed) on_value_changed(index);
 }
 
+const std::string& Dropdown::caption() const {
+    static const std::string none;
+    return value >= 0 && value < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(value)] : none;
+}
+
 const TypeInfo& Dropdown::type_info() const {
     static const TypeInfo info = describe<Dropdown>("Dropdown").field("value", &Dropdown::value);
     return info;

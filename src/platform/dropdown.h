@@ -18,6 +18,8 @@ public:
     // Picks an option; the listener hears only a change. Out-of-range indices are clamped to the
     // list, as a player can only pick what it shows.
     void set_value(int index);
+    // The chosen option's caption; empty while the value lies outside the list.
+    const std::string& caption() const;
 
     const TypeInfo& type_info() const override;
 };

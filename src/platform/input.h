@@ -1,7 +1,7 @@
-// Named input axes, each in [-1, 1]: "Horizontal" and "Vertical" for player 1, "Horizontal1" and
-// "Vertical1" for player 2, "Jump" the handbrake. Values come from sources (held values set by tests
-// and scripts, the autopilot, and later the keyboard, gamepads and touch controls); where several
-// feed one axis the strongest wins. Owned by the engine; main thread only.
+// Named input axes, each in [-1, 1]: "Horizontal", "Vertical" and the handbrake "Jump" for player
+// 1, "Horizontal1", "Vertical1" and "Jump1" for player 2. Values come from sources (held values set
+// by tests and scripts, the autopilot, and later the keyboard, gamepads and touch controls); where
+// several feed one axis the strongest wins. Owned by the engine; main thread only.
 #pragma once
 
 #include <string>
@@ -50,7 +50,6 @@ public:
 
     // Held values stay until changed; `release_all` drops them.
     void hold_axis(std::string_view name, float value);
-    void release_axis(std::string_view name);
     void release_all() { held_.clear(); }
 
     // A source is not owned and must be removed before it dies.

@@ -19,6 +19,9 @@ inline constexpr Vec3 world_right{1.0f, 0.0f, 0.0f};
 inline constexpr Vec3 world_up{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 world_forward{0.0f, 0.0f, 1.0f};
 
+// Speeds are metres per second in the physics and km/h wherever a player or a tuning reads them.
+inline constexpr float kmh_per_ms = 3.6f;
+
 inline Quat identity_rotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 
 // Heading about y, then pitch about x, then roll about z, as a single rotation: R = Ry * Rx * Rz.
@@ -54,13 +57,6 @@ inline Quat look_rotation(Vec3 direction, Vec3 up = world_up) {
 inline float lerp(float a, float b, float t) { return a + (b - a) * glm::clamp(t, 0.0f, 1.0f); }
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return glm::mix(a, b, glm::clamp(t, 0.0f, 1.0f)); }
 inline Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, glm::clamp(t, 0.0f, 1.0f)); }
-
-// Turns `from` towards `to` by at most `max_degrees`.
-inline Quat rotate_towards(const Quat& from, const Quat& to, float max_degrees) {
-    const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(from) * to)));
-    if (angle <= max_degrees || angle < 1e-4f) return to;
-    return glm::slerp(from, to, max_degrees / angle);
-}
 
 // The signed angle from `from` to `to` in degrees, seen about `axis`.
 inline float signed_angle(Vec3 from, Vec3 to, Vec3 axis) {

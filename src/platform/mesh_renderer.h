@@ -14,8 +14,8 @@ namespace splitrace::platform {
 class MeshRenderer : public Component {
 public:
     MeshRenderer() = default;
-    MeshRenderer(std::shared_ptr<const Mesh> mesh, std::shared_ptr<Material> material)
-        : mesh(std::move(mesh)), material(std::move(material)) {}
+    MeshRenderer(std::shared_ptr<const Mesh> shape, std::shared_ptr<Material> paint)
+        : mesh(std::move(shape)), material(std::move(paint)) {}
 
     std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<Material> material;

@@ -204,9 +204,9 @@ struct PhysicsWorld::Impl {
     // included: a two-car race holds at most 9 manifolds and 15 pair algorithms at a time, 24 cars
     // together 29 and 56.
     int pool_size() const {
-        std::size_t bodies = 0;
-        scene.for_each_object([&bodies](SceneObject& o) { bodies += o.get<RigidBody>() != nullptr; });
-        return static_cast<int>(std::clamp<std::size_t>(4 * bodies, 64, 4096));
+        std::size_t body_count = 0;
+        scene.for_each_object([&body_count](SceneObject& o) { body_count += o.get<RigidBody>() != nullptr; });
+        return static_cast<int>(std::clamp<std::size_t>(4 * body_count, 64, 4096));
     }
 
     std::vector<Collider*> colliders;  // joined, in the order they joined
@@ -776,8 +776,8 @@ void PhysicsWorld::step(float seconds) {
 namespace {
 
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& f, const btVector3& t, int mask, const btCollisionObject* skip, bool indexed)
-        : ClosestRayResultCallback(f, t), skip(skip), indexed(indexed) {
+    RayCallback(const btVector3& f, const btVector3& t, int mask, const btCollisionObject* skipped, bool by_index)
+        : ClosestRayResultCallback(f, t), skip(skipped), indexed(by_index) {
         m_collisionFilterGroup = collision_group::Dynamic;
         m_collisionFilterMask = mask;
     }
@@ -950,7 +950,6 @@ void PhysicsWorld::prepare_rays(Vec3 low, Vec3 high) {
 }
 
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
-std::size_t PhysicsWorld::collider_count() const { return impl_->colliders.size(); }
 
 void PhysicsWorld::add(Collider& collider) {
     if (std::find(impl_->colliders.begin(), impl_->colliders.end(), &collider) != impl_->colliders.end()) return;

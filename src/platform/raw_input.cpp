@@ -116,9 +116,16 @@ bool RawInput::key_held(Key key) const { return valid(key) && keys_[index(key)];
 
 bool RawInput::key_pressed(Key key) const { return valid(key) && pressed_[index(key)]; }
 
+bool is_seat_key(Key key) {
+    for (const SeatKeys& k : seat_keys)
+        for (const Key seat_key : {k.throttle, k.brake, k.left, k.right, k.handbrake, k.nitro, k.pause})
+            if (key == seat_key) return true;
+    return false;
+}
+
 bool RawInput::any_held() const {
-    for (bool k : keys_)
-        if (k) return true;
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i] && !is_seat_key(Key(int(i)))) return true;
     for (bool b : buttons_)
         if (b) return true;
     return false;

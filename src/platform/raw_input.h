@@ -28,6 +28,18 @@ enum class Key {
 std::string_view key_name(Key key);
 std::optional<Key> key_from_name(std::string_view name);
 
+// The keys that stand in for a seat's on-screen controls on a keyboard: player 1 W/S throttle and
+// brake, A/D steer, Left Shift handbrake, Space nitro, Escape pause; player 2 the arrows, Right
+// Shift, Right Ctrl and P.
+struct SeatKeys {
+    Key throttle, brake, left, right, handbrake, nitro, pause;
+};
+inline constexpr SeatKeys seat_keys[2] = {
+    {Key::W, Key::S, Key::A, Key::D, Key::LeftShift, Key::Space, Key::Escape},
+    {Key::Up, Key::Down, Key::Left, Key::Right, Key::RightShift, Key::RightCtrl, Key::P},
+};
+bool is_seat_key(Key key);
+
 enum class PointerButton { Left, Right, Middle, Count };
 
 enum class TouchPhase { Down, Move, Up };
@@ -76,7 +88,8 @@ public:
     bool key_held(Key key) const;
     // The key went down before this frame began and after the frame before: true for one frame.
     bool key_pressed(Key key) const;
-    // Any key or pointer button held.
+    // Any key or pointer button held, but the seat keys: they count as the touches they stand in
+    // for, and a touch is no key.
     bool any_held() const;
     bool button_held(PointerButton button) const;
     Vec2 pointer_position() const { return position_; }

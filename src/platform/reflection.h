@@ -68,6 +68,7 @@ std::string describe_value(const FieldValue& value);
 // Builds the table of component class C:
 //   static const TypeInfo info = describe<LapChecker>("LapChecker")
 //       .field("laps", &LapChecker::laps).operation("Reset", &LapChecker::Reset);
+// A test holds each game table to its class's public fields (ReflectionTables).
 template <class C>
 class TypeBuilder {
 public:
@@ -86,11 +87,41 @@ public:
             f.kind = FieldKind::String;
         } else if constexpr (std::is_pointer_v<T>) {
             f.kind = FieldKind::Object;
+        } else if constexpr (std::is_enum_v<T>) {
+            static_assert(!std::is_enum_v<T>, "an enum field names its last value: .field(name, member, last)");
         } else {
             static_assert(std::is_pointer_v<T>, "a reflected field is int, float, bool, std::string or a pointer");
         }
         f.get = [member](const Component& c) -> FieldValue { return read(static_cast<const C&>(c).*member); };
         f.set = [member](Component& c, const FieldValue& v) { return write(static_cast<C&>(c).*member, v); };
+        info_.fields_.push_back(std::move(f));
+        return std::move(*this);
+    }
+
+    // A float inside a field, reached through `part` (a function of C& returning float&): one axis
+    // of a vector field, named "offset.x" and so on.
+    template <class Part>
+    TypeBuilder&& float_part(std::string name, Part part) && {
+        FieldInfo f{std::move(name), FieldKind::Float, {}, {}};
+        f.get = [part](const Component& c) -> FieldValue { return part(const_cast<C&>(static_cast<const C&>(c))); };
+        f.set = [part](Component& c, const FieldValue& v) { return assign_number(part(static_cast<C&>(c)), v); };
+        info_.fields_.push_back(std::move(f));
+        return std::move(*this);
+    }
+
+    // An enum reads as its number and takes a whole number from 0 to `last`, its values being
+    // 0, 1, ... in order; any other is refused, so a script cannot store a value the code has no case for.
+    template <class E>
+        requires std::is_enum_v<E>
+    TypeBuilder&& field(std::string name, E C::*member, E last) && {
+        FieldInfo f{std::move(name), FieldKind::Int, {}, {}};
+        f.get = [member](const Component& c) -> FieldValue { return static_cast<int>(static_cast<const C&>(c).*member); };
+        f.set = [member, top = static_cast<int>(last)](Component& c, const FieldValue& v) {
+            int number = 0;
+            if (!assign_number(number, v) || number < 0 || number > top) return false;
+            static_cast<C&>(c).*member = static_cast<E>(number);
+            return true;
+        };
         info_.fields_.push_back(std::move(f));
         return std::move(*this);
     }

@@ -28,9 +28,9 @@ public:
     std::optional<int> add_int(std::string_view key, int delta, int floor) override {
         return saved(store_->add_int(key, delta, floor));
     }
-    std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
-                                        std::string_view value) override {
-        return saved(store_->add_int_and_mark(key, delta, floor, mark, value));
+    std::optional<int> add_int_and_write(std::string_view key, int delta, int floor,
+                                         std::span<const KeyWrite> writes) override {
+        return saved(store_->add_int_and_write(key, delta, floor, writes));
     }
 
 private:

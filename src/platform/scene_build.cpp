@@ -1,14 +1,14 @@
 #include "platform/scene_build.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "platform/check.h"
 #include "platform/scene.h"
 
 namespace splitrace::platform {
 
 StagedSceneBuild::StagedSceneBuild(std::unique_ptr<Scene> scene) : scene_(std::move(scene)) {
-    assert(scene_ && "a staged build needs a scene to build");
+    SPLITRACE_CHECK(scene_, "a staged build needs a scene to build");
 }
 
 StagedSceneBuild& StagedSceneBuild::stage(Work work, float weight) {

@@ -1,8 +1,8 @@
 #include "platform/scene_object.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "platform/check.h"
 #include "platform/physics_world.h"
 #include "platform/scene.h"
 
@@ -60,14 +60,15 @@ SceneObject* SceneObject::find(std::string_view name_or_path) const {
 
 void SceneObject::set_parent(SceneObject* new_parent) {
     if (new_parent == parent_) return;
+    SPLITRACE_CHECK(!new_parent || new_parent->scene_ == scene_, "an object cannot take a parent from another scene");
     for (const SceneObject* o = new_parent; o; o = o->parent_)
-        assert(o != this && "an object cannot become its own descendant");
+        SPLITRACE_CHECK(o != this, "an object cannot become its own descendant");
     const Vec3 world_position = position();
     const Quat world_rotation = rotation();
 
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
-    assert(it != from.end());
+    SPLITRACE_CHECK(it != from.end(), "an object is missing from its parent's children");
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
     auto& to = new_parent ? new_parent->children_ : scene_->roots_;
@@ -106,7 +107,8 @@ void SceneObject::destroy_now() {
 
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
-    if (it != from.end()) from.erase(it);  // frees this object: nothing may follow
+    SPLITRACE_CHECK(it != from.end(), "an object is missing from its parent's children");
+    from.erase(it);  // frees this object: nothing may follow
 }
 
 void SceneObject::attach(std::unique_ptr<Component> component) {

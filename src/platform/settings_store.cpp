@@ -5,16 +5,23 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "platform/folder_lock.h"
 #include "platform/log.h"
 
 namespace splitrace::platform {
@@ -76,6 +83,18 @@ int run(sqlite3_stmt* stmt) {
 }
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// SQLite's message for the last failure on `db`, with what the system said when a file operation
+// failed: "disk I/O error" alone does not say that the disk is full.
+std::string fault_text(sqlite3* db, int system) {
+    std::string text = sqlite3_errmsg(db);
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (system == ENOSPC) return "the disk is full (" + text + ")";
+    if (system != 0 && (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN))
+        text += std::string(" (") + std::strerror(system) + ")";
+    return text;
+}
+std::string fault_text(sqlite3* db) { return fault_text(db, sqlite3_system_errno(db)); }
 
 class SqliteSettingsStore final : public SettingsStore {
 public:
@@ -211,18 +230,18 @@ private:
 
 public:
     std::optional<int> add_int(std::string_view key, int delta, int floor) override {
-        return add_in_transaction(key, delta, floor, {}, {});
+        return add_in_transaction(key, delta, floor, {});
     }
 
-    std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
-                                        std::string_view value) override {
-        if (mark.empty()) return std::nullopt;
-        return add_in_transaction(key, delta, floor, mark, value);
+    std::optional<int> add_int_and_write(std::string_view key, int delta, int floor,
+                                         std::span<const KeyWrite> writes) override {
+        for (const KeyWrite& w : writes)
+            if (w.key.empty()) return std::nullopt;
+        return add_in_transaction(key, delta, floor, writes);
     }
 
 private:
-    std::optional<int> add_in_transaction(std::string_view key, int delta, int floor, std::string_view mark,
-                                          std::string_view value) {
+    std::optional<int> add_in_transaction(std::string_view key, int delta, int floor, std::span<const KeyWrite> writes) {
         if (run(begin_.get()) != SQLITE_DONE) {
             report_failure("update", key);
             return std::nullopt;
@@ -234,16 +253,24 @@ private:
         // Past the top of the range nothing is written rather than a wrapped, negative balance.
         if (result < floor || result > INT_MAX) return abandon(nullptr, key);
         if (!put_int(key, static_cast<int>(result))) return abandon("update", key);
-        if (!mark.empty() && !put_string(mark, value)) {
-            forget(mark);
-            return abandon("update", mark);
+        const auto forget_writes = [&] {
+            for (const KeyWrite& w : writes) forget(w.key);
+        };
+        for (const KeyWrite& w : writes) {
+            const int* number = std::get_if<int>(&w.value);
+            if (number ? put_int(w.key, *number) : put_string(w.key, std::get<std::string_view>(w.value))) continue;
+            forget_writes();
+            return abandon("update", w.key);
         }
         if (run(commit_.get()) != SQLITE_DONE) {
-            forget(mark);
+            forget_writes();
             return abandon("update", key);
         }
         remember(key, std::int64_t{result});
-        if (!mark.empty()) remember(mark, std::string(value));
+        for (const KeyWrite& w : writes) {
+            if (const int* number = std::get_if<int>(&w.value)) remember(w.key, std::int64_t{*number});
+            else remember(w.key, std::string(std::get<std::string_view>(w.value)));
+        }
         return static_cast<int>(result);
     }
 
@@ -289,10 +316,16 @@ private:
 
     void report_failure(const char* operation, std::string_view key) const {
         report(one_line("settings store " + label_ + ": " + operation + " of key \"" + std::string(key) +
-                        "\" failed: " + sqlite3_errmsg(db_.get())));
+                        "\" failed: " + fault_text(db_.get())));
     }
 
-    // Declared first so that it closes after every statement is finalized.
+public:
+    // The data folder's lock, held for as long as the store is open.
+    void hold(FolderLock lock) { lock_ = std::move(lock); }
+
+private:
+    FolderLock lock_;
+    // Declared before the statements so that it closes after every one is finalized.
     Db db_;
     std::string label_;
     Stmt get_, put_, begin_, commit_, rollback_;
@@ -309,11 +342,14 @@ struct Attempt {
 
 // Garbage and damage mean the file is not a store of ours; anything else (no permission, a read-only
 // disk, an I/O error, a lock held elsewhere) is about the place, and the file must be left where it is.
+// The statements of the open are fixed and sound, so an error of SQL in one of them comes from what
+// the file holds: a damaged table definition ("unknown function") is damage like any other.
 Fault fault_of(int rc) {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
+    case SQLITE_ERROR:
         return Fault::not_ours;
     default:
         return Fault::cannot_use;
@@ -323,7 +359,7 @@ Fault fault_of(int rc) {
 Attempt failed(Fault fault, std::string reason) { return Attempt{nullptr, fault, one_line(std::move(reason))}; }
 
 Attempt failed(sqlite3* db, int rc) {
-    return failed(fault_of(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return failed(fault_of(rc), db != nullptr ? fault_text(db) : sqlite3_errstr(rc));
 }
 
 // The store is one small table read a key at a time: SQLite's up-front page-cache block (20 pages,
@@ -335,6 +371,46 @@ void configure_sqlite() {
         return true;
     }();
     (void)configured;
+}
+
+// Which of the store's files, or its folder, this process may not write, and why; empty when it may
+// write them all. A file that refuses writes for another reason (a header that forbids them) is not
+// named here.
+std::string not_writable(const std::string& name) {
+    const fs::path file(name);
+    std::vector<fs::path> parts{file};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        fs::path companion = file;
+        companion += suffix;
+        if (fs::exists(fs::symlink_status(companion, ec))) parts.push_back(std::move(companion));
+    }
+    parts.push_back(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    for (const fs::path& part : parts) {
+        if (::access(part.c_str(), W_OK) == 0) continue;
+        return part.string() + " cannot be written (" + std::strerror(errno) + "); every file is left as it is";
+    }
+    return {};
+}
+
+// Runs a query of one row and hands the row to `read`: SQLITE_OK once read, else what failed (a
+// query that gives no row fails with SQLITE_DONE). Column text lives only while `read` runs.
+template <class Read>
+int read_one_row(sqlite3* db, const char* sql, Read&& read) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Stmt stmt(raw);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) return rc;
+    read(stmt.get());
+    return SQLITE_OK;
+}
+
+// The first column's text; null when the value is.
+std::optional<std::string> column_text(sqlite3_stmt* row) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
 }
 
 // Opens `name` and checks, before writing anything, that it is a store of ours or an empty database.
@@ -352,21 +428,16 @@ Attempt open_database(const std::string& name, const std::string& label) {
     int application_id = 0;
     int objects = 0;
     int settings_tables = 0;
-    {
-        sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(),
-                                "SELECT (SELECT application_id FROM pragma_application_id),"
-                                " count(*), count(*) FILTER (WHERE type = 'table' AND name = 'settings')"
-                                " FROM sqlite_master",
-                                -1, &raw_stmt, nullptr);
-        Stmt stmt(raw_stmt);
-        if (rc != SQLITE_OK) return failed(db.get(), rc);
-        rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW) return failed(db.get(), rc);
-        application_id = sqlite3_column_int(stmt.get(), 0);
-        objects = sqlite3_column_int(stmt.get(), 1);
-        settings_tables = sqlite3_column_int(stmt.get(), 2);
-    }
+    rc = read_one_row(db.get(),
+                      "SELECT (SELECT application_id FROM pragma_application_id),"
+                      " count(*), count(*) FILTER (WHERE type = 'table' AND name = 'settings')"
+                      " FROM sqlite_master",
+                      [&](sqlite3_stmt* row) {
+                          application_id = sqlite3_column_int(row, 0);
+                          objects = sqlite3_column_int(row, 1);
+                          settings_tables = sqlite3_column_int(row, 2);
+                      });
+    if (rc != SQLITE_OK) return failed(db.get(), rc);
     const bool empty = objects == 0 && application_id == 0;
     if (!empty && (application_id != settings_application_id || settings_tables == 0)) {
         return failed(Fault::not_ours, "a database of another program");
@@ -375,31 +446,22 @@ Attempt open_database(const std::string& name, const std::string& label) {
     // this game made: a trigger could drop every write while the game believes it.
     if (!empty && objects != 1) return failed(Fault::not_ours, "a settings table with other objects beside it");
     if (!empty) {
-        sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(), "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_xinfo('settings')",
-                                -1, &raw_stmt, nullptr);
-        Stmt stmt(raw_stmt);
+        std::optional<std::string> columns;
+        rc = read_one_row(db.get(), "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_xinfo('settings')",
+                          [&](sqlite3_stmt* row) { columns = column_text(row); });
         if (rc != SQLITE_OK) return failed(db.get(), rc);
-        rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW) return failed(db.get(), rc);
-        const auto* columns = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-        if (columns == nullptr || std::string_view(columns) != "key:1,value:0")
-            return failed(Fault::not_ours, std::string("a settings table of another shape (") +
-                                               (columns != nullptr ? columns : "no columns") + ")");
+        if (columns != "key:1,value:0")
+            return failed(Fault::not_ours, "a settings table of another shape (" + columns.value_or("no columns") + ")");
     }
 
     if (!empty) {
-        // A header of ours over damaged pages would fail later, mid-race; find out now.
-        sqlite3_stmt* raw_stmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(), "PRAGMA quick_check(1)", -1, &raw_stmt, nullptr);
-        Stmt stmt(raw_stmt);
+        // A header of ours over damaged pages would fail later, mid-race; find out now. The full check,
+        // not the quick one: two rows under one key pass the quick check, and a store of a few keys
+        // takes some 25 µs for it, once a run.
+        std::optional<std::string> verdict;
+        rc = read_one_row(db.get(), "PRAGMA integrity_check(1)", [&](sqlite3_stmt* row) { verdict = column_text(row); });
         if (rc != SQLITE_OK) return failed(db.get(), rc);
-        rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW) return failed(db.get(), rc);
-        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-        if (verdict == nullptr || std::string_view(verdict) != "ok") {
-            return failed(Fault::not_ours, std::string("damaged: ") + (verdict != nullptr ? verdict : "?"));
-        }
+        if (verdict != "ok") return failed(Fault::not_ours, "damaged: " + verdict.value_or("?"));
     }
 
     // FULL syncs the WAL on every commit: a write the game has made survives a power cut, not only a
@@ -428,9 +490,13 @@ Attempt open_database(const std::string& name, const std::string& label) {
     rc = store->prepare();
     if (rc != SQLITE_OK) {
         // Our stamp over a table of another shape.
-        return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), sqlite3_errmsg(conn));
+        return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), fault_text(conn));
     }
     rc = store->probe_write();
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        // A permission, not damage: the store and its companions stay where they are.
+        if (std::string which = not_writable(name); !which.empty()) return failed(Fault::cannot_use, which);
+    }
     if (rc != SQLITE_OK) {
         // What the file itself refuses makes it unusable; a busy lock, a full disk or an I/O error is
         // about the place, and the file stays where it is.
@@ -438,7 +504,7 @@ Attempt open_database(const std::string& name, const std::string& label) {
                                   (rc & 0xff) == SQLITE_ERROR || fault_of(rc) == Fault::not_ours;
         return failed(file_refuses ? Fault::not_ours : Fault::cannot_use,
                       std::string("a test write failed: ") +
-                          (rc == SQLITE_MISMATCH ? "the value read back was not the one written" : sqlite3_errmsg(conn)));
+                          (rc == SQLITE_MISMATCH ? "the value read back was not the one written" : fault_text(conn)));
     }
     sqlite3_db_config(conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Attempt{std::move(store), Fault::none, {}};
@@ -499,13 +565,25 @@ fs::path set_aside(const fs::path& file, std::string& error) {
 
 }  // namespace
 
+std::optional<int> SettingsStore::add_int_and_write(std::string_view key, int delta, int floor,
+                                                    std::span<const KeyWrite> writes) {
+    for (const KeyWrite& w : writes)
+        if (w.key.empty()) return std::nullopt;
+    const std::optional<int> paid = add_int(key, delta, floor);
+    if (!paid) return paid;
+    for (const KeyWrite& w : writes) {
+        const int* number = std::get_if<int>(&w.value);
+        if (number ? set_int(w.key, *number) : set_string(w.key, std::get<std::string_view>(w.value))) continue;
+        add_int(key, -delta, INT_MIN);
+        return std::nullopt;
+    }
+    return paid;
+}
+
 std::optional<int> SettingsStore::add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
                                                    std::string_view value) {
-    if (mark.empty()) return std::nullopt;
-    const std::optional<int> paid = add_int(key, delta, floor);
-    if (!paid || set_string(mark, value)) return paid;
-    add_int(key, -delta, INT_MIN);
-    return std::nullopt;
+    const KeyWrite write{mark, value};
+    return add_int_and_write(key, delta, floor, std::span<const KeyWrite>(&write, 1));
 }
 
 void SettingsStore::report(std::string_view line) const {
@@ -518,16 +596,34 @@ void SettingsStore::report(std::string_view line) const {
 
 fs::path settings_file(const fs::path& data_dir) { return data_dir / "settings.db"; }
 
-OpenedStore open_settings_store(const fs::path& data_dir) {
+OpenedStore open_settings_store(const fs::path& data_dir, bool fresh) {
     const fs::path file = settings_file(data_dir);
     const auto cannot_write = [&](const std::string& reason) {
-        return OpenedStore{nullptr, "cannot write the settings store in " + data_dir.string() + ": " + reason};
+        return OpenedStore{nullptr, one_line("cannot write the settings store in " + data_dir.string() + ": " + reason)};
     };
 
     std::error_code ec;
+    // Creating a folder through a link to nowhere fails with "File exists", which says nothing.
+    if (fs::is_symlink(fs::symlink_status(data_dir, ec)) && !fs::exists(data_dir, ec)) {
+        const fs::path target = fs::read_symlink(data_dir, ec);
+        return cannot_write("it is a link to " + target.string() + ", which does not exist");
+    }
     fs::create_directories(data_dir, ec);
     if (ec) return cannot_write(ec.message());
     if (!fs::is_directory(data_dir, ec)) return cannot_write("not a directory");
+
+    // Before anything in the folder is touched, --fresh's removal included: a second copy of the
+    // game must not change the first one's files.
+    FolderLock::Taken taken = FolderLock::take(data_dir);
+    if (taken.busy) return OpenedStore{nullptr, one_line(taken.message)};
+    if (!taken.lock.held()) return cannot_write(taken.message);
+    if (fresh) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const fs::path part = with_suffix(file, suffix);
+            fs::remove(part, ec);
+            if (ec) return cannot_write("cannot empty the store " + part.string() + ": " + ec.message());
+        }
+    }
 
     // A companion that is not a file (a directory named settings.db-wal) stops SQLite from opening
     // the store at all, as if the folder could not be written. It can hold no saved progress, so it
@@ -556,7 +652,10 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     } else {
         attempt = open_database(file.string(), file.string());
     }
-    if (attempt.fault == Fault::none) return OpenedStore{std::move(attempt.store), with_notes({})};
+    if (attempt.fault == Fault::none) {
+        attempt.store->hold(std::move(taken.lock));
+        return OpenedStore{std::move(attempt.store), with_notes({})};
+    }
     if (attempt.fault == Fault::cannot_use) return cannot_write(with_notes(file.string() + ": " + attempt.reason));
 
     std::string error;
@@ -567,11 +666,12 @@ OpenedStore open_settings_store(const fs::path& data_dir) {
     }
     std::string message = "settings file " + file.string() + " was not a settings store (" + attempt.reason +
                           "); kept it as " + aside.string() + " and started a fresh store";
-    Attempt fresh = open_database(file.string(), file.string());
-    if (fresh.fault != Fault::none) {
-        return OpenedStore{nullptr, with_notes(message + ", which failed: " + fresh.reason)};
+    Attempt anew = open_database(file.string(), file.string());
+    if (anew.fault != Fault::none) {
+        return OpenedStore{nullptr, with_notes(message + ", which failed: " + anew.reason)};
     }
-    return OpenedStore{std::move(fresh.store), with_notes(std::move(message))};
+    anew.store->hold(std::move(taken.lock));
+    return OpenedStore{std::move(anew.store), with_notes(std::move(message))};
 }
 
 std::unique_ptr<SettingsStore> open_memory_settings_store() {

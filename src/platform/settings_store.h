@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace splitrace::platform {
 
@@ -29,11 +31,19 @@ public:
     // Adds `delta` unless the result would fall below `floor`; then nothing changes and the answer is
     // empty. One transaction, so a price is paid whole or not at all.
     virtual std::optional<int> add_int(std::string_view key, int delta, int floor) = 0;
-    // add_int, and `value` written under `mark` in the same transaction: a purchase is paid and
-    // recorded together or not at all, however the process ends. This default, for stores without
-    // transactions, writes the mark after paying and gives the coins back when it fails.
-    virtual std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
-                                                std::string_view value);
+    // One more write of a purchase's record: an int or a string under a key.
+    struct KeyWrite {
+        std::string_view key;
+        std::variant<int, std::string_view> value;
+    };
+    // add_int, and every one of `writes` in the same transaction: a purchase is paid and recorded
+    // together or not at all, however the process ends. This default, for stores without
+    // transactions, writes them after paying and gives the coins back when one fails.
+    virtual std::optional<int> add_int_and_write(std::string_view key, int delta, int floor,
+                                                 std::span<const KeyWrite> writes);
+    // add_int_and_write with the one string `value` under `mark`, which must not be empty.
+    std::optional<int> add_int_and_mark(std::string_view key, int delta, int floor, std::string_view mark,
+                                        std::string_view value);
 
     // Where failed reads and writes are reported, one line each: the engine points it at its log.
     // Until then they go to standard error.
@@ -47,17 +57,19 @@ private:
 };
 
 struct OpenedStore {
-    std::unique_ptr<SettingsStore> store;  // null only if `data_dir` cannot be written
+    std::unique_ptr<SettingsStore> store;  // null only if `data_dir` cannot be written or is in use
     std::string message;                   // one line for the log; empty when all went well
 };
 
 // The store's file inside a data directory.
 std::filesystem::path settings_file(const std::filesystem::path& data_dir);
 
-// Opens or creates the store in `data_dir`. A file that is not ours, or that cannot take a write (a
-// test write, rolled back, is part of the open), is renamed aside, never deleted; so is a companion
-// of it (its write-ahead log, shared memory or journal) that is not a regular file.
-[[nodiscard]] OpenedStore open_settings_store(const std::filesystem::path& data_dir);
+// Opens or creates the store in `data_dir`, with `fresh` emptied first. A file that is not ours, or
+// that cannot take a write (a test write, rolled back, is part of the open), is renamed aside, never
+// deleted; so is a companion of it (its write-ahead log, shared memory or journal) that is not a
+// regular file. The store holds the folder's lock while it is open: while one copy of the game has
+// it, another gets no store and one line saying so, and nothing in the folder is touched.
+[[nodiscard]] OpenedStore open_settings_store(const std::filesystem::path& data_dir, bool fresh = false);
 
 // A store that lives in memory only, for tests and throwaway runs; the same code as the file store.
 [[nodiscard]] std::unique_ptr<SettingsStore> open_memory_settings_store();

@@ -20,7 +20,7 @@ class Button;
 class TouchControl : public Component {
 public:
     TouchControl() = default;
-    TouchControl(std::string axis, float value) : axis(std::move(axis)), value(value) {}
+    TouchControl(std::string on_axis, float at_value) : axis(std::move(on_axis)), value(at_value) {}
 
     // Fed while held and shown; controls of one axis held together add up, clamped to [-1, 1].
     // Empty: no axis.

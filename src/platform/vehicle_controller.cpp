@@ -11,7 +11,6 @@ namespace splitrace::platform {
 
 namespace {
 
-constexpr float ms_to_kmh = 3.6f;
 constexpr float shift_pause = 0.4f;  // seconds between gear changes, so a shift cannot hunt
 // Traction control lets through this much more torque than the tyre's grip can hold, so a full
 // launch still chirps the tyres.
@@ -40,7 +39,7 @@ RigidBody* VehicleController::body() const {
 
 float VehicleController::speed() const {
     const RigidBody* b = body();
-    return b ? glm::dot(b->velocity(), object().forward()) * ms_to_kmh : 0.0f;
+    return b ? glm::dot(b->velocity(), object().forward()) * kmh_per_ms : 0.0f;
 }
 
 float VehicleController::curve_torque(float rpm) const {
@@ -161,7 +160,7 @@ void VehicleController::move(float steering, float acceleration, float footbrake
                 const float left = std::sqrt(std::max(grip * grip - hit->sideways_force * hit->sideways_force, 0.0f));
                 grip_torque = left * wheel->radius * grip_headroom;
                 const float slip = reversing_ ? -hit->forward_slip : hit->forward_slip;
-                const bool spinning = slip > spin_allowed * std::max(std::abs(forward_speed) / ms_to_kmh, 3.0f);
+                const bool spinning = slip > spin_allowed * std::max(std::abs(forward_speed) / kmh_per_ms, 3.0f);
                 gain += (spinning ? -gain_cut_rate : gain_return_rate) * delta_time();
             }
             gain = std::clamp(gain, 1.0f - tc, 1.0f);
@@ -195,6 +194,7 @@ void VehicleController::physics_tick() {
 const TypeInfo& VehicleController::type_info() const {
     static const TypeInfo info = describe<VehicleController>("VehicleController")
                                      .field("maxSteerAngle", &VehicleController::max_steer_angle)
+                                     .field("drive", &VehicleController::drive, DriveType::AllWheels)
                                      .field("idleRpm", &VehicleController::idle_rpm)
                                      .field("redlineRpm", &VehicleController::redline_rpm)
                                      .field("reverseRatio", &VehicleController::reverse_ratio)

@@ -17,6 +17,11 @@ class WheelCollider;
 
 enum class DriveType { FrontWheels, RearWheels, AllWheels };
 
+// A car engine's range when nothing says otherwise: the controller's defaults, and what the engine
+// sound assumes of a drive that models no engine.
+inline constexpr float default_idle_rpm = 900.0f;
+inline constexpr float default_redline_rpm = 7000.0f;
+
 struct TorquePoint {
     float rpm;     // engine revolutions per minute
     float torque;  // N·m at the crank at full throttle
@@ -32,8 +37,8 @@ public:
     DriveType drive = DriveType::RearWheels;
     // Full-throttle torque against engine speed, rising rpm; linear in between, flat beyond the ends.
     std::vector<TorquePoint> torque_curve{{1000.0f, 180.0f}, {4500.0f, 300.0f}, {7000.0f, 230.0f}};
-    float idle_rpm = 900.0f;
-    float redline_rpm = 7000.0f;     // fuel cut above this
+    float idle_rpm = default_idle_rpm;
+    float redline_rpm = default_redline_rpm;  // fuel cut above this
     std::vector<float> gear_ratios{3.2f, 2.1f, 1.5f, 1.15f, 0.92f};
     float reverse_ratio = 3.0f;
     float final_drive = 3.7f;

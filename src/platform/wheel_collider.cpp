@@ -336,7 +336,13 @@ void WheelCollider::aim(Contact& c, const CarPose& car) const {
     c.com = car.com;
     c.mount = c.com + from_bt(c.body->getCenterOfMassTransform().getBasis() * to_bt(local - set_->body->center_of_mass));
     c.up = c.rotation * world_up;
-    c.reach = suspension_distance + std::max(radius, 1e-3f);
+    // The ray starts at the top of the tyre at full bump, not at the mount: a mount hangs below the
+    // floor pan, so a car resting on its belly (dropped, or beached) would start its rays inside the
+    // ground, find nothing and never drive off. From up there the ground reads as a fully
+    // compressed spring, which lifts the car back onto its wheels.
+    const float r = std::max(radius, 1e-3f);
+    c.mount += c.up * r;
+    c.reach = r + suspension_distance + r;
 }
 
 bool WheelCollider::probe(Contact& c, const std::optional<RayHit>& ray, float dt) {

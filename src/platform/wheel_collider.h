@@ -1,7 +1,8 @@
 // A physics wheel: a suspended ray-cast wheel with a tyre, on its own scene object under a car's
-// rigid body. Each physics step it casts a ray down the car's up axis from its object's position,
-// pushes the body up with a spring and damper, and turns motor torque, brake torque and steering
-// into tyre forces at the contact, limited by grip so that the car slides when pushed too hard.
+// rigid body. Each physics step it casts a ray down the car's up axis from the top of the tyre at
+// full bump (a radius above its object's position, where the suspension hangs from), pushes the
+// body up with a spring and damper, and turns motor torque, brake torque and steering into tyre
+// forces at the contact, limited by grip so that the car slides when pushed too hard.
 // The wheels of every body in a world step together at the start of each physics step, before
 // Bullet adds gravity and solves contacts, so a car at rest reads no speed.
 // Owned by its scene object; joins the physics world from its first physics tick while enabled.

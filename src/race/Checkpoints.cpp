@@ -17,7 +17,7 @@ void Checkpoints::count_pass(int& passed, int& lap) const {
     if (passed >= CheckPointNumber) return;
     if (CheckPointNumber != lap_gate) {
         ++passed;
-    } else if (passed > 3) {
+    } else if (passed >= gates_before_lap) {
         ++lap;
         passed = 0;
     }

@@ -11,7 +11,9 @@ class LapChecker;
 
 class Checkpoints : public platform::Component {
 public:
-    static constexpr int lap_gate = 5;
+    static constexpr int gate_count = 5;                   // round a lap, the lap gate last
+    static constexpr int lap_gate = gate_count;            // on the start and finish line
+    static constexpr int gates_before_lap = lap_gate - 1;  // the passes a lap needs
 
     race::LapChecker* LapChecker = nullptr;  // found by name when the gate starts
     int CheckPointNumber = 0;

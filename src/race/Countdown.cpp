@@ -1,5 +1,6 @@
 #include "race/Countdown.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,9 +12,11 @@ namespace splitrace::race {
 
 namespace {
 
-// Whole seconds, halves away from zero, and never "-0" for the moment just below zero.
-std::string whole_seconds(float seconds) {
-    const long rounded = std::lround(seconds);
+// Whole seconds, halves away from zero, and never "-0" for the moment just below zero. A count
+// that has not begun yet (frozen on its first frame, behind an advert carried over from the last
+// race) reads 3, not the "4" that 3.5 rounds to.
+std::string whole_seconds(float seconds, long most) {
+    const long rounded = std::min(std::lround(seconds), most);
     return std::to_string(rounded == 0 ? 0L : rounded);
 }
 
@@ -37,7 +40,7 @@ void Countdown::show_controls(bool shown) {
 
 void Countdown::frame_tick() {
     currentTime -= delta_time();
-    if (countdownText) countdownText->text = whole_seconds(currentTime);
+    if (countdownText) countdownText->text = whole_seconds(currentTime, std::lround(startingTime - go_time));
     // Paused then played in the same frame after the start: the source carries on where it stood.
     if (music) music->pause();
     if (currentTime <= go_time) {

@@ -26,6 +26,9 @@ public:
 
     // Seconds left; goes on falling below 0 after the start.
     float current_time() const { return currentTime; }
+    static constexpr float go_time = 0.5f;  // seconds left when the controls appear
+    // The race is on: the controls have been handed over.
+    bool started() const { return currentTime <= go_time; }
 
     const platform::TypeInfo& type_info() const override;
 
@@ -35,7 +38,6 @@ protected:
 
 private:
     static constexpr float startingTime = 3.5f;  // seconds; the label reads 3 for the first second
-    static constexpr float go_time = 0.5f;       // seconds left when the controls appear
     float currentTime = startingTime;
 
     void show_controls(bool shown);

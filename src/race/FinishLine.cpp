@@ -4,7 +4,6 @@
 
 #include "ads/VideoAd.h"
 #include "platform/clock.h"
-#include "platform/collider.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/settings_store.h"
@@ -55,6 +54,7 @@ void FinishLine::frame_tick() {
             show_result(p1won);
         } else {
             if (c.Player1ControlsUI) c.Player1ControlsUI->set_active(false);
+            if (Player1FinishedText) Player1FinishedText->set_active(true);
             c.Player1Won = true;
         }
     }
@@ -63,6 +63,7 @@ void FinishLine::frame_tick() {
             show_result(p1won);
         } else {
             if (c.Player2ControlsUI) c.Player2ControlsUI->set_active(false);
+            if (Player2FinishedText) Player2FinishedText->set_active(true);
             c.Player2Won = true;
         }
     }
@@ -73,17 +74,14 @@ void FinishLine::frame_tick() {
     }
 }
 
-void FinishLine::trigger_enter(platform::Collider& other) {
-    // Crossing the line itself decides nothing: the lap gate counts the laps.
-    (void)other;
-}
-
 const platform::TypeInfo& FinishLine::type_info() const {
     static const platform::TypeInfo info = platform::describe<FinishLine>("FinishLine")
                                                .field("p1won", &FinishLine::p1won)
                                                .field("p2won", &FinishLine::p2won)
                                                .field("LapChecker", &FinishLine::LapChecker)
-                                               .field("VideoAd", &FinishLine::VideoAd);
+                                               .field("VideoAd", &FinishLine::VideoAd)
+                                               .field("Player1FinishedText", &FinishLine::Player1FinishedText)
+                                               .field("Player2FinishedText", &FinishLine::Player2FinishedText);
     return info;
 }
 

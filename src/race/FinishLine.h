@@ -1,6 +1,7 @@
 // Decides the race from the lap counters in every frame tick. One player: the first of player and
 // bot to complete the laps wins at once. Two players: the first to complete loses their controls
-// and is marked the winner; the result shows when the other completes too. A result shows the
+// and is marked the winner, with word in their half that they are home first; the result shows when
+// the other completes too. A result shows the
 // winner's panel, asks for the race-end interstitial once, pays 10 coins once for a player's win,
 // and freezes the game again in every frame tick while it stands.
 #pragma once
@@ -21,6 +22,9 @@ public:
     platform::SceneObject* p2won = nullptr;  // also the bot's win in a one-player race
     race::LapChecker* LapChecker = nullptr;  // found by name when the race starts
     ads::VideoAd* VideoAd = nullptr;         // found by name when the race starts
+    // Shown in a two-player race to the player home first while the other still races.
+    platform::SceneObject* Player1FinishedText = nullptr;
+    platform::SceneObject* Player2FinishedText = nullptr;
 
     static constexpr int win_coins = 10;
 
@@ -29,7 +33,6 @@ public:
 protected:
     void start() override;
     void frame_tick() override;
-    void trigger_enter(platform::Collider& other) override;
 
 private:
     int laps = 0;

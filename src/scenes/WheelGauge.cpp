@@ -46,7 +46,7 @@ void WheelGauge::measure() {
     metresMoved = glm::distance(car->position(), first_position_);
     upright = glm::dot(car->up(), platform::world_up);
     const auto* body = car->get<platform::RigidBody>();
-    speedKmh = body ? glm::length(body->velocity()) * 3.6f : 0.0f;
+    speedKmh = body ? glm::length(body->velocity()) * platform::kmh_per_ms : 0.0f;
     const auto* drive = car->get<platform::Drive>();
     engineRpm = drive ? drive->engine_rpm() : 0.0f;
 }

@@ -1,6 +1,9 @@
 #include "scenes/car_factory.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "cameras/CameraMotor.h"
@@ -9,12 +12,14 @@
 #include "platform/rigid_body.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
+#include "scenes/GridHold.h"
 #include "platform/wheel_collider.h"
 #include "race/CarEnabler.h"
 #include "race/CarEnablerP2.h"
 #include "race/CarEnablerSinglePlayer.h"
 #include "race/FallDetector.h"
 #include "scenes/car_visuals.h"
+#include "scenes/palette.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarControlller1.h"
 #include "vehicles/CarUserControl.h"
@@ -155,29 +160,36 @@ std::array<WheelCollider*, 4> add_chassis(SceneObject& car, const CarSpec& spec)
 // racing speed, and only a touch on a fast straight, where a flick would spin the car.
 constexpr float slow_steering_below = 100.0f;
 constexpr float fast_steering_from = 200.0f;
-constexpr float wheel_controller_pull = 3.0f;    // m/s² of full-throttle pull on the wheel controller
-constexpr float wheel_controller_drag = 0.06f;   // of the speed lost per second
+// The gear the game's own wheel controller stands for: it has no gearbox, and first gear's pull at
+// every speed would spin the tyres of a two-wheel drive from the line to the top.
+constexpr std::size_t wheel_controller_gear = 2;
 
-// The game's own wheel controller: the catalogue's engine at its peak, through first gear, as a
-// fixed torque on the driven wheels; the brake assist reads player 1's stick, so player 2's copy of
-// such a car brakes by driving backwards.
+// The game's own wheel controller: the catalogue's engine at its peak, through a middle gear, as a
+// fixed torque shared by the driven wheels, and the brake assist on the seat's own stick (player 2's
+// copy of the car reads player 2's), which also holds a car left alone, as on a sloping grid.
 void add_wheel_controller(SceneObject& car, const CarSpec& spec, Seat seat, const std::array<WheelCollider*, 4>& wheels) {
     vehicles::CarControllerrrr& c = car.add<vehicles::CarControllerrrr>();
     c.drivetrain = spec.drive == "front" ? vehicles::Drivetrain::FWD
                    : spec.drive == "all" ? vehicles::Drivetrain::FourWD
                                          : vehicles::Drivetrain::RWD;
     const float driven = c.drivetrain == vehicles::Drivetrain::FourWD ? 4.0f : 2.0f;
-    c.torque = spec.mass * wheel_controller_pull * wheel_radius / driven;
-    // No engine means no top speed: the body's drag gives it one, near 180 km/h.
-    car.get<platform::RigidBody>()->linear_damping = wheel_controller_drag;
+    const float gear = spec.gear_ratios.empty()
+                           ? 1.0f
+                           : spec.gear_ratios[std::min(wheel_controller_gear, spec.gear_ratios.size() - 1)];
+    const float wheel_torque = spec.peak_torque * gear * spec.final_drive;
+    c.torque = wheel_torque / driven;
+    // No engine means no top speed: the body's drag gives it the catalogue's, where it takes all
+    // of the pull.
+    const float pull = wheel_torque / wheel_radius / spec.mass;  // m/s²
+    car.get<platform::RigidBody>()->linear_damping = 1.0f - std::exp(-pull / (spec.top_speed / 3.6f));
     c.maxSteeringAngle = spec.max_steer_angle;
     c.frontLeftWheel = wheels[0], c.frontRightWheel = wheels[1], c.rearLeftWheel = wheels[2], c.rearRightWheel = wheels[3];
     c.frontLeftTransform = car.find("WheelFL Model");
     c.frontRightTransform = car.find("WheelFR Model");
     c.rearLeftTransform = car.find("WheelRL Model");
     c.rearRightTransfrom = car.find("WheelRR Model");
-    if (seat == Seat::Player2) return;
     vehicles::Braking& brakes = car.add<vehicles::Braking>();
+    brakes.P2 = seat == Seat::Player2;
     brakes.FL = wheels[0], brakes.FR = wheels[1], brakes.BL = wheels[2], brakes.BR = wheels[3];
 }
 
@@ -216,7 +228,11 @@ void add_seat_equipment(SceneObject& car, Seat seat, float nitro_speed, SceneObj
 SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button);
 
 SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
-    if (spec.body == "bike") return build_motorbike(car, seat, nitro_button);
+    if (spec.body == "bike") {
+        SceneObject& bike = build_motorbike(car, seat, nitro_button);
+        bike.add<GridHold>().P2 = seat == Seat::Player2;
+        return bike;
+    }
     const auto wheels = add_chassis(car, spec);
     // The controls first: a drive that reads its move in its own tick then has it the same step.
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
@@ -225,6 +241,7 @@ SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, 
     else
         add_controller(car, spec, wheels);
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
+    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 
@@ -234,7 +251,20 @@ constexpr float bike_wheel_radius = 0.33f;          // metres
 constexpr float bike_travel = 0.2f;                 // metres of suspension
 constexpr float bike_wheel_base = 1.4f;             // metres between the axles
 constexpr float bike_mount = bike_wheel_radius + bike_travel - 9.81f / (ride_frequency * ride_frequency);
+// Of the speed lost to the air each second: little enough that the rear wheel reaches the top
+// speed, enough that a boost fades once spent.
+constexpr float bike_drag = 0.02f;
 const Vec3 bike_frame_size{0.45f, 0.7f, 1.7f};
+
+// The catalogue's motorbike: its top speed and nitro.
+const CarSpec& bike_spec() {
+    static const CarSpec& spec = [] () -> const CarSpec& {
+        for (const CarSpec& c : car_catalogue())
+            if (c.body == "bike") return c;
+        return car_spec(0);
+    }();
+    return spec;
+}
 const Vec3 bike_frame_center{0.0f, 0.8f, 0.0f};
 
 // The bike's models, made once and shared by every bike.
@@ -335,21 +365,31 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
     moto.maxBackBrake = 250.0f;
     moto.maxMotorTorque = 220.0f;
     moto.ArtificialAcceleration = 900.0f;
+    // The catalogue's top speed, held by the engine's ceiling and the air: without drag the bike
+    // had none, and a nitro on top of it carried it far past every car.
+    moto.topSpeed = bike_spec().top_speed;
+    body.linear_damping = bike_drag;
     moto.handles = bike.find("Handles");
     moto.RearMudGuard = bike.find("RearMudGuard");
     add_lean_animation(*bike.find("Rider"));
 
     // Driven through its drive like every car; the speed readout, nitro and fall guard are the cars'.
-    add_seat_equipment(bike, seat, 250.0f, nitro_button);
+    // The catalogue's boost for its car of that name, as the same push per kilogram on the bike.
+    add_seat_equipment(bike, seat, bike_spec().nitro_speed * bike_mass / bike_spec().mass, nitro_button);
     return bike;
 }
 
-// An arcade car's body: one box from just over the ground, sliding on it; the drive gives the grip.
-const Vec3 arcade_hull_size{1.7f, 0.8f, 4.0f};
-const Vec3 arcade_hull_center{0.0f, 0.45f, 0.0f};
+// An arcade car's body: a box that clears the ground, carried on four spheres at its corners that
+// slide on it; the drive gives the grip. A box sliding on the ground caught on the edges of its
+// triangles, lost its speed in jolts and sank into them under the drive's extra weight.
+const Vec3 arcade_hull_size{1.7f, 0.7f, 4.0f};
+const Vec3 arcade_hull_center{0.0f, 0.8f, 0.0f};
+constexpr float arcade_skid_radius = 0.3f;
+constexpr float arcade_skid_x = 0.6f, arcade_skid_z = 1.5f;  // metres from the middle
 constexpr float arcade_pull = 0.4f;      // NewCarDrive speed per kilogram: 4 m/s² of push
 constexpr float arcade_turn = 0.5f;      // turnspeed per kilogram
 constexpr float arcade_hold = 0.5f;      // GravityMultiplier per kilogram: 5 m/s² more weight
+constexpr float arcade_top_speed = 130.0f;  // km/h without the ground's drag: some 80 on it
 
 }  // namespace
 
@@ -359,9 +399,13 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
     body.mass = spec.mass;
     body.center_of_mass = Vec3(0.0f, 0.3f, 0.0f);
     body.angular_damping = 0.95f;  // a released stick stops the turn within a second
-    platform::Collider& hull = car.add<platform::Collider>();
-    hull.set_box(arcade_hull_size, arcade_hull_center);
-    hull.friction = 0.05f;
+    car.add<platform::Collider>().set_box(arcade_hull_size, arcade_hull_center).friction = 0.05f;
+    for (const float x : {-arcade_skid_x, arcade_skid_x})
+        for (const float z : {-arcade_skid_z, arcade_skid_z})
+            car.add_child("Skid")
+                .add<platform::Collider>()
+                .set_sphere(arcade_skid_radius, Vec3(x, arcade_skid_radius, z))
+                .friction = 0.0f;
     add_models(car, spec, nullptr);
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
     if (drive == ArcadeDrive::Body) {
@@ -369,10 +413,13 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
         d.speed = spec.mass * arcade_pull;
         d.turnspeed = spec.mass * arcade_turn;
         d.GravityMultiplier = spec.mass * arcade_hold;
+        // The push never lets up: the air gives the toy its top speed.
+        body.linear_damping = 1.0f - std::exp(-arcade_pull * 10.0f / (arcade_top_speed / 3.6f));
     } else {
         car.add<vehicles::CarRGControl>();
     }
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
+    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 
@@ -445,6 +492,22 @@ SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spec, Vec3 po
     SceneObject& car = scene.add_object(spec.name);
     car.set_pose(position, rotation);
     add_chassis(car, spec);
+    return car;
+}
+
+SceneObject& add_ghost_car(platform::Scene& scene, int car_index) {
+    const CarSpec& spec = car_spec(car_index);
+    SceneObject& car = scene.add_object("Ghost " + spec.name);
+    add_models(car, spec, nullptr);
+    const std::function<void(SceneObject&)> see_through = [&](SceneObject& o) {
+        for (const auto& component : o.components())
+            if (auto* drawn = dynamic_cast<platform::MeshRenderer*>(component.get())) {
+                drawn->material = material(Surface::Ghost);
+                drawn->casts_shadow = false;
+            }
+        for (const auto& child : o.children()) see_through(*child);
+    };
+    see_through(car);
     return car;
 }
 

@@ -10,7 +10,7 @@
 //     WheelFL/FR/RL/RR Model  CarWheel: the visible wheels, posed from the physics wheels
 // Player cars also carry CarUserControl, a Speedometer and a nitro component (CarControlller, or
 // CarControlller1 for player 2); the bot carries CarAIMovement. A catalogue car whose controller is
-// "wheels" carries CarControllerrrr and (but for player 2) Braking instead of the VehicleController
+// "wheels" carries CarControllerrrr and Braking (on the seat's own stick) instead of the VehicleController
 // and its SterringControl; one whose body is "bike" is a motorbike (add_motorbike). The Body of a
 // car on wheels carries an Animator fed by animController. Main thread only; call while building a scene.
 #pragma once
@@ -79,6 +79,11 @@ platform::SceneObject& add_player_car(platform::Scene& scene, const CarSpec& spe
 platform::SceneObject& add_bot_car(platform::Scene& scene, platform::SceneObject* waypoints,
                                    platform::Vec3 position, platform::Quat rotation,
                                    const BotTuning& tuning = {});
+
+// The see-through ghost of a lap driven in catalogue car `car_index` (car 0 outside 0-23): a root
+// object with the car's body and wheel models only, all in the ghost's glass, casting no shadow;
+// no tag, body or collider, so nothing on the track meets it.
+platform::SceneObject& add_ghost_car(platform::Scene& scene, int car_index);
 
 // A car with wheels and no driver or tag, for spawners and scenery: rolls where it is dropped.
 platform::SceneObject& add_parked_car(platform::Scene& scene, const CarSpec& spec, platform::Vec3 position,

@@ -113,7 +113,7 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
         {"Gray", camaro, camaro_gray},     {"Carbon", camaro, camaro_carbon}, {"Mustang", 2},
         {"Bugatti", 18},                   {"Car1", 0},                       {"Car2", 3},
         {.name = "Car3", .catalogue_index = 4, .arcade = ArcadeDrive::Body},
-        {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways},
+        {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Body},
         {"F1", 16},
     };
     SceneObject* CarSelectP1::*const fields[] = {
@@ -162,6 +162,7 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
     SceneObject& bot_camera = scene.add_object("BotCamera");
     bot_camera.add<platform::Camera>().set_viewport({0.78f, 0.56f}, {0.98f, 0.86f}).depth = 1;
     auto& bot_motor = bot_camera.add<CameraMotor1>();
+    bot_motor.settles_on_first_car = true;
     bot_motor.offset = chase_offset;
     picker.CameraMotorBot = &bot_motor;
     picker.CameraMotor = setup.cameras.player1 ? setup.cameras.player1->get<CameraMotor1>() : nullptr;
@@ -267,8 +268,12 @@ PlayerPages add_player_pages(SceneObject& half, Controllerr& picker, const std::
         toon.push_back({p + "Car" + std::to_string(n) + "Button", "Car " + std::to_string(n),
                         "Car" + std::to_string(n) + op + "Selected"});
     // The brand cars: a look at them on the track before settling on a car of the families.
-    for (const char* brand : {"Mazda", "NissanSkyline", "BMW", "Lambo", "Audi", "Focus", "Aston", "Supra"})
-        toon.push_back({p + brand + "Button", brand, std::string(brand) + op + "Selected"});
+    // Captions as short as a quarter of a phone's half allows.
+    const std::pair<const char*, const char*> brands[] = {{"Mazda", "Mazda"}, {"NissanSkyline", "Skyline"}, {"BMW", "BMW"},
+                                                          {"Lambo", "Lambo"}, {"Audi", "Audi"}, {"Focus", "Focus"},
+                                                          {"Aston", "Aston"}, {"Supra", "Supra"}};
+    for (const auto& [brand, caption] : brands)
+        toon.push_back({p + brand + "Button", caption, std::string(brand) + op + "Selected"});
     add_buttons(*pages.toon, picker, toon, area, 4);
     return pages;
 }
@@ -292,7 +297,7 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::Car1, &C::Car1Transform, nullptr, {"Car1", 0}},
         {&C::Car2, &C::Car2Transform, nullptr, {"Car2", 3}},
         {&C::Car3, &C::Car3Transform, nullptr, {.name = "Car3", .catalogue_index = 4, .arcade = ArcadeDrive::Body}},
-        {&C::Car4, &C::Car4Transform, nullptr, {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways}},
+        {&C::Car4, &C::Car4Transform, nullptr, {.name = "Car4", .catalogue_index = 7, .arcade = ArcadeDrive::Body}},
         {&C::P1caryellow, &C::P1transformyellow, &C::P1YellowBrake, {"P1caryellow", camaro, camaro_yellow}, "P1YellowBrake"},
         {&C::P1carred, &C::P1transformred, &C::P1RedBrake, {"P1carred", camaro, camaro_red}, "P1RedBrake"},
         {&C::P1carblue, &C::P1transformblue, &C::P1BlueBrake, {"P1carblue", camaro, camaro_blue}, "P1BlueBrake"},
@@ -314,7 +319,7 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::Car1P2, &C::Car1P2Transform, nullptr, {"Car1P2", 0}},
         {&C::Car2P2, &C::Car2P2Transform, nullptr, {"Car2P2", 3}},
         {&C::Car3P2, &C::Car3P2Transform, nullptr, {.name = "Car3P2", .catalogue_index = 4, .arcade = ArcadeDrive::Body}},
-        {&C::Car4P2, &C::Car4P2Transform, nullptr, {.name = "Car4P2", .catalogue_index = 7, .arcade = ArcadeDrive::Sideways}},
+        {&C::Car4P2, &C::Car4P2Transform, nullptr, {.name = "Car4P2", .catalogue_index = 7, .arcade = ArcadeDrive::Body}},
         {&C::P2caryellow, &C::P2transformyellow, &C::P2YellowBrake, {"P2caryellow", camaro, camaro_yellow}, "P2YellowBrake"},
         {&C::P2carred, &C::P2transformred, &C::P2RedBrake, {"P2carred", camaro, camaro_red}, "P2RedBrake"},
         {&C::P2carblue, &C::P2transformblue, &C::P2BlueBrake, {"P2carblue", camaro, camaro_blue}, "P2BlueBrake"},

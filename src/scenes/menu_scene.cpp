@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "platform/scene_catalogue.h"
 #include "platform/text_label.h"
+#include "platform/widget.h"
 #include "scenes/main_menu_panels.h"
 #include "state/TrackSelector.h"
 #include "state/TrackSelectorP1.h"
@@ -25,8 +26,8 @@ struct TrackButton {
 
 // Lays the buttons out in a grid of two columns, top down, each bound to the operation of its name.
 void add_track_buttons(platform::SceneObject& panel, platform::Component& picker, const TrackButton* buttons,
-                       int count) {
-    constexpr float top = 0.8f, row_height = 0.11f, column_width = 0.4f;
+                       int count, float row_height) {
+    constexpr float top = 0.8f, column_width = 0.4f;
     for (int i = 0; i < count; ++i) {
         const float x = 0.08f + static_cast<float>(i % 2) * (column_width + 0.04f);
         const float y = top - static_cast<float>(i / 2) * row_height;
@@ -50,16 +51,24 @@ CityLock add_city_lock(platform::SceneObject& panel, std::string_view city_butto
     platform::SceneObject* button = panel.find(city_button);
     auto& widget = *button->get<platform::Button>();
     auto& lock = panel.add_child(lock_name);
-    auto& cover = lock.add<platform::TextLabel>("Locked: buy the city map in the shop");
+    auto& cover = lock.add<platform::TextLabel>("Locked: in the shop");
     cover.set_rect(widget.anchor_min, widget.anchor_max);
     cover.blocks_presses = true;
     const platform::Vec2 size = widget.anchor_max - widget.anchor_min;
     const platform::Vec2 right{0.44f, 0.0f}, down{0.0f, -size.y - 0.02f};
-    auto& buy = lock.add_child("BuyButton" + suffix).add<platform::Button>("Open for this visit: 10 coins");
+    auto& buy = lock.add_child("BuyButton" + suffix).add<platform::Button>("Open for 10 coins");
     buy.set_rect(widget.anchor_min + right, widget.anchor_max + right);
-    auto& advert = lock.add_child("CityAdButton" + suffix).add<platform::Button>("Watch an ad: open for this visit");
+    auto& advert = lock.add_child("CityAdButton" + suffix).add<platform::Button>("Open: watch an ad");
     advert.set_rect(widget.anchor_min + right + down, widget.anchor_max + right + down);
     return {&lock, &buy.object(), &advert};
+}
+
+// The panel under a picker's buttons, down to `bottom`: the chosen car on its turntable stays in
+// view round it but never shows through a button.
+void add_button_backdrop(platform::SceneObject& panel, float bottom) {
+    auto& backdrop = panel.add_child("Backdrop").add<platform::Widget>();
+    backdrop.set_rect({0.04f, bottom}, {0.96f, 0.83f});
+    backdrop.blocks_presses = true;
 }
 
 void add_pickers(platform::Scene& scene) {
@@ -74,7 +83,9 @@ void add_pickers(platform::Scene& scene) {
     };
     auto& levels = scene.add_object("LevelsPanel");
     levels.add<platform::TextLabel>("Choose a track").set_rect({0.1f, 0.88f}, {0.9f, 0.95f});
-    add_track_buttons(levels, two_players, two_player_tracks, std::size(two_player_tracks));
+    // Six rows and the city's advert button under them, clear of the way back to the menu.
+    add_button_backdrop(levels, 0.1f);
+    add_track_buttons(levels, two_players, two_player_tracks, std::size(two_player_tracks), 0.1f);
     const CityLock two_player_lock = add_city_lock(levels, "CityMap", "LockPanelP2", "P2");
     levels.set_active(false);
 
@@ -84,7 +95,8 @@ void add_pickers(platform::Scene& scene) {
     };
     auto& levels_p1 = scene.add_object("LevelsPanelP1");
     levels_p1.add<platform::TextLabel>("Choose a track").set_rect({0.1f, 0.88f}, {0.9f, 0.95f});
-    add_track_buttons(levels_p1, one_player, one_player_tracks, std::size(one_player_tracks));
+    add_button_backdrop(levels_p1, 0.36f);
+    add_track_buttons(levels_p1, one_player, one_player_tracks, std::size(one_player_tracks), 0.11f);
     const CityLock one_player_lock = add_city_lock(levels_p1, "CityMap1", "LockPanel", "");
     levels_p1.set_active(false);
 
@@ -104,10 +116,13 @@ void add_pickers(platform::Scene& scene) {
     }
 }
 
-// Last, so that it draws over every panel and covers the picker buttons once shown.
+// Last, so that it draws over every panel. The whole screen, on its backdrop from the first frame it
+// shows: the menu beneath, laid out again in the race's shape once a one-player choice has turned
+// the screen, never shows through it, and no second press reaches a track button while a race loads.
 void add_loading_overlay(platform::Scene& scene) {
     auto& overlay = scene.add_object("LoadingOverlay");
-    overlay.add<platform::TextLabel>("Loading...").set_rect({0.1f, 0.45f}, {0.9f, 0.55f});
+    overlay.add<platform::Widget>().blocks_presses = true;
+    overlay.add_child("LoadingText").add<platform::TextLabel>("Loading...").set_rect({0.1f, 0.45f}, {0.9f, 0.55f});
     auto& bar = overlay.add_child("Slider").add<platform::ProgressBar>();
     bar.set_rect({0.1f, 0.3f}, {0.9f, 0.35f});
     overlay.set_active(false);

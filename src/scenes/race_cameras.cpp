@@ -19,7 +19,10 @@ platform::SceneObject& add_follow_camera(platform::Scene& scene, std::string nam
                                          platform::Vec2 viewport_max, int depth) {
     platform::SceneObject& object = scene.add_object(std::move(name));
     object.add<platform::Camera>().set_viewport(viewport_min, viewport_max).depth = depth;
-    object.add<Motor>().offset = chase_offset;
+    auto& motor = object.add<Motor>();
+    motor.offset = chase_offset;
+    // The race opens with each camera behind its car, never flying in to it.
+    motor.settles_on_first_car = true;
     return object;
 }
 

@@ -8,6 +8,7 @@
 #include "ads/GetNitroAd.h"
 #include "ads/VideoAd.h"
 #include "ads/VideoAdBackMenu.h"
+#include "cameras/CameraMotor.h"
 #include "menus/ScreenSetting.h"
 #include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
@@ -16,12 +17,15 @@
 #include "platform/canvas.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/mesh_renderer.h"
 #include "platform/render_service.h"
 #include "platform/scene.h"
 #include "platform/scene_build.h"
 #include "platform/scene_catalogue.h"
 #include "platform/scene_object.h"
+#include "platform/settings_store.h"
+#include "platform/sketch.h"
 #include "platform/static_mesh_shape.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -39,14 +43,21 @@
 #include "race/FinishLine.h"
 #include "race/FinishPanel.h"
 #include "race/FlipChecker.h"
+#include "race/GhostPlayer.h"
+#include "race/GhostRecorder.h"
 #include "race/LabelMirror.h"
 #include "race/LapChecker.h"
+#include "race/LapTimer.h"
 #include "race/OpenOptions.h"
 #include "race/OpenOptionsP2.h"
 #include "race/Pause.h"
 #include "race/PosDown.h"
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
+#include "scenes/GoSign.h"
+#include "race/RaceRecords.h"
+#include "race/TimeBlock.h"
+#include "race/TrackMap.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
 #include "scenes/palette.h"
@@ -58,9 +69,11 @@
 #include "scenes/ui_builders.h"
 #include "scenes/ambient_sounds.h"
 #include "state/NextTrack.h"
+#include "state/progress_keys.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarAnimation.h"
 #include "vehicles/CarControlller.h"
+#include "vehicles/car_catalogue.h"
 #include "vehicles/ZididozSoundController.h"
 
 namespace splitrace::scenes {
@@ -137,6 +150,11 @@ struct SeatUi {
     platform::TextLabel* laps = nullptr;
     platform::TextLabel* position = nullptr;
     platform::TextLabel* speed = nullptr;
+    SceneObject* finished = nullptr;
+    // The lap times (this lap, the last, the best of the race) and the map, in a corner each.
+    platform::TextLabel* times = nullptr;
+    platform::Sketch* map = nullptr;
+    platform::Toggle* ghost = nullptr;  // the options panel's ghost switch
 };
 
 }  // namespace
@@ -150,7 +168,6 @@ const std::vector<std::string>& race_scene_names() {
     return names;
 }
 
-bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
 const std::vector<std::string>& bot_trial_scene_names() {
     static const std::vector<std::string> names = [] {
@@ -187,7 +204,7 @@ struct RaceBuild {
     std::shared_ptr<const platform::TriangleMesh> road_mesh;
     SceneObject* road = nullptr;
     SceneObject* streets = nullptr;
-    SceneObject* walls = nullptr;  // the barriers, on tracks that have them
+    SceneObject* walls = nullptr;  // the barriers, or the wall round an open track's edge
     SceneObject* ground = nullptr;
     SceneObject* hills = nullptr;
     std::vector<SceneObject*> scenery;  // the track file's scenery, in its order
@@ -195,6 +212,11 @@ struct RaceBuild {
     SceneObject* lap_gate = nullptr;
     SceneObject* waypoints = nullptr;
     race::LapChecker* lap_checker = nullptr;
+    race::LapTimer* lap_timer = nullptr;
+    race::GhostRecorder* ghost_recorder = nullptr;
+    race::RaceRecords* records = nullptr;
+    race::GhostPlayer* ghost_player = nullptr;  // only when a ghost of this track and mode is stored
+    SceneObject* bot = nullptr;
     race::Countdown* countdown = nullptr;
     race::Pause* pause = nullptr;
     race::FinishLine* finish = nullptr;
@@ -239,6 +261,14 @@ struct RaceBuild {
     }
 
     bool two_players() const { return info.two_players; }
+    race::SeatMode seat_mode() const { return two_players() ? race::SeatMode::TwoPlayers : race::SeatMode::OnePlayer; }
+
+    // "1st place" for the seat further up the grid (player 1 when side by side), as the position
+    // checks will write it.
+    std::string grid_place(int seat) const {
+        const float mine = track->grid[seat].distance, other = track->grid[1 - seat].distance;
+        return mine > other || (mine == other && seat == 0) ? "1st place" : "2nd place";
+    }
 
     void load_track() {
         track = std::make_shared<const TrackData>(scenes::load_track(track_directory() / (info.track + ".json")));
@@ -261,8 +291,8 @@ struct RaceBuild {
         return std::make_shared<const platform::TriangleMesh>(std::move(mesh));
     }
 
-    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
-        o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
+    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface, bool casts_shadow = true) {
+        o.add<platform::MeshRenderer>(std::move(mesh), material(surface)).casts_shadow = casts_shadow;
     }
 
     // The static shapes first, so their bounding-volume trees (the ground's takes a millisecond
@@ -275,12 +305,18 @@ struct RaceBuild {
             [track = track, path = path] { return make_ground_mesh(*track, *path); }, Vec3(1.0f));
         SceneObject& root = scene->add_object("Track");
         road_mesh = shared(make_road_mesh(*path, track->road_width));
-        road = &static_mesh(root, "Road", "track", road_mesh, 1.0f);
+        // Drawn to the kerbs; felt on under the barriers (barrier_shelf).
+        const bool walled = track->barrier_height > 0.0f;
+        road = &static_mesh(root, "Road", "track",
+                            walled ? shared(make_road_mesh(*path, track->road_width + 2 * barrier_shelf)) : road_mesh, 1.0f);
         if (!track->streets.empty()) streets = &static_mesh(root, "Streets", "track", shared(make_street_mesh(track->streets)), 1.0f);
-        if (track->barrier_height > 0.0f) {
-            walls = &root.add_child("Barriers");
+        {
+            // Barriers along the kerbs; an open track (the city) has a wall round its edge instead,
+            // or a car driven off the ground falls for ever.
+            walls = &root.add_child(walled ? "Barriers" : "Edge");
             int n = 0;
-            barrier_blocks = make_barrier_blocks(*path, track->road_width, track->barrier_height);
+            barrier_blocks = walled ? make_barrier_blocks(*path, track->road_width, track->barrier_height)
+                                    : make_edge_blocks(*track, *path);
             for (const BarrierBlock& b : barrier_blocks) {
                 SceneObject& block = walls->add_child("Barrier " + std::to_string(n++), "barrier");
                 block.set_pose(b.centre, b.rotation);
@@ -333,11 +369,14 @@ struct RaceBuild {
     void dress_track() {
         const Looks& l = looks->get();
         ground->get<platform::Collider>()->set_mesh(ground_shape);
-        show(*road, l.road, Surface::Asphalt);
-        show(*road, l.markings, Surface::Marking);
-        if (streets) show(*streets, l.streets, Surface::Asphalt);
+        // The road, its paint, the streets and the ground only take shadows: under the sun's height
+        // their own fall on nothing a player sees (the ground's gentle slopes face it), and in the
+        // sun's depth map they would fill every texel of every frame.
+        show(*road, l.road, Surface::Asphalt, false);
+        show(*road, l.markings, Surface::Marking, false);
+        if (streets) show(*streets, l.streets, Surface::Asphalt, false);
         if (walls) show(*walls, l.barriers, Surface::Barrier);
-        show(*ground, l.ground, Surface::Grass);
+        show(*ground, l.ground, Surface::Grass, false);
         show(*hills, l.hills, Surface::Hill);
         static constexpr Surface kinds[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
         for (std::size_t i = 0; i < scenery.size(); ++i) show(*scenery[i], l.scenery[i], kinds[int(track->scenery[i].kind)]);
@@ -438,6 +477,16 @@ struct RaceBuild {
         auto& beeps = countdown->object().add<race::CountdownBeeps>();
         beeps.countdown = countdown;
         beeps.source = &countdown->object().add<platform::AudioSource>();
+        // The clock, the ghost's recorder and the records, in that order on the counters' object:
+        // the recorder and the ghost read the step the timer has just counted.
+        lap_timer = &lap_checker->object().add<race::LapTimer>();
+        lap_timer->Countdown = countdown;
+        ghost_recorder = &lap_checker->object().add<race::GhostRecorder>();
+        ghost_recorder->Timer = lap_timer;
+        records = &lap_checker->object().add<race::RaceRecords>();
+        records->Timer = lap_timer;
+        records->Track = info.track;
+        records->Mode = seat_mode();
         pause = &scene->add_object("Pause").add<race::Pause>();
         // A one-player race is played on a phone held sideways.
         if (!two_players()) scene->add_object("ScreenSetting").add<menus::ScreenSetting>();
@@ -515,9 +564,18 @@ struct RaceBuild {
         ui.horizontal->set_active(false);
         ui.vertical->set_active(false);
         ui.laps = label_at(*ui.root, p + "LapLabel", "Laps 0/" + std::to_string(track->laps), rect(0.02f, 0.9f, 0.3f, 0.98f));
-        ui.position = label_at(*ui.root, p + "PositionLabel", "", rect(0.35f, 0.9f, 0.65f, 0.98f));
+        // The place on the grid until the first position check says otherwise.
+        ui.position = label_at(*ui.root, p + "PositionLabel", grid_place(seat), rect(0.35f, 0.9f, 0.65f, 0.98f));
         ui.speed = label_at(*ui.root, p + "SpeedLabel", "0 KPH", rect(0.68f, 0.9f, 0.88f, 0.98f));
         ui.pause = button_at(*ui.driving, p + "PauseButton", "II", rect(0.9f, 0.9f, 0.98f, 0.98f));
+        // A player home first waits for the other with this in their half; the result takes it.
+        ui.finished = &add_label(*ui.driving, p + "FinishedText", "Finished: 1st", hud::finished_min, hud::finished_max).object();
+        ui.finished->set_active(false);
+        // Under the lap label, the lap times; in the corner under the speed, the map. Both go with
+        // the driving controls at the result, whose panel lists the laps instead.
+        ui.times = &add_label(*ui.driving, p + "LapTimes", "Lap 0:00.00", hud::lap_times_min, hud::lap_times_max);
+        ui.map = &ui.driving->add_child(p + "TrackMap").add<platform::Sketch>();
+        ui.map->set_rect(hud::track_map_min, hud::track_map_max);
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
         auto& nitro_button = *ui.nitro->get<platform::Button>();
         ui.nitro->add<platform::TouchControl>().presses_button(nitro_button);
@@ -544,15 +602,20 @@ struct RaceBuild {
 
         ui.options_panel = &panel(player + "OptionsPanel");
         label_at(*ui.options_panel, p + "OptionsTitle", "Options", rect(0.3f, 0.7f, 0.7f, 0.78f));
+        label_at(*ui.options_panel, p + "MusicLabel", "Music", rect(0.3f, 0.5f, 0.52f, 0.58f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
-        music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
+        music_toggle.set_rect({0.54f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
+        label_at(*ui.options_panel, p + "GhostLabel", "Ghost car", rect(0.3f, 0.39f, 0.52f, 0.47f));
+        ui.ghost = &ui.options_panel->add_child(p + "GhostToggle").add<platform::Toggle>();
+        ui.ghost->set_rect({0.54f, 0.39f}, {0.7f, 0.47f});
         ui.options_back = button_at(*ui.options_panel, p + "OptionsBackButton", "Back", rect(0.3f, 0.28f, 0.7f, 0.36f));
         ui.options_panel->set_active(false);
     }
 
+    // `paid`: the result pays a player's win, and says so.
     SceneObject& build_result_panel(SceneObject& canvas, std::string name, std::string prefix, std::string text,
-                                    bool advert_first) {
+                                    bool advert_first, bool paid) {
         // On a backdrop that keeps its text readable over the race and takes the presses over it.
         auto& backdrop = add_widget(canvas, std::move(name), {0.15f, 0.2f}, {0.85f, 0.8f});
         backdrop.blocks_presses = true;
@@ -561,6 +624,15 @@ struct RaceBuild {
         panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
         panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
         add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.62f}, {0.8f, 0.74f});
+        // What a player's win paid, over the title.
+        if (paid)
+            add_label(panel, prefix + "CoinsText", "+" + std::to_string(race::FinishLine::win_coins) + " coins", {0.3f, 0.74f},
+                      {0.7f, 0.8f});
+        // Every lap and the total of each racer between the title and the buttons, and a new best,
+        // when the race set one, along the panel's foot.
+        records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.17f, 0.556f}, {0.83f, 0.618f}));
+        records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.17f, 0.493f}, {0.83f, 0.555f}));
+        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.17f, 0.2f}, {0.83f, 0.259f}));
         auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
         auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {
@@ -584,7 +656,7 @@ struct RaceBuild {
     void add_next_track_button(SceneObject& panel, const std::string& prefix) {
         const std::string next = next_track(info.name);
         if (next.empty()) return;
-        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.26f}, {0.65f, 0.36f});
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.24f}, {0.65f, 0.34f});
         SceneObject& holder = panel.add_child(prefix + "NextTrack");
         auto& loader = holder.add<state::NextTrack>();
         platform::Engine* game = &engine;
@@ -627,9 +699,8 @@ struct RaceBuild {
         // nitro buttons, once per race.
         auto& nitro_ad = scene->add_object("NitroAd").add<ads::GetNitroAd>();
         const auto ad_button = [&](SceneObject& parent) -> platform::Button& {
-            // In a half it sits just above the pedals, clear of the count and the gate hint.
-            auto& b = two ? add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.39f}, {0.65f, 0.48f})
-                          : add_button(parent, "RewardedAdButton", "Watch an ad: nitro", {0.35f, 0.25f}, {0.65f, 0.32f});
+            // Under the car, between where the steering and the pedals come.
+            auto& b = add_button(parent, "RewardedAdButton", "Watch an ad: nitro", hud::offer_min, hud::offer_max);
             platform::bind_button(b, nitro_ad, "ShowAd");
             return b;
         };
@@ -641,23 +712,38 @@ struct RaceBuild {
         nitro_ad.Player1NitroButton = seats[0].nitro;
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
         // How a lap is counted, shown until the first car is through gate 1 (build_hazards).
-        const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
-        gate_hint = two ? &add_label(originals, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object()
-                        : &add_label(originals, "GateHint", how, {0.2f, 0.72f}, {0.8f, 0.78f}).object();
-        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, {0.1f, 0.5f}, {0.9f, 0.57f}).object());
+        // Above the car, never across it.
+        const char* const how = "Gates 1, 2, 3, 4, then the line";
+        gate_hint = &add_label(originals, "GateHint", how, hud::hint_min, hud::hint_max).object();
+        if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, hud::hint_min, hud::hint_max).object());
+        // After the count, GO for a second.
+        SceneObject& go = add_label(originals, "GoText", "GO!", hud::count_min, hud::count_max).object();
+        auto& sign = go.parent()->add<GoSign>();
+        sign.countdown = countdown;
+        sign.sign = &go;
+        go.set_active(false);
+        if (two) {
+            SceneObject& copy = add_label(*seats[1].root, "GoText", "GO!", hud::count_min, hud::count_max).object();
+            copy.set_active(false);
+            follow(go, copy);
+        }
 
         // The panels come last, so each is drawn over what the race shows before it.
         build_seat_panels(0);
         if (two) build_seat_panels(1);
-        const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
-            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
-            if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
+        nitro_ad.Player1PausePanel = seats[0].pause_panel;
+        nitro_ad.Player2PausePanel = two ? seats[1].pause_panel : nullptr;
+        const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first, bool paid) {
+            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first, paid);
+            if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first, paid));
             return &panel;
         };
-        p1won = result_panel("P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
-        p2won = result_panel("P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true);
-        p1_out = result_panel("P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false);
-        p2_out = result_panel("P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
+        // A player's win at the line pays into the shared balance; the bot's win and a
+        // disqualification pay nothing.
+        p1won = result_panel("P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true, true);
+        p2won = result_panel("P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true, two);
+        p1_out = result_panel("P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false, false);
+        p2_out = result_panel("P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false, false);
 
         // A result, whichever panel shows it, takes every seat's driving controls away, as the
         // countdown keeps them away before the start.
@@ -668,18 +754,13 @@ struct RaceBuild {
             if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
     }
 
-    // The count and the track's title, shown until the start.
+    // The count and the track's title, shown until the start. A seat's canvas is laid out the same
+    // whether it is a half or the whole screen: the count big over the middle, where the car stands;
+    // the title under the top row, left of the corner kept for a map of the track.
     SceneObject& build_countdown(SceneObject& parent) {
-        if (two_players()) {
-            // In a half: above its middle, clear of the gate hint and the advert offer below.
-            SceneObject& count = add_widget(parent, "CountText", {0.2f, 0.6f}, {0.8f, 0.88f}).object();
-            add_label(count, "CountdownLabel", "3", {0.42f, 0.6f}, {0.58f, 0.78f});
-            add_label(count, "TrackTitle", track->title, {0.2f, 0.79f}, {0.8f, 0.87f});
-            return count;
-        }
-        SceneObject& count = add_widget(parent, "CountText", {0.4f, 0.4f}, {0.6f, 0.6f}).object();
-        add_label(count, "CountdownLabel", "3", {0.45f, 0.45f}, {0.55f, 0.55f});
-        add_label(count, "TrackTitle", track->title, {0.3f, 0.62f}, {0.7f, 0.7f});
+        SceneObject& count = add_widget(parent, "CountText", hud::count_min, hud::title_max).object();
+        add_label(count, "CountdownLabel", "3", hud::count_min, hud::count_max);
+        add_label(count, "TrackTitle", track->title, hud::title_min, hud::title_max);
         return count;
     }
 
@@ -759,6 +840,15 @@ struct RaceBuild {
             return std::pair{s.beside(g.offset + (slot % 2 == 0 ? -1.5f : 1.5f), grid_lift), s.heading()};
         };
         const LegacyPickerCars cars = add_legacy_pickers(*scene, setup);
+        // While the players pick, each camera already looks down the street at its seat's place on
+        // the grid, not at the underside of the ground from where it was made.
+        for (int seat = 0; seat < (two_players() ? 2 : 1); ++seat) {
+            SceneObject* camera = seat == 0 ? cameras.player1 : cameras.player2;
+            auto* motor = camera ? camera->get<CameraMotor>() : nullptr;
+            if (!motor) continue;
+            const auto [at, heading] = setup.place(seat, 0);
+            motor->rest_behind(at, heading);
+        }
         holders[0] = cars.player1;
         holders[1] = cars.player2;
         // While the players pick, the game stands frozen behind the overlay and nothing of the race
@@ -783,7 +873,7 @@ struct RaceBuild {
             BotTuning tuning;
             tuning.max_speed = track->bot_speed_kmh * 10.0f;
             tuning.bend_slowing = track->bot_bend_slowing;
-            add_bot_car(*scene, waypoints, at, s.heading(), tuning);
+            bot = &add_bot_car(*scene, waypoints, at, s.heading(), tuning);
             return;
         }
         SeatWiring wiring;
@@ -791,6 +881,25 @@ struct RaceBuild {
         wiring.nitro_button = seats[seat].nitro;
         const Seat kind = !two_players() ? Seat::SinglePlayer : seat == 0 ? Seat::Player1 : Seat::Player2;
         holders[seat] = &add_car_holder(*scene, kind, at, s.heading(), wiring);
+    }
+
+    // Two players who chose the same car can still tell theirs apart: player 2's drives in a second
+    // paint. The choice is made in the menu and stands for the race.
+    void paint_player2_apart() {
+        if (!holders[0] || !holders[1]) return;
+        platform::SettingsStore& store = engine.store();
+        const auto chosen = [&](std::string_view key) {
+            const int index = store.get_int(key);
+            return index >= 0 && std::size_t(index) < holders[1]->child_count() ? std::size_t(index) : std::size_t(0);
+        };
+        const std::size_t car = chosen(state::keys::SelectedCar);
+        if (car != chosen(state::keys::SelectedCarP2) || car >= car_catalogue().size()) return;
+        SceneObject* body = holders[1]->child(car).find("Body");
+        auto* shell = body ? body->get<platform::MeshRenderer>() : nullptr;
+        if (!shell) return;
+        CarSpec repainted = car_catalogue()[car];
+        repainted.paint = second_paint(repainted.paint);
+        shell->material = paint_material(repainted);
     }
 
     void wire_seat(int seat, race::OpenOptions& options) {
@@ -842,9 +951,83 @@ struct RaceBuild {
             pause->Player2PausePanel = seats[1].pause_panel;
             wire_seat(1, options_holder.add<race::OpenOptionsP2>());
         }
+        paint_player2_apart();
         finish->p1won = p1won;
         finish->p2won = p2won;
+        if (two_players()) {
+            finish->Player1FinishedText = seats[0].finished;
+            finish->Player2FinishedText = seats[1].finished;
+        }
+        wire_times();
         if (picks_on_arrival()) build_city();
+    }
+
+    // The track's outline for the maps: its centre line, a point every few metres.
+    std::vector<Vec2> map_outline() const {
+        const auto& samples = path->samples();
+        const std::size_t every = std::max<std::size_t>(1, samples.size() / 160);
+        std::vector<Vec2> outline;
+        for (std::size_t i = 0; i < samples.size(); i += every)
+            outline.emplace_back(samples[i].position.x, samples[i].position.z);
+        return outline;
+    }
+
+    // The stored ghost of this track and mode, on a see-through car; one line and no ghost when
+    // what is stored cannot be read (the race's best lap then replaces it).
+    void build_ghost() {
+        const std::string key = race::ghost_key(info.track, seat_mode());
+        const std::string text = engine.store().get_string(key);
+        if (text.empty()) return;
+        std::string why;
+        std::optional<race::GhostLap> lap = race::GhostLap::decode(text, key, &why);
+        if (!lap) {
+            engine.log().write("the stored ghost \"" + key + "\" is ignored: " + why);
+            return;
+        }
+        SceneObject& car = add_ghost_car(*scene, lap->car);
+        ghost_player = &lap_checker->object().add<race::GhostPlayer>();
+        ghost_player->Timer = lap_timer;
+        ghost_player->Car = &car;
+        ghost_player->lap = std::move(*lap);
+    }
+
+    void wire_times() {
+        for (int seat = 0; seat < (two_players() ? 2 : 1); ++seat) {
+            auto& block = seats[seat].times->object().add<race::TimeBlock>();
+            block.Timer = lap_timer;
+            block.Racer = seat;
+            block.Shower = seats[seat].times;
+        }
+        // The city's cars are the pickers' and not the catalogue's: no ghost is kept of them.
+        if (!picks_on_arrival()) {
+            ghost_recorder->Player1Car = holders[0];
+            ghost_recorder->Player2Car = two_players() ? holders[1] : nullptr;
+            records->Recorder = ghost_recorder;
+            build_ghost();
+        }
+        const std::vector<Vec2> outline = map_outline();
+        std::vector<platform::Toggle*> switches;
+        for (int seat = 0; seat < 2; ++seat) {
+            SeatUi& ui = seats[seat];
+            if (!ui.map) continue;
+            auto& map = ui.map->object().add<race::TrackMap>();
+            map.Map = ui.map;
+            map.Outline = outline;
+            map.Cars = {holders[0], two_players() ? holders[1] : bot};
+            map.Own = seat;
+            if (ui.ghost) switches.push_back(ui.ghost);
+        }
+        // Either half's switch shows and hides the ghost, stores the setting and turns the other.
+        platform::SettingsStore* store = &engine.store();
+        race::GhostPlayer* player = ghost_player;
+        for (platform::Toggle* toggle : switches) {
+            toggle->set_is_on(store->get_int(race::HideGhostKey) != 1);
+            toggle->on_value_changed = [store, player, switches](bool on) {
+                store->set_int(race::HideGhostKey, on ? 0 : 1);
+                if (player) player->Shown = on;
+                for (platform::Toggle* other : switches) other->set_is_on(on);
+            };
+        }
     }
 
     // What only the free-roam city holds: traffic a spawner drops in a side street, each car with a
@@ -855,6 +1038,7 @@ struct RaceBuild {
         SceneObject& city = scene->add_object("City");
         auto& spawner = city.add_child("CarSpawner").add<race::CarSpawner>();
         spawner.object().set_pose(Vec3(0.0f, 1.5f, 0.0f), platform::euler_degrees(0.0f, 0.0f, 0.0f));
+        spawner.spacing = 7.0f;  // parked in a row up the street, not heaped on one spot
         for (int car : {2, 9, 16}) {
             spawner.Cars.push_back([parked = parked_car_template(car)](platform::Scene& s, Vec3 at, platform::Quat turn) -> SceneObject& {
                 SceneObject& copy = parked(s, at, turn);
@@ -873,7 +1057,8 @@ struct RaceBuild {
         if (two_players()) return;
         // The chase: run into the getaway car parked at a crossing across town.
         SceneObject& canvas = *seats[0].root;
-        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.8f}, {0.7f, 0.86f}).object();
+        // Just under the car, clear of the count, the title and the hint above it.
+        SceneObject& timer = add_label(canvas, "CatchTimerText", "Catch the getaway car!", {0.3f, 0.33f}, {0.7f, 0.395f}).object();
         auto& backdrop = add_widget(canvas, "CatchWinPanel", {0.2f, 0.28f}, {0.8f, 0.76f});
         backdrop.blocks_presses = true;
         SceneObject& win = backdrop.object();

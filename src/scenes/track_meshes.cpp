@@ -100,16 +100,42 @@ float ground_height(const TrackData& track, const TrackPath& path, float x, floa
     return path.height_near(x, z, reach) - ground_below_road(track);
 }
 
-TriangleMesh make_ground_mesh(const TrackData& track, const TrackPath& path) {
+GroundExtent ground_extent(const TrackData& track, const TrackPath& path) {
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     auto grow = [&](Vec3 p) { lo = glm::min(lo, p), hi = glm::max(hi, p); };
     for (const TrackSample& s : path.samples()) grow(s.position);
     for (const Street& s : track.streets) grow(s.from), grow(s.to);
     for (const SceneryItem& s : track.scenery) grow(s.position);
     const float margin = track.ground_margin + track.road_width;
-    const int nx = int(std::ceil((hi.x - lo.x + 2 * margin) / ground_cell));
-    const int nz = int(std::ceil((hi.z - lo.z + 2 * margin) / ground_cell));
-    const float x0 = (lo.x + hi.x) / 2 - nx * ground_cell / 2, z0 = (lo.z + hi.z) / 2 - nz * ground_cell / 2;
+    GroundExtent e;
+    e.nx = int(std::ceil((hi.x - lo.x + 2 * margin) / ground_cell));
+    e.nz = int(std::ceil((hi.z - lo.z + 2 * margin) / ground_cell));
+    e.x0 = (lo.x + hi.x) / 2 - e.nx * ground_cell / 2, e.z0 = (lo.z + hi.z) / 2 - e.nz * ground_cell / 2;
+    return e;
+}
+
+std::vector<BarrierBlock> make_edge_blocks(const TrackData& track, const TrackPath& path) {
+    const GroundExtent e = ground_extent(track, path);
+    float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+    for (const TrackSample& s : path.samples()) low = std::min(low, s.position.y), high = std::max(high, s.position.y);
+    for (const Street& s : track.streets) low = std::min({low, s.from.y, s.to.y}), high = std::max({high, s.from.y, s.to.y});
+    // From under the lowest ground to a wall's height over the highest road.
+    const float bottom = low - ground_below_road(track) - 1.0f, top = high + edge_height;
+    const float x1 = e.x0 + e.nx * ground_cell, z1 = e.z0 + e.nz * ground_cell;
+    const float t = edge_thickness, y = (bottom + top) / 2, h = top - bottom;
+    std::vector<BarrierBlock> blocks;
+    // Along z at both ends of x, then along x between them; each block's size is across, up, along.
+    for (const float x : {e.x0 + t / 2, x1 - t / 2})
+        blocks.push_back({Vec3(x, y, (e.z0 + z1) / 2), platform::identity_rotation(), Vec3(t, h, z1 - e.z0)});
+    for (const float z : {e.z0 + t / 2, z1 - t / 2})
+        blocks.push_back({Vec3((e.x0 + x1) / 2, y, z), platform::look_rotation(Vec3(1, 0, 0)), Vec3(t, h, x1 - e.x0 - 2 * t)});
+    return blocks;
+}
+
+TriangleMesh make_ground_mesh(const TrackData& track, const TrackPath& path) {
+    const GroundExtent extent = ground_extent(track, path);
+    const float x0 = extent.x0, z0 = extent.z0;
+    const int nx = extent.nx, nz = extent.nz;
 
     TriangleMesh m;
     m.vertices.resize(std::size_t(nx + 1) * (nz + 1));

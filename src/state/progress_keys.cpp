@@ -39,16 +39,11 @@ std::string_view shop_car_mark_key(const platform::SettingsStore& store, int n) 
     return !extra.empty() && holds(store, key, key) ? extra : key;
 }
 
-bool mark_shop_car_bought(platform::SettingsStore& store, int n) {
-    const std::string_view key = shop_car_mark_key(store, n);
-    return !key.empty() && store.set_string(key, values::bought);
-}
-
-bool mark_legacy_car_bought(platform::SettingsStore& store, int number) {
+std::string_view legacy_car_mark_key(const platform::SettingsStore& store, int number) {
     const std::string_view key = legacy_car_key(number);
-    if (key.empty()) return false;
+    if (key.empty()) return {};
     const std::string_view extra = legacy_extra_key(number);
-    return store.set_string(!extra.empty() && holds(store, key, values::bought) ? extra : key, key);
+    return !extra.empty() && holds(store, key, values::bought) ? extra : key;
 }
 
 }  // namespace splitrace::state

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/render_service.h"
 #include "platform/scene_object.h"
 #include "platform/wheel_collider.h"
 
@@ -55,6 +56,7 @@ void CarControllerrrr::Accelerate() {
 }
 
 void CarControllerrrr::UpdateWheelPoses() {
+    if (!platform::presenting(engine())) return;  // the models only show the wheels
     UpdateWheelPose(frontLeftWheel, frontLeftTransform);
     UpdateWheelPose(frontRightWheel, frontRightTransform);
     UpdateWheelPose(rearLeftWheel, rearLeftTransform);
@@ -81,12 +83,17 @@ float CarControllerrrr::engine_rpm() const {
 
 const platform::TypeInfo& CarControllerrrr::type_info() const {
     static const platform::TypeInfo info = platform::describe<CarControllerrrr>("CarControllerrrr")
+                                               .field("drivetrain", &CarControllerrrr::drivetrain, Drivetrain::FourWD)
                                                .field("maxSteeringAngle", &CarControllerrrr::maxSteeringAngle)
                                                .field("torque", &CarControllerrrr::torque)
                                                .field("frontRightWheel", &CarControllerrrr::frontRightWheel)
                                                .field("frontLeftWheel", &CarControllerrrr::frontLeftWheel)
                                                .field("rearRightWheel", &CarControllerrrr::rearRightWheel)
-                                               .field("rearLeftWheel", &CarControllerrrr::rearLeftWheel);
+                                               .field("rearLeftWheel", &CarControllerrrr::rearLeftWheel)
+                                               .field("frontRightTransform", &CarControllerrrr::frontRightTransform)
+                                               .field("frontLeftTransform", &CarControllerrrr::frontLeftTransform)
+                                               .field("rearRightTransfrom", &CarControllerrrr::rearRightTransfrom)
+                                               .field("rearLeftTransform", &CarControllerrrr::rearLeftTransform);
     return info;
 }
 

@@ -12,7 +12,7 @@ void CarUserControl::physics_tick() {
     const platform::Input& axes = input();
     h = axes.axis(P2 ? "Horizontal1" : "Horizontal");
     v = axes.axis(P2 ? "Vertical1" : "Vertical");
-    const float handbrake = axes.axis("Jump");
+    const float handbrake = axes.axis(P2 ? "Jump1" : "Jump");
     if (m_Car) m_Car->move(h, v, v, handbrake);
 }
 

@@ -159,7 +159,11 @@ void MotorbikeController::motoMove(const MotorbikeInput& input) {
     }
     if (WColBack) {
         WColBack->brake_torque = input.brakeBack * maxBackBrake;
-        WColBack->motor_torque = input.acceleration * maxMotorTorque;
+        // The engine's ceiling, as a car's limiter: it gives nothing forward above the top speed.
+        float limit = 1.0f;
+        if (topSpeed > 0.0f && input.acceleration > 0.0f)
+            limit = std::clamp((topSpeed - speedVal * 3.6f) / 5.0f, 0.0f, 1.0f);
+        WColBack->motor_torque = input.acceleration * maxMotorTorque * limit;
     }
     if (speedVal < highSpeed) rb->add_force(object().forward() * (ArtificialAcceleration * input.acceleration));
     // The keyboard's brake (either player's), not the on-screen controls.
@@ -234,6 +238,12 @@ void MotorbikeController::reset() {
 const platform::TypeInfo& MotorbikeController::type_info() const {
     static const platform::TypeInfo info = platform::describe<MotorbikeController>("MotorbikeController")
                                                .field("p2", &MotorbikeController::p2)
+                                               .field("WColForward", &MotorbikeController::WColForward)
+                                               .field("WColBack", &MotorbikeController::WColBack)
+                                               .field("wheelF", &MotorbikeController::wheelF)
+                                               .field("wheelB", &MotorbikeController::wheelB)
+                                               .field("handles", &MotorbikeController::handles)
+                                               .field("RearMudGuard", &MotorbikeController::RearMudGuard)
                                                .field("preventGlitchAngle", &MotorbikeController::preventGlitchAngle)
                                                .field("canArtificialStoppie", &MotorbikeController::canArtificialStoppie)
                                                .field("stoppieAmount", &MotorbikeController::stoppieAmount)
@@ -244,11 +254,13 @@ const platform::TypeInfo& MotorbikeController::type_info() const {
                                                .field("ArtificialBrake", &MotorbikeController::ArtificialBrake)
                                                .field("maxForwardBrake", &MotorbikeController::maxForwardBrake)
                                                .field("maxBackBrake", &MotorbikeController::maxBackBrake)
+                                               .field("wheelRadius", &MotorbikeController::wheelRadius)
                                                .field("steerSensivity", &MotorbikeController::steerSensivity)
                                                .field("controlAngle", &MotorbikeController::controlAngle)
                                                .field("controlOmega", &MotorbikeController::controlOmega)
                                                .field("lowSpeed", &MotorbikeController::lowSpeed)
                                                .field("highSpeed", &MotorbikeController::highSpeed)
+                                               .field("topSpeed", &MotorbikeController::topSpeed)
                                                .field("comy", &MotorbikeController::comy)
                                                .field("speedVal", &MotorbikeController::speedVal);
     return info;

@@ -58,6 +58,8 @@ public:
     float controlOmega = 30.0f;        // weight of the lean rate
     float lowSpeed = 8.0f;             // m/s: below it the steering fades out
     float highSpeed = 25.0f;           // m/s
+    // km/h: the rear wheel's drive fades out over the last 5 km/h below it; 0 for no ceiling.
+    float topSpeed = 0.0f;
     platform::Vec3 com{0.0f};          // centre of mass given to the body every tick, body axes
     float comy = 0.0f;                 // metres: the centre of mass height
 
@@ -68,7 +70,6 @@ public:
 
     bool is_fallen() const { return fallen; }
     float measured_speed() const { return speedVal; }  // m/s
-    float steer_output() const { return prevSteer; }
     float roll() const;   // degrees in (-180, 180], positive leaning left
     float pitch() const;  // degrees in (-180, 180], positive nose down
 

@@ -17,7 +17,7 @@ void Speedometer::start() { rb = object().get<platform::RigidBody>(); }
 
 void Speedometer::physics_tick() {
     if (!rb) return;
-    a = glm::length(rb->velocity()) * 3.6f;
+    a = glm::length(rb->velocity()) * platform::kmh_per_ms;
     if (txt) txt->text = format(a);
 }
 

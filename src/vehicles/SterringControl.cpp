@@ -13,7 +13,7 @@ void SterringControl::start() {
 
 void SterringControl::frame_tick() {
     if (!carcontroller || !rb) return;
-    speed = glm::length(rb->velocity()) * 3.6f;
+    speed = glm::length(rb->velocity()) * platform::kmh_per_ms;
     // Three tests on the same speed, a later match overwriting an earlier one.
     if (speed < LowerSpeedLimit) carcontroller->max_steer_angle = 25.0f;
     if (speed >= LowerSpeedLimit && speed < speedLimit) carcontroller->max_steer_angle = 10.0f;

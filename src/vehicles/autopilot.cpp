@@ -156,9 +156,9 @@ void Autopilot::drive(Seat& seat, platform::AxisFrame& frame, float dt) {
     // Speed: each waypoint within braking distance sets a limit, from how sharply the path bends
     // there, raised by what braking can take off on the road before it.
     const float speed = seat.controller->speed();
-    const float speed_ms = std::abs(speed) / 3.6f;
+    const float speed_ms = std::abs(speed) / platform::kmh_per_ms;
     const float look = std::max(look_min, speed_ms * speed_ms / (2.0f * braking) + look_margin);
-    float wanted = top_speed / 3.6f;
+    float wanted = top_speed / platform::kmh_per_ms;
     float along = glm::distance(car.position(), nodes_[static_cast<std::size_t>(seat.node)]->position());
     for (std::size_t k = 0; k < nodes_.size() && along <= look; ++k) {
         const std::size_t j = (static_cast<std::size_t>(seat.node) + k) % nodes_.size();
@@ -173,7 +173,7 @@ void Autopilot::drive(Seat& seat, platform::AxisFrame& frame, float dt) {
         const float radius = r.z <= 0.0f ? min_radius : std::max(d * d / (2.0f * std::max(std::abs(r.x), 1e-3f)), min_radius);
         wanted = std::min(wanted, std::sqrt(cornering * radius));
     }
-    wanted = std::max(wanted * 3.6f, crawl_speed);
+    wanted = std::max(wanted * platform::kmh_per_ms, crawl_speed);
     float vertical = speed < wanted ? 1.0f : speed > wanted + brake_margin ? -1.0f : 0.0f;
     // Off the throttle while the tail steps out, as a driver would.
     if (seat.controller->rear_slide() > slide_lift) vertical = std::min(vertical, 0.0f);

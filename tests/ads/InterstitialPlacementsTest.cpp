@@ -130,8 +130,12 @@ TEST(VideoAd, ARaceEndShowingUsesTheAdvertSoTheLeaveButtonsLeaveAtOnce) {
     rig.freeze();
     rig.video_ad().ShowAd();
     EXPECT_FALSE(rig.logged("Ad Showed"));  // the finish's showing is silent
-    rig.game.run_seconds(2.1f);
+    // The result stands its two seconds on the frozen game before the advert covers it.
+    rig.game.run_seconds(1.9f);
+    EXPECT_FALSE(rig.logged("HandleAdOpened event received"));
+    rig.game.run_seconds(0.2f);
     EXPECT_TRUE(rig.logged("HandleAdOpened event received"));
+    rig.game.run_seconds(2.1f);
     EXPECT_TRUE(rig.logged("HandleAdClosed event received"));
     EXPECT_EQ(rig.ad_key(), "Not Show");
     EXPECT_EQ(rig.game.scene().name(), "Race");  // closing the race-end advert leaves the result up
@@ -214,7 +218,12 @@ TEST(VideoAdBackMenu, ShowsWhenLoadedAndOpensTheSceneInTheSameStepLeavingTheTime
         EXPECT_EQ(rig.logged("Ad Showed"), loaded);
         EXPECT_EQ(rig.game.scene().name(), "Loading");
         EXPECT_FLOAT_EQ(rig.game.clock().time_scale(), 0.0f);
+        // What the log says was shown is on screen over the next scene, not gone with the last one.
+        rig.game.run_frames(1);
+        EXPECT_EQ(rig.ads->showing().advert != nullptr, loaded);
         rig.game.run_seconds(3.0f);  // the advert's events find its placement gone
+        EXPECT_EQ(rig.ads->showing().advert, nullptr) << "closed at its end";
+        EXPECT_EQ(rig.ads->kept_count(), 0u);
     }
 }
 

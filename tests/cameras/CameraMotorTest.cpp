@@ -5,6 +5,7 @@
 #include "cameras/CameraMotor.h"
 #include "cameras/CameraMotor1.h"
 #include "platform/clock.h"
+#include "platform/reflection.h"
 #include "support/headless_scene.h"
 
 namespace splitrace {
@@ -210,6 +211,30 @@ TEST(CameraMotor, ANewTargetIsReachedByGlidingNotSnapping) {
     expect_near(rig.camera.position(), {0, 0, 4});
 }
 
+// A race's camera meets its first car at rest, given in a frame tick as the car-enablers give it:
+// before that frame is drawn it stands at the goal point facing the car; a second car still glides.
+TEST(CameraMotor, ARaceCameraMeetsItsFirstCarAtRestAndGlidesToTheNext) {
+    FollowRig rig;
+    rig.motor.objectToFollow = nullptr;
+    rig.motor.settles_on_first_car = true;
+    rig.motor.offset = {0, 3, -7};
+    rig.car.set_pose({40, 0, 60}, platform::euler_degrees(0, 90, 0));
+    rig.tick();
+    expect_near(rig.camera.position(), {0, 0, 0});
+    rig.motor.objectToFollow = &rig.car;  // as in a frame tick, after this frame's physics
+    rig.scene.run_frames(1, 0.0f);
+    expect_near(rig.camera.position(), {33, 3, 60});
+    expect_near(rig.camera.forward(), glm::normalize(Vec3(7, -3, 0)));
+    rig.tick(5);
+    expect_near(rig.camera.position(), {33, 3, 60});
+
+    platform::SceneObject& other = rig.scene.add_object("OtherCar", "player1");
+    other.set_pose({33, 0, 80}, platform::euler_degrees(0, 90, 0));
+    rig.motor.objectToFollow = &other;
+    rig.tick();
+    expect_near(rig.camera.position(), {31.6f, 3, 64});  // a fifth of the way to (26, 3, 80)
+}
+
 TEST(CameraMotor, MovesOnPhysicsStepsNotFrames) {
     struct Case {
         const char* what;
@@ -254,6 +279,26 @@ TEST(CameraMotor, TablesNameEachTwinAndTakeTheCarByReference) {
     EXPECT_EQ(std::get<platform::SceneObject*>(field->get(twin)), &other);
     for (const char* name : {"followSpeed", "lookSpeed"})
         EXPECT_NE(twin.type_info().find_field(name), nullptr) << name;
+}
+
+// Scripts and the inspector reach the offset through the reflection table, an axis at a time, on
+// both twins.
+TEST(CameraMotor, TheOffsetIsInTheReflectionTable) {
+    FollowRig<CameraMotor> one;
+    FollowRig<CameraMotor1> other;
+    for (CameraMotor* motor : {static_cast<CameraMotor*>(&one.motor), static_cast<CameraMotor*>(&other.motor)}) {
+        SCOPED_TRACE(motor->type_info().name());
+        motor->offset = {1.0f, 2.0f, -5.0f};
+        const char* axes[] = {"offset.x", "offset.y", "offset.z"};
+        const float values[] = {1.0f, 2.0f, -5.0f};
+        for (int i = 0; i < 3; ++i) {
+            const platform::FieldInfo* field = motor->type_info().find_field(axes[i]);
+            ASSERT_NE(field, nullptr) << axes[i];
+            EXPECT_EQ(std::get<float>(field->get(*motor)), values[i]);
+        }
+        EXPECT_TRUE(motor->type_info().find_field("offset.y")->set(*motor, 3.5f));
+        EXPECT_EQ(motor->offset, Vec3(1.0f, 3.5f, -5.0f));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // what CarUnlockManager reads from them, and the sales that must change nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +13,10 @@
 #include "economy/NewShopManager.h"
 #include "economy/ShopManager.h"
 #include "platform/button.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+#include "platform/settings_store.h"
 #include "platform/text_label.h"
 #include "state/progress_keys.h"
 #include "support/headless_scene.h"
@@ -202,6 +209,73 @@ TEST(Shops, APurchaseTheStoreCannotRecordIsGivenBack) {
         EXPECT_EQ(engine.store().get_int("Coins"), 100);
         EXPECT_EQ(engine.store().get_int("CarBought"), 0) << "nothing unlocked for a sale not recorded";
     }
+}
+
+}  // namespace
+}  // namespace splitrace::economy
+
+namespace splitrace::economy {
+namespace {
+
+// The process dies, as a kill would end it, at the store's second commit: the file keeps what the
+// first one committed and nothing after it.
+struct Killed {};
+class DiesAtSecondCommit : public platform::SettingsStore {
+public:
+    explicit DiesAtSecondCommit(std::unique_ptr<platform::SettingsStore> file) : inner(std::move(file)) {}
+    std::unique_ptr<platform::SettingsStore> inner;
+    int commits = 0;
+    void commit() {
+        if (++commits == 2) throw Killed{};
+    }
+    int get_int(std::string_view key, int fallback) const override { return inner->get_int(key, fallback); }
+    bool set_int(std::string_view key, int value) override { return commit(), inner->set_int(key, value); }
+    std::string get_string(std::string_view key, std::string_view fallback) const override {
+        return inner->get_string(key, fallback);
+    }
+    bool set_string(std::string_view key, std::string_view value) override { return commit(), inner->set_string(key, value); }
+    bool has_key(std::string_view key) const override { return inner->has_key(key); }
+    std::optional<int> add_int(std::string_view key, int delta, int floor) override {
+        return commit(), inner->add_int(key, delta, floor);
+    }
+    std::optional<int> add_int_and_write(std::string_view key, int delta, int floor, std::span<const KeyWrite> writes) override {
+        return commit(), inner->add_int_and_write(key, delta, floor, writes);
+    }
+};
+
+TEST(Shops, APurchaseCutShortByAKillIsPaidAndRecordedOrNeither) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("splitrace-shop-kill-" + std::to_string(::getpid()));
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older shop" : "coin shop");
+        std::filesystem::remove_all(dir);
+        {
+            platform::OpenedStore opened = platform::open_settings_store(dir);
+            ASSERT_NE(opened.store, nullptr) << opened.message;
+            opened.store->set_int("Coins", 100);
+            platform::Engine engine(std::make_unique<DiesAtSecondCommit>(std::move(opened.store)));
+            engine.log().set_echo(false);
+            engine.open_scene(engine.make_scene("Shop"));
+            try {
+                if (older) {
+                    engine.scene()->add_object("OldShop").add<ShopManager>().Car1Click();
+                } else {
+                    engine.scene()->add_object("Shop").add<NewShopManager>().Car1Buy();
+                }
+            } catch (const Killed&) {
+            }
+        }
+        platform::OpenedStore after = platform::open_settings_store(dir);
+        ASSERT_NE(after.store, nullptr) << after.message;
+        const int coins = after.store->get_int("Coins");
+        const bool owned = older ? state::legacy_car_bought(*after.store, 1) : state::shop_car_bought(*after.store, 1);
+        const int price = older ? ShopManager::prices[0] : NewShopManager::items[0].price;
+        EXPECT_TRUE((coins == 100 && !owned) || (coins == 100 - price && owned)) << coins << " coins, car owned: " << owned;
+        if (older) {
+            EXPECT_EQ(after.store->get_int("CarBought"), owned ? 1 : 0) << "counted with the sale";
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/button.h"
+#include "platform/canvas.h"
 #include "support/headless_scene.h"
 
 namespace splitrace::platform {
@@ -52,6 +53,21 @@ TEST(Reflection, NumberWritesConvertOnlyWhatFitsWhole) {
     }
     EXPECT_TRUE(level.set(gauge, FieldValue{3}));
     EXPECT_FLOAT_EQ(gauge.level, 3.0f);
+}
+
+TEST(Reflection, AnEnumTakesOnlyTheNumberOfOneOfItsValues) {
+    testing::HeadlessScene game;
+    Canvas& canvas = game.add_object("Canvas").add<Canvas>();
+    const FieldInfo& rotation = *canvas.type_info().find_field("rotation");
+    EXPECT_EQ(rotation.kind, FieldKind::Int);
+    EXPECT_TRUE(rotation.set(canvas, FieldValue{1}));
+    EXPECT_EQ(canvas.rotation, CanvasRotation::UpsideDown);
+    EXPECT_EQ(std::get<int>(rotation.get(canvas)), 1);
+    for (const FieldValue& refused : {FieldValue{2}, FieldValue{-1}, FieldValue{0.5f}, FieldValue{true}})
+        EXPECT_FALSE(rotation.set(canvas, refused)) << describe_value(refused);
+    EXPECT_EQ(canvas.rotation, CanvasRotation::UpsideDown);
+    EXPECT_TRUE(rotation.set(canvas, FieldValue{0.0f}));
+    EXPECT_EQ(canvas.rotation, CanvasRotation::Upright);
 }
 
 TEST(Reflection, ButtonsCallTheOperationOfTheirArgumentKindAndRefuseAnyOther) {

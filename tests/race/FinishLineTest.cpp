@@ -86,6 +86,8 @@ TEST(FinishLine, DecidesTheRaceFromTheLapCounters) {
         EXPECT_EQ(race.find("Controls1").active_self(), c.p1_controls);
         EXPECT_EQ(race.find("Controls2").active_self(), c.p2_controls);
         race.game.run_frames(2);
+        EXPECT_EQ(race.count_log(opened), 0) << "the result stands a while first";
+        race.game.run_frames(100);
         EXPECT_EQ(race.count_log(opened), c.panel ? 1 : 0) << "the interstitial shows with a result only";
     }
 }

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         Pass{"BotLapsOnEveryLapGateEntry", "bot", 2, {1, 5, 2, 5}, 0, 1, 0, 1, 5},
         Pass{"TagsAreCaseSensitive", "Player1", 1, {1, 2, 3, 4, 5}, 0, 1, 0, 1, 1},
         Pass{"UntaggedCountsNothing", "", 1, {1, 2, 3, 4, 5}, 0, 1, 0, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LapLabels, ReadCompletedLapsOfTotal) {
     Track track;

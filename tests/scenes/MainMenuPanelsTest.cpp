@@ -2,6 +2,10 @@
 // with its name and stats, and a store left by an earlier build reads the same in the menu.
 #include <gtest/gtest.h>
 
+#include "platform/screen.h"
+
+#include "platform/camera.h"
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -9,6 +13,8 @@
 #include "menus/CoolCarSelectionP1.h"
 #include "menus/CoolCarSelectionP2.h"
 #include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/screen.h"
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/graphics_quality.h"
@@ -25,6 +31,7 @@ namespace splitrace::scenes {
 namespace {
 
 using platform::SceneObject;
+using platform::Vec2;
 using platform::Vec3;
 
 // The real game on an engine of its own, booted to the menu.
@@ -178,17 +185,63 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
 TEST(MainMenuPanels, ThePointerSwingsTheShowroomCameraRoundTheCarAndItEasesBack) {
     Game game(platform::open_memory_settings_store());
     SceneObject& camera = game.find("MenuCamera");
+    for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);  // settled
     const Vec3 front = camera.position();
-    EXPECT_NEAR(glm::distance(front, Vec3(0.0f, 1.6f, -6.0f)), 0.0f, 0.05f) << "the front view as built";
+    // Far enough back on the game's upright screen for the whole car to fit across it.
+    const float away = glm::length(Vec3(front.x, 0.0f, front.z));
+    EXPECT_NEAR(glm::distance(front, Vec3(0.0f, 1.6f, -away)), 0.0f, 0.05f) << "the front view as built";
     for (int i = 0; i < 30; ++i) {
         game.engine.raw_input().move_pointer_by({20.0f, 0.0f});
         game.engine.run_frame(0.02f);
     }
     const Vec3 swung = camera.position();
     EXPECT_GT(std::abs(swung.x), 1.0f) << "round to the side of the turntable";
-    EXPECT_NEAR(glm::length(Vec3(swung.x, 0.0f, swung.z)), 6.0f, 0.1f) << "at the same distance";
+    EXPECT_NEAR(glm::length(Vec3(swung.x, 0.0f, swung.z)), away, 0.1f) << "at the same distance";
     for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);
     EXPECT_NEAR(glm::distance(camera.position(), front), 0.0f, 0.1f) << "back in front once the pointer rests";
+}
+
+// However far a drag goes up or down, the camera glides: it never turns over and jumps to the far
+// side of the turntable.
+TEST(MainMenuPanels, AVerticalDragNeverFlipsTheShowroomCamera) {
+    for (const float step : {25.0f, -25.0f}) {
+        SCOPED_TRACE(step);
+        Game game(platform::open_memory_settings_store());
+        SceneObject& camera = game.find("MenuCamera");
+        for (int i = 0; i < 100; ++i) game.engine.run_frame(0.02f);
+        const Vec3 front = camera.position();
+        float largest_jump = 0.0f;
+        Vec3 last = front;
+        for (int i = 0; i < 150; ++i) {  // three seconds of dragging one way
+            game.engine.raw_input().move_pointer_by({0.0f, step});
+            game.engine.run_frame(0.02f);
+            largest_jump = std::max(largest_jump, glm::distance(camera.position(), last));
+            last = camera.position();
+        }
+        EXPECT_LT(largest_jump, 0.5f) << "metres in one frame";
+        EXPECT_LT(camera.position().z, 0.0f) << "still on the front side";
+    }
+}
+
+// The showroom keeps the longest car and a margin across the picture at every shape: a narrow
+// screen moves the camera back, a wide one keeps the orbit's own six metres.
+TEST(MainMenuPanels, TheShowroomCameraKeepsTheWholeCarAcrossThePicture) {
+    Game game(platform::open_memory_settings_store());
+    SceneObject& camera = game.find("MenuCamera");
+    const float fov = camera.get<platform::Camera>()->field_of_view;
+    constexpr float longest = 4.6f;  // metres: the longest body of the catalogue, nose to tail
+    for (const Vec2 shape : {Vec2(390, 844), Vec2(844, 390), Vec2(720, 1280), Vec2(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(int(shape.x)) + "x" + std::to_string(int(shape.y)));
+        platform::screen(game.engine).set_size(shape);
+        for (int i = 0; i < 5; ++i) game.engine.run_frame(0.02f);
+        const float away = glm::length(Vec3(camera.position().x, 0.0f, camera.position().z));
+        const float across = 2.0f * away * std::tan(glm::radians(fov) / 2.0f) * shape.x / shape.y;
+        EXPECT_GE(across, longest + 0.5f);
+        EXPECT_GE(away, 6.0f - 1e-3f);
+        if (shape.x > shape.y) {
+            EXPECT_NEAR(away, 6.0f, 1e-3f);
+        }
+    }
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/engine.h"
+#include "platform/render_service.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
@@ -51,11 +53,14 @@ struct Finish {
 };
 
 // Opens `scene_name` with the player seats on the autopilot and runs until the result freezes the
-// game (ten minutes of racing at most).
-Finish race(const std::string& scene_name, const std::string& player_count, std::vector<std::string> seats) {
+// game (ten minutes of racing at most). `presenting` false: as a headless run of the game, without
+// what only a picture shows.
+Finish race(const std::string& scene_name, const std::string& player_count, std::vector<std::string> seats,
+            bool presenting = true) {
     platform::Engine engine(platform::open_memory_settings_store(), 7);
     engine.log().set_echo(false);
     install_game(engine);
+    platform::render_service(engine).present_unseen = presenting;
     engine.store().set_string(state::keys::PlayerCount, player_count);
     auto& pilot = engine.add_service(std::make_unique<vehicles::Autopilot>(engine));
     engine.service<platform::SceneLoader>()->open(scene_name);
@@ -90,9 +95,10 @@ Finish race(const std::string& scene_name, const std::string& player_count, std:
 // A pack of 24 cars (the two seats on the autopilot, 22 bots) for 30 s on the proving ground's
 // test loop, from a grid four abreast: cars bump, push and stand on each other, which two-car races
 // on the game's tracks seldom do. The hash takes every body and every wheel's spin.
-Finish pack_race() {
+Finish pack_race(bool presenting = true) {
     platform::Engine engine(platform::open_memory_settings_store(), 7);
     engine.log().set_echo(false);
+    platform::render_service(engine).present_unseen = presenting;
     auto scene = engine.make_scene("Test loop");
     const TestLoop loop = add_test_loop(*scene);
     for (int i = 0; i < 24; ++i) {
@@ -132,12 +138,19 @@ std::string hex(std::uint64_t v) {
 }
 
 struct Pinned {
+    const char* name;
     const char* scene;
     const char* player_count;
     std::vector<std::string> seats;
     long frames;
     std::uint64_t hash;
 };
+
+// What a failure and the test list print in place of the value's bytes.
+void PrintTo(const Pinned& p, std::ostream* out) {
+    *out << p.scene << " with " << p.player_count << (std::string(p.player_count) == "1" ? " player" : " players")
+         << ", " << p.frames << " frames to " << hex(p.hash);
+}
 
 class PinnedRace : public ::testing::TestWithParam<Pinned> {};
 
@@ -151,17 +164,28 @@ TEST_P(PinnedRace, EndsInThePinnedState) {
                                                 "bot is meant, pin the new value and say why in the commit";
 }
 
+// Wheel models, squat and lean are only shown: a race without them ends in the same state.
+TEST_P(PinnedRace, EndsInThePinnedStateWithoutPresentation) {
+    const Pinned& pinned = GetParam();
+    const Finish f = race(pinned.scene, pinned.player_count, pinned.seats, false);
+    EXPECT_EQ(f.frames, pinned.frames);
+    EXPECT_EQ(hex(f.hash), hex(pinned.hash));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
-    ::testing::Values(Pinned{"Track1P1", "1", {"player1"}, 4653, 0x70968c8c42bd5183},
-                      Pinned{"Track1", "2", {"player1", "player2"}, 4445, 0xebc73f7e252e71b2}),
-    [](const ::testing::TestParamInfo<Pinned>& info) { return std::string(info.param.scene); });
+    ::testing::Values(Pinned{"OnePlayerTrack1", "Track1P1", "1", {"player1"}, 4617, 0x4c3a0894945b90d3},
+                      Pinned{"TwoPlayersTrack1", "Track1", "2", {"player1", "player2"}, 4485, 0x7f3cf829892850ac}),
+    [](const ::testing::TestParamInfo<Pinned>& test) { return std::string(test.param.name); });
 
 TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
-    const Finish f = pack_race();
-    EXPECT_EQ(f.bodies, 24);
-    EXPECT_EQ(hex(f.hash), hex(0x759f2b48ecb1e9e7)) << "the pack ends in another state: if the change of physics, cars or bot is "
-                                        "meant, pin the new value and say why in the commit";
+    for (const bool presenting : {true, false}) {
+        const Finish f = pack_race(presenting);
+        EXPECT_EQ(f.bodies, 24);
+        EXPECT_EQ(hex(f.hash), hex(0xe656b1d3641de4b8)) << "the pack ends in another state: if the change of physics, cars or bot is "
+                                        "meant, pin the new value and say why in the commit"
+                                            << (presenting ? "" : " (without presentation)");
+    }
 }
 
 }  // namespace

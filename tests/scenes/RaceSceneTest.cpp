@@ -26,7 +26,10 @@
 #include "race/PositionCheck.h"
 #include "scenes/race_scene.h"
 #include "scenes/scene_registry.h"
+#include "scenes/car_factory.h"
 #include "scenes/track_data.h"
+#include "scenes/track_meshes.h"
+#include "scenes/track_path.h"
 #include "vehicles/CarControlller.h"
 #include "vehicles/car_catalogue.h"
 #include "state/progress_keys.h"
@@ -232,9 +235,12 @@ TEST(RaceScenes, EachPositionCheckShowsEveryPlayerTheirTruePlace) {
     Stand p1(race, "Ghost 1", "player1", 2);  // two colliders: still one pass
     Stand p2(race, "Ghost 2", "player2");
 
+    // Before any check, each reads its place on the grid.
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
     p2.through(gate1);
     EXPECT_EQ(label(race, "P2PositionLabel"), "1st place");
-    EXPECT_EQ(label(race, "P1PositionLabel"), "") << "only the car through writes";
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "only the car through writes";
     p1.through(gate1);
     EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
 
@@ -348,6 +354,18 @@ TEST(RaceScenes, TheCityDropsTrafficEveryTenSecondsForItsFirstMinute) {
     // to exactly 50 before the window closes.
     EXPECT_GE(count_roots(), before + 4);
     EXPECT_LE(count_roots(), before + 5);
+    // Parked apart, each on its wheels on the street, none dropped onto another.
+    std::vector<SceneObject*> copies;
+    city.race.scene().for_each_object([&](SceneObject& o) {
+        for (int car : {2, 9, 16})
+            if (o.parent() == nullptr && o.name() == car_spec(car).name) copies.push_back(&o);
+    });
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_NEAR(copies[i]->position().y, 0.0f, 0.1f) << "copy " << i << " stands on the street";
+        EXPECT_GT(copies[i]->up().y, 0.95f) << "copy " << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(glm::length(copies[i]->position() - copies[j]->position()), 4.5f) << "copies " << j << " and " << i;
+    }
 }
 
 TEST(RaceScenes, CityTrafficOnItsRoofIsSetBackOnItsWheels) {
@@ -424,6 +442,58 @@ TEST(RaceScenes, TheRoadCarriesAWheelEverywhereTheCarsGo) {
         if (!city_scene(name)) {
             EXPECT_EQ(surface_below(race.find("CarHolder").position()), "Road");
         }
+    }
+}
+
+// Between the road's edge and its barrier there is nowhere a wheel can drop: just past each kerb,
+// all round every walled track, a ray from above comes down on the road's level or on the wall.
+TEST(RaceScenes, NoWheelDropsBetweenTheRoadAndItsBarrier) {
+    // The one-player tracks share these layouts.
+    const std::pair<const char*, const char*> walled[] = {
+        {"Track1", "track1"}, {"Track2", "track2"}, {"Track3", "track3"}, {"Track4", "track4"},
+        {"Drift Track", "drift"}, {"Sprint Track", "sprint"}, {"Track7", "track7"}, {"Track8", "track8"},
+        {"Track9", "track9"}, {"Track10", "track10"}};
+    for (const auto& [name, file] : walled) {
+        SCOPED_TRACE(name);
+        RaceGame race(name);
+        race.game.run_frames(1);
+        const TrackData track = load_track(track_directory() / (std::string(file) + ".json"));
+        const TrackPath path(track);
+        platform::PhysicsWorld& world = race.scene().physics();
+        int drops = 0;
+        float deepest = 0.0f;
+        for (const TrackSample& s : path.samples())
+            for (const float side : {-1.0f, 1.0f})
+                for (const float out : {0.05f, 0.2f, 0.35f, 0.5f, 0.6f}) {
+                    const Vec3 p = s.beside(side * (track.road_width / 2 + out));
+                    const auto hit = world.ray_cast(p + Vec3(0, 3, 0), p - Vec3(0, 30, 0), platform::collision_group::Static);
+                    const float below = hit ? p.y - hit->point.y : 30.0f;
+                    if (below > 0.05f) ++drops, deepest = std::max(deepest, below);
+                }
+        EXPECT_EQ(drops, 0) << "places past the kerb with a drop, the deepest " << deepest << " m";
+    }
+}
+
+// The free-roam city has an edge no car gets past: driven flat out at it from inside, square on and
+// slantwise, a car stays on the city's ground.
+TEST(RaceScenes, NoCarDrivesOffTheEdgeOfTheCity) {
+    const TrackData track = load_track(track_directory() / "city.json");
+    const TrackPath path(track);
+    const GroundExtent ground = ground_extent(track, path);
+    const float x1 = ground.x0 + ground.nx * ground_cell;
+    const float middle_z = ground.z0 + ground.nz * ground_cell / 2;
+    for (const float heading : {90.0f, 60.0f}) {
+        SCOPED_TRACE(heading);
+        RaceGame race("FreePlayCity 1");
+        race.game.run_frames(1);
+        skip_car_pickers(race.scene(), race.game.clock());
+        // 60 m in from the edge of largest x, facing it.
+        SceneObject& car = add_player_car(race.scene(), car_spec(0), Seat::SinglePlayer, Vec3(x1 - 60.0f, 0.5f, middle_z),
+                                          platform::euler_degrees(0.0f, heading, 0.0f));
+        race.game.input().hold_axis("Vertical", 1.0f);
+        race.game.run_seconds(20.0f);
+        EXPECT_GT(car.position().y, -1.0f) << "still on the ground";
+        EXPECT_LT(car.position().x, x1) << "inside the edge";
     }
 }
 

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cameras/CameraMotor.h"
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/canvas.h"
+#include "platform/drive.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
+#include "platform/physics_world.h"
 #include "platform/raw_input.h"
 #include "platform/render_service.h"
 #include "platform/scene.h"
@@ -25,6 +30,8 @@
 #include "race/LapChecker.h"
 #include "scenes/car_visuals.h"
 #include "scenes/game_boot.h"
+#include "scenes/race_on_screen.h"
+#include "scenes/race_scene.h"
 #include "scenes/palette.h"
 #include "vehicles/CarControlller.h"
 #include "vehicles/car_catalogue.h"
@@ -33,46 +40,10 @@ namespace splitrace::scenes {
 namespace {
 
 using platform::CanvasRotation;
+using testing::Race;
 using platform::SceneObject;
 using platform::Vec2;
 using platform::Vec3;
-
-struct Race {
-    platform::Engine engine{platform::open_memory_settings_store(), 1};
-    explicit Race(const char* name) {
-        engine.log().set_echo(false);
-        install_game(engine);
-        engine.service<platform::SceneLoader>()->open(name);
-        engine.run_frame(0.02f);
-    }
-    platform::Scene& scene() { return *engine.scene(); }
-    SceneObject& find(std::string_view name) {
-        SceneObject* o = scene().find(name);
-        if (!o) throw std::runtime_error("no " + std::string(name));
-        return *o;
-    }
-    // Runs until the countdown hands the controls over.
-    void start() {
-        for (int i = 0; i < 500 && !find("Player1Horizontal").active_in_hierarchy(); ++i) engine.run_frame(0.02f);
-        ASSERT_TRUE(find("Player1Horizontal").active_in_hierarchy()) << "the countdown never ended";
-    }
-    void run(float seconds) {
-        for (int i = 0; i < int(seconds / 0.02f); ++i) engine.run_frame(0.02f);
-    }
-    const platform::FrameView& frame() { return platform::render_service(engine).last_frame(); }
-    // The chosen car of a holder: its active child.
-    SceneObject& car(std::string_view holder) {
-        for (const auto& c : find(holder).children())
-            if (c->active_self()) return *c;
-        throw std::runtime_error("no car chosen under " + std::string(holder));
-    }
-    // Where a finger goes to touch the middle of a widget, through its canvas.
-    Vec2 pixel_of(std::string_view widget_object) {
-        const platform::Widget& w = *find(widget_object).get<platform::Widget>();
-        return platform::canvas_transform_of(w).to_pixels((w.anchor_min + w.anchor_max) * 0.5f,
-                                                          platform::screen(engine).size());
-    }
-};
 
 bool has_mesh(const SceneObject& o) {
     const auto* r = o.get<platform::MeshRenderer>();
@@ -534,6 +505,241 @@ TEST(RaceScreen, TheCitysPickersStandAloneEachHalfWithItsOwnOlderShop) {
         for (const char* back : {"P1PauseButton", "RewardedAdButton", "CountText", "GateHint", "P1LapLabel", "P1SpeedLabel"})
             EXPECT_TRUE(race.find(back).active_in_hierarchy()) << back;
         EXPECT_NE(drawn_outside_the_pickers(), std::vector<std::string>{});
+    }
+}
+
+// Each follow camera stands at its resting pose behind its car from the race's first drawn frame:
+// frame by frame, its distance from the point behind and above the car and its turn away from
+// facing the car stay small, in one-player and two-player races and in the city once the cars are
+// picked (where the bot's small camera meets the bot the same way).
+TEST(RaceScreen, EachCameraOpensAtRestBehindItsCar) {
+    struct Case {
+        const char* scene;
+        std::vector<const char*> picks;  // the city's pickers, pressed before the race opens
+        std::vector<std::pair<const char*, const char*>> cameras;  // camera, and the holder of its car
+    };
+    const Case cases[] = {
+        {"Track1P1", {}, {{"PlayerCamera", "CarHolder"}}},
+        {"Track2", {}, {{"Player1Camera", "CarHolder"}, {"Player2Camera", "CarHolderP2"}}},
+        {"Track4P1", {}, {{"PlayerCamera", "CarHolder"}}},
+        {"FreePlayCity", {"P1CamarosButton", "P1RedButton", "P2CamarosButton", "P2BlueButton"}, {{"Player1Camera", ""}, {"Player2Camera", ""}}},
+        {"FreePlayCity 1", {"CamarosButton", "RedButton", "MediumButton"}, {{"PlayerCamera", ""}, {"BotCamera", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Race race(c.scene);
+        for (const char* pick : c.picks) {
+            ASSERT_TRUE(race.find(pick).get<platform::Button>()->press()) << pick;
+            race.engine.run_frame(0.02f);
+        }
+        for (int frame = 0; frame < 40; ++frame) {
+            for (const auto& [name, holder] : c.cameras) {
+                SceneObject& camera = race.find(name);
+                const CameraMotor& motor = *camera.get<CameraMotor>();
+                ASSERT_NE(motor.objectToFollow, nullptr) << name << " frame " << frame;
+                const SceneObject& car = *motor.objectToFollow;
+                if (*holder) {
+                    EXPECT_EQ(&car, &race.car(holder)) << name;
+                }
+                const Vec3 rest = car.transform_point(motor.offset);
+                EXPECT_LT(glm::length(camera.position() - rest), 0.5f) << name << " frame " << frame;
+                const float off_aim = glm::degrees(std::acos(std::clamp(
+                    glm::dot(camera.forward(), glm::normalize(car.position() - camera.position())), -1.0f, 1.0f)));
+                EXPECT_LT(off_aim, 3.0f) << name << " frame " << frame;
+            }
+            race.engine.run_frame(0.02f);
+        }
+    }
+}
+
+// Where a car stands in a camera's picture, in the coordinates of the canvas the camera draws
+// into: the box round every vertex of its drawn meshes.
+struct CanvasRect {
+    Vec2 min{1e9f}, max{-1e9f};
+    bool overlaps(Vec2 lo, Vec2 hi) const { return min.x < hi.x && max.x > lo.x && min.y < hi.y && max.y > lo.y; }
+};
+
+CanvasRect car_in_picture(const platform::Camera& camera, const SceneObject& car, Vec2 screen) {
+    const platform::CanvasTransform canvas = camera.canvas_transform();
+    const platform::Mat4 clip = camera.projection_matrix(camera.aspect(screen)) * camera.view_matrix();
+    CanvasRect r;
+    const std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
+        for (const auto* drawn : o.get_all<platform::MeshRenderer>())
+            for (const platform::Vertex& v : drawn->mesh->vertices()) {
+                const platform::Vec4 c = clip * platform::Vec4(o.transform_point(v.position), 1.0f);
+                const Vec2 ndc01 = (Vec2(c.x, c.y) / c.w + 1.0f) * 0.5f;
+                const Vec2 fraction = canvas.viewport_min + ndc01 * (canvas.viewport_max - canvas.viewport_min);
+                const Vec2 p = canvas.from_screen_fraction(fraction);
+                r.min = glm::min(r.min, p);
+                r.max = glm::max(r.max, p);
+            }
+        for (const auto& child : o.children())
+            if (child->active_self()) walk(*child);
+    };
+    walk(car);
+    return r;
+}
+
+// What stands on the screen for long keeps off each player's own car: the gate hint, the laps,
+// place and speed along the top and the room kept for lap times and a map of the track. The count
+// and GO stand big over the car for the first seconds only.
+TEST(RaceScreen, TheHintAndTheHudKeepClearOfEachPlayersOwnCar) {
+    struct Case {
+        const char* scene;
+        std::vector<std::pair<const char*, const char*>> seats;  // camera, holder
+        Vec2 screen;
+    };
+    const Case cases[] = {
+        {"Track1P1", {{"PlayerCamera", "CarHolder"}}, {844, 390}},
+        {"Track1P1", {{"PlayerCamera", "CarHolder"}}, {1280, 720}},
+        {"Track2", {{"Player1Camera", "CarHolder"}, {"Player2Camera", "CarHolderP2"}}, {390, 844}},
+        {"Track2", {{"Player1Camera", "CarHolder"}, {"Player2Camera", "CarHolderP2"}}, {720, 1280}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " at " + std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
+        Race race(c.scene);
+        platform::screen(race.engine).set_size(c.screen);
+        race.run(0.5f);
+        for (const auto& [camera_name, holder] : c.seats) {
+            const auto& camera = *race.find(camera_name).get<platform::Camera>();
+            const CanvasRect car = car_in_picture(camera, race.car(holder), c.screen);
+            SCOPED_TRACE(camera_name);
+            EXPECT_GT(car.max.x - car.min.x, 0.05f) << "the car is in the picture";
+            EXPECT_TRUE(car.overlaps({0.45f, 0.45f}, {0.55f, 0.55f})) << "the car stands in the middle";
+            const std::string seat = std::string_view(camera_name) == "Player2Camera" ? "RaceUI/Player2UI/" : "RaceUI/Player1UI/";
+            const auto& hint = *race.find(seat + "GateHint").get<platform::Widget>();
+            ASSERT_TRUE(hint.object().active_in_hierarchy());
+            EXPECT_FALSE(car.overlaps(hint.anchor_min, hint.anchor_max)) << "the gate hint lies across the car";
+            EXPECT_FALSE(car.overlaps({0.0f, 0.9f}, {1.0f, 1.0f})) << "the top row lies across the car";
+            EXPECT_FALSE(car.overlaps(hud::lap_times_min, hud::lap_times_max));
+            EXPECT_FALSE(car.overlaps(hud::track_map_min, hud::track_map_max));
+        }
+    }
+}
+
+// The count stands big in the middle of each half and ends with GO for a second; a two-player
+// race's first player home reads "Finished: 1st" in their own half until the other is home.
+TEST(RaceScreen, TheCountEndsWithGoAndTheFirstHomeIsToldSo) {
+    Race race("Track1");
+    const auto& label = *race.find("CountdownLabel").get<platform::Widget>();
+    EXPECT_GE(label.anchor_max.y - label.anchor_min.y, 0.3f) << "a third of the half high";
+    EXPECT_NEAR((label.anchor_min.x + label.anchor_max.x) / 2, 0.5f, 1e-4f);
+    EXPECT_FALSE(race.find("RaceUI/Player1UI/GoText").active_self());
+    race.start();
+    for (const char* seat : {"RaceUI/Player1UI/GoText", "RaceUI/Player2UI/GoText"}) {
+        const SceneObject& go = race.find(seat);
+        EXPECT_TRUE(go.active_in_hierarchy()) << seat;
+        EXPECT_EQ(go.get<platform::TextLabel>()->text, "GO!");
+    }
+    race.run(0.9f);
+    EXPECT_TRUE(race.find("RaceUI/Player2UI/GoText").active_in_hierarchy());
+    race.run(0.2f);
+    EXPECT_FALSE(race.find("RaceUI/Player1UI/GoText").active_in_hierarchy());
+    EXPECT_FALSE(race.find("RaceUI/Player2UI/GoText").active_in_hierarchy());
+
+    race::LapChecker& laps = *race.find("LapChecker").get<race::LapChecker>();
+    laps.lapsP2 = laps.TotalLaps + 1;  // player 2 home first
+    race.run(0.1f);
+    SceneObject& told = race.find("P2FinishedText");
+    EXPECT_TRUE(told.active_in_hierarchy());
+    EXPECT_EQ(told.get<platform::TextLabel>()->text, "Finished: 1st");
+    EXPECT_EQ(platform::find_canvas_view(race.frame(), *told.get<platform::Widget>())->canvas,
+              race.find("Player2Camera").get<platform::Camera>()->canvas());
+    EXPECT_FALSE(race.find("P1FinishedText").active_in_hierarchy()) << "player 1 still races";
+    EXPECT_TRUE(race.find("P1Throttle").active_in_hierarchy());
+    laps.laps = laps.TotalLaps + 1;
+    race.run(0.1f);
+    EXPECT_TRUE(race.find("P2WonPanel").active_self());
+    EXPECT_FALSE(told.active_in_hierarchy()) << "the result takes its place";
+}
+
+// Two players on the same car tell theirs apart: player 2's wears a second paint, plainly another
+// colour; on different cars each wears its own. A player's win says what it paid; the bot's does not.
+TEST(RaceScreen, Player2sSameCarWearsASecondPaintAndAWinSaysWhatItPaid) {
+    const auto paint_of = [](Race& race, const char* holder) {
+        return platform::Vec3(race.car(holder).find("Body")->get<platform::MeshRenderer>()->material->main_color());
+    };
+    for (int car = 0; car < int(car_catalogue().size()); ++car) {
+        SCOPED_TRACE(car_catalogue()[std::size_t(car)].name);
+        if (car_catalogue()[std::size_t(car)].body != "car") continue;  // the motorbike wears its frame's own colours
+        Race race("Track1", [car](platform::Engine& e) {
+            e.store().set_int("SelectedCar", car);
+            e.store().set_int("SelectedCarP2", car);
+        });
+        race.run(0.1f);
+        const Vec3 one = paint_of(race, "CarHolder"), two = paint_of(race, "CarHolderP2");
+        EXPECT_EQ(one, car_catalogue()[std::size_t(car)].paint);
+        EXPECT_GT(glm::length(one - two), 0.45f) << "player 2's paint reads as another car";
+    }
+    Race apart("Track1", [](platform::Engine& e) {
+        e.store().set_int("SelectedCar", 2);
+        e.store().set_int("SelectedCarP2", 5);
+    });
+    apart.run(0.1f);
+    EXPECT_EQ(paint_of(apart, "CarHolderP2"), car_catalogue()[5].paint);
+
+    Race one("Track1P1");
+    one.run(0.1f);
+    EXPECT_EQ(one.find("P1WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
+    EXPECT_EQ(one.scene().find("P2WonCoinsText"), nullptr) << "the bot's win pays nothing";
+    EXPECT_EQ(apart.find("RaceUI/Player2UI/P2WonPanel/P2WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
+}
+
+// Cars on the grid stand still until their controls appear, whatever drives their wheels and
+// however the grid slopes: frame by frame through the count, every player's car keeps below a
+// walking pace's tenth and moves less than a few centimetres once set down.
+TEST(RaceScreen, GridCarsStandStillThroughTheCount) {
+    std::vector<int> cars;
+    for (int i = 0; i < int(car_catalogue().size()); ++i)
+        if (car_catalogue()[std::size_t(i)].controller == "wheels") cars.push_back(i);
+    ASSERT_FALSE(cars.empty());
+    cars.push_back(0);  // and a car on the vehicle controller
+    for (const char* track : {"Track2", "Track4", "Track2P1", "Track4P1", "Track1"}) {
+        for (int car : cars) {
+            SCOPED_TRACE(std::string(track) + ", " + car_catalogue()[std::size_t(car)].name);
+            Race race(track, [car](platform::Engine& e) {
+                e.store().set_int("SelectedCar", car);
+                e.store().set_int("SelectedCarP2", car);
+            });
+            race.run(0.5f);  // set down on the grid
+            std::vector<std::pair<SceneObject*, Vec3>> seats;
+            for (const char* holder : {"CarHolder", "CarHolderP2"})
+                if (race.scene().find(holder)) seats.push_back({&race.car(holder), race.car(holder).position()});
+            float fastest = 0.0f, furthest = 0.0f;
+            while (!race.find("Player1Horizontal").active_in_hierarchy()) {
+                race.engine.run_frame(0.02f);
+                for (const auto& [seat, from] : seats) {
+                    fastest = std::max(fastest, std::abs(seat->get<platform::Drive>()->speed()));
+                    furthest = std::max(furthest, glm::length(seat->position() - from));
+                }
+            }
+            EXPECT_LT(fastest, 0.5f) << "km/h";
+            EXPECT_LT(furthest, 0.05f) << "m";
+        }
+    }
+}
+
+// While the city's players pick their cars, each race camera already stands over the street behind
+// its seat's place on the grid, a few metres above the ground, and not beneath it looking at its
+// underside.
+TEST(RaceScreen, TheCitysCamerasLookDownTheStreetWhileThePlayersPick) {
+    for (const auto& [scene, cameras] : {std::pair<const char*, std::vector<const char*>>{"FreePlayCity 1", {"PlayerCamera"}},
+                                         {"FreePlayCity", {"Player1Camera", "Player2Camera"}}}) {
+        SCOPED_TRACE(scene);
+        Race race(scene);
+        race.run(0.2f);
+        for (const char* name : cameras) {
+            SCOPED_TRACE(name);
+            const SceneObject& camera = race.find(name);
+            EXPECT_EQ(camera.get<CameraMotor>()->objectToFollow, nullptr) << "still picking";
+            const Vec3 at = camera.position();
+            const auto below = race.scene().physics().ray_cast(at, at - Vec3(0.0f, 20.0f, 0.0f));
+            ASSERT_TRUE(below.has_value()) << "ground under the camera";
+            EXPECT_GT(at.y - below->point.y, 1.0f);
+            EXPECT_LT(at.y - below->point.y, 6.0f);
+            EXPECT_FALSE(race.scene().physics().ray_cast(at, at + Vec3(0.0f, 50.0f, 0.0f)).has_value()) << "nothing over it";
+            EXPECT_LT(camera.forward().y, -0.1f) << "looking down at the street";
+        }
     }
 }
 

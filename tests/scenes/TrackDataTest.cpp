@@ -172,7 +172,7 @@ TEST(TrackFiles, ABrokenFileIsOneLineNamingTheFileAndTheFault) {
 // crash (a float overflowing to infinity), exhaust memory or run for minutes.
 TEST(TrackFiles, ValuesBeyondWhatATrackCanHoldAreRefusedByName) {
     std::ifstream in(track_directory() / "track1.json");
-    const nlohmann::json shipped = nlohmann::json::parse(in);
+    const nlohmann::json track1 = nlohmann::json::parse(in);
     struct Case {
         const char* what;
         std::function<void(nlohmann::json&)> edit;
@@ -196,7 +196,7 @@ TEST(TrackFiles, ValuesBeyondWhatATrackCanHoldAreRefusedByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        nlohmann::json track = shipped;
+        nlohmann::json track = track1;
         c.edit(track);
         try {
             const TrackData t = parse_track(track.dump(), "track1.json");

@@ -11,13 +11,16 @@
 #include "platform/clock.h"
 #include "platform/drive.h"
 #include "platform/log.h"
+#include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/text_label.h"
 #include "platform/vehicle_controller.h"
 #include "scenes/car_factory.h"
 #include "race/LapChecker.h"
+#include "scenes/proving_ground.h"
 #include "scenes/race_scene.h"
+#include "scenes/track_meshes.h"
 #include "support/headless_scene.h"
 #include "vehicles/Braking.h"
 #include "vehicles/CarControllerrrr.h"
@@ -59,8 +62,8 @@ TEST(VehiclesInPlay, EachCarOfTheHoldersCarriesTheDriveItsCatalogueEntryNames) {
                 ++wheel_cars;
                 EXPECT_NE(car.get<vehicles::CarControllerrrr>(), nullptr);
                 EXPECT_EQ(car.get<platform::VehicleController>(), nullptr);
-                EXPECT_EQ(car.get<vehicles::Braking>() != nullptr, seat != Seat::Player2)
-                    << "the brake assist reads player 1's stick only";
+                ASSERT_NE(car.get<vehicles::Braking>(), nullptr);
+                EXPECT_EQ(car.get<vehicles::Braking>()->P2, seat == Seat::Player2) << "the assist reads the seat's stick";
             } else {
                 EXPECT_NE(car.get<platform::VehicleController>(), nullptr);
                 EXPECT_NE(car.get<vehicles::SterringControl>(), nullptr);
@@ -94,6 +97,29 @@ TEST(VehiclesInPlay, EachSeatsLabelShowsItsOwnCarsSpeed) {
     EXPECT_GT(std::stoi(p2.text), 10);
 }
 
+// The wheel-controller cars of both seats stand on their grid slots through the countdown, even
+// where the grid slopes: nothing holds them but the brake assist.
+TEST(VehiclesInPlay, WheelControllerCarsStandOnASlopingGridWithNoInput) {
+    for (const char* track : {"Track2", "Track4", "Track7", "Track8"}) {
+        SCOPED_TRACE(track);
+        Race race(track);
+        race.game.store().set_int("SelectedCar", 1);  // Sprig for both
+        race.game.store().set_int("SelectedCarP2", 1);
+        race.game.run_frames(1);
+        SceneObject* cars[2] = {nullptr, nullptr};
+        race.game.scene().for_each_object([&](SceneObject& o) {
+            if (!o.active_in_hierarchy() || !o.get<platform::RigidBody>()) return;
+            SceneObject*& seat = cars[o.tag() == "player2" ? 1 : 0];
+            if ((o.tag() == "player1" || o.tag() == "player2") && !seat) seat = &o;
+        });
+        ASSERT_TRUE(cars[0] && cars[1]);
+        race.game.run_seconds(0.5f);  // settled on its springs
+        const platform::Vec3 at[2] = {cars[0]->position(), cars[1]->position()};
+        race.game.run_seconds(10.0f);
+        for (int s = 0; s < 2; ++s) EXPECT_LT(glm::length(cars[s]->position() - at[s]), 1.0f) << "player " << s + 1;
+    }
+}
+
 TEST(VehiclesInPlay, TracksRingAmbientSoundsAndResultPanelsGlideIn) {
     Race race("Track1P1");
     race.game.log().set_echo(false);
@@ -121,14 +147,49 @@ TEST(VehiclesInPlay, TracksRingAmbientSoundsAndResultPanelsGlideIn) {
     EXPECT_FLOAT_EQ(panel.get<platform::Widget>()->shown_min().y, 0.2f - 1.0f) << "and back out of sight";
 }
 
+// On the city's ground, tiled in 16-metre squares, a toon car gathers speed to a city car's pace
+// and keeps it, gliding over the squares' edges without a jolt or sinking into them, and turns.
+TEST(VehiclesInPlay, AToonCarDrivesOverTheCitysGroundLikeACar) {
+    splitrace::testing::HeadlessScene game;
+    add_flat_ground(game.scene(), platform::Vec3(0.0f), 1000.0f, ground_cell);
+    SceneObject& holder = game.add_object("Holder");
+    holder.set_position(platform::Vec3(0.0f, 0.0f, -900.0f));
+    SceneObject& car = add_arcade_car(holder, car_spec(4), Seat::SinglePlayer, ArcadeDrive::Body);
+    const auto& body = *car.get<platform::RigidBody>();
+    game.run_seconds(1.0f);
+    game.input().hold_axis("Vertical", 1.0f);
+    float fastest = 0.0f, lowest = 0.0f;
+    int jolts = 0;
+    float last = 0.0f;
+    for (int f = 0; f < 1000; ++f) {  // 20 s
+        game.run_frames(1);
+        const float kmh = glm::length(body.velocity()) * 3.6f;
+        if (kmh < last - 3.0f) ++jolts;  // 3 km/h lost in one step
+        last = kmh;
+        fastest = std::max(fastest, kmh);
+        lowest = std::min(lowest, car.position().y);
+    }
+    EXPECT_GT(fastest, 50.0f);
+    EXPECT_LT(fastest, 100.0f) << "a top speed";
+    EXPECT_GT(lowest, -0.05f) << "never sunk into the ground";
+    EXPECT_LE(jolts, 5);
+    game.input().hold_axis("Horizontal", 1.0f);
+    const float heading = car.euler_angles().y;
+    game.run_seconds(2.0f);
+    EXPECT_GT(std::abs(car.euler_angles().y - heading), 20.0f) << "it turns";
+}
+
 TEST(VehiclesInPlay, TheCitysToonCarsRunOnArcadeDrivesForEitherPlayer) {
     Race race("FreePlayCity");
     race.game.log().set_echo(false);
     for (const char* picker : {"CarSelectP1", "Controllerr"})
         if (platform::Component* c = race.game.scene().find_component(picker)) c->set_enabled(false);
     race.game.clock().set_time_scale(1.0f);
-    for (const char* name : {"Car3", "Car3P2"}) EXPECT_NE(race.game.find(name).get<vehicles::NewCarDrive>(), nullptr) << name;
-    for (const char* name : {"Car4", "Car4P2"}) EXPECT_NE(race.game.find(name).get<vehicles::CarRGControl>(), nullptr) << name;
+    // Both toons drive ahead and turn like cars: the sideways mover is no way to get round a city.
+    for (const char* name : {"Car3", "Car3P2", "Car4", "Car4P2"}) {
+        EXPECT_NE(race.game.find(name).get<vehicles::NewCarDrive>(), nullptr) << name;
+        EXPECT_EQ(race.game.find(name).get<vehicles::CarRGControl>(), nullptr) << name;
+    }
 
     SceneObject& car = race.game.find("Car3P2");
     car.set_active(true);

@@ -194,7 +194,7 @@ TEST(CarAIMovement, SlowsAndBrakesOnlyForTheBendItIsAskedTo) {
             bot.bendLookahead = 8;
         });
         EXPECT_NEAR(ai.bend_cap(), c.cap, 0.5f);
-        ai.wheelFL->set_angular_velocity(80.0f / 3.6f / ai.wheelFL->radius);  // 80 km/h: 800
+        ai.wheelFL->set_angular_velocity(80.0f / platform::kmh_per_ms / ai.wheelFL->radius);  // 80 km/h: 800
         rig.scene.run_frames(1);
         EXPECT_NEAR(ai.currentSpeed, 800.0f, 1.0f);
         EXPECT_EQ(ai.wheelBR->motor_torque > 0.0f, c.drives);

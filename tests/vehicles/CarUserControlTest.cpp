@@ -1,4 +1,4 @@
-// A player's axes reach the car's move: the seat's own steering and vertical axes, and "Jump".
+// A player's axes reach the car's move: the seat's own steering, vertical and handbrake axes.
 #include <gtest/gtest.h>
 
 #include "car_rig.h"
@@ -9,7 +9,7 @@ namespace {
 
 using testing::CarRig;
 
-TEST(CarUserControl, ReadsOnlyItsSeatsAxesAndTheSharedHandbrake) {
+TEST(CarUserControl, ReadsOnlyItsSeatsAxesHandbrakeIncluded) {
     struct Case {
         const char* what;
         scenes::Seat seat;
@@ -27,7 +27,9 @@ TEST(CarUserControl, ReadsOnlyItsSeatsAxesAndTheSharedHandbrake) {
         {"player 2 brakes with Vertical1", scenes::Seat::Player2, "Vertical1", -1.0f, 0, 0, 1.0f, 0},
         {"player 2 ignores Vertical", scenes::Seat::Player2, "Vertical", -1.0f, 0, 0, 0, 0},
         {"player 1 handbrake is Jump", scenes::Seat::Player1, "Jump", 1.0f, 0, 0, 0, 1.0f},
-        {"player 2 handbrake is Jump too", scenes::Seat::Player2, "Jump", 0.7f, 0, 0, 0, 0.7f},
+        {"player 1 ignores Jump1", scenes::Seat::Player1, "Jump1", 1.0f, 0, 0, 0, 0},
+        {"player 2 handbrake is Jump1", scenes::Seat::Player2, "Jump1", 0.7f, 0, 0, 0, 0.7f},
+        {"player 2 ignores Jump", scenes::Seat::Player2, "Jump", 0.7f, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 #include "platform/log.h"
 #include "platform/raw_input.h"
@@ -13,6 +14,7 @@
 #include "scenes/car_factory.h"
 #include "scenes/proving_ground.h"
 #include "support/headless_scene.h"
+#include "vehicles/CarControlller.h"
 #include "vehicles/MotorbikeController.h"
 #include "vehicles/autopilot.h"
 
@@ -103,16 +105,51 @@ TEST(MotorbikeController, BrakesAndTorquesFollowTheVerticalAxis) {
 }
 
 TEST(MotorbikeController, TheLeanWeightSettlesWithinItsBandAndGivesWayWhileAKeyIsHeld) {
-    for (const bool key_held : {false, true}) {
-        SCOPED_TRACE(key_held ? "a key held" : "no key");
+    struct Case {
+        const char* what;
+        std::optional<platform::Key> key;
+        bool key_held;  // as the lean weight counts it
+    };
+    // The seat keys stand in for the on-screen controls, which are touches, never keys.
+    const Case cases[] = {{"no key", std::nullopt, false},
+                          {"Q held", platform::Key::Q, true},
+                          {"the throttle key held", platform::Key::W, false},
+                          {"player 2's steering key held", platform::Key::Left, false},
+                          {"the nitro key held", platform::Key::Space, false}};
+    for (const auto& [what, key, key_held] : cases) {
+        SCOPED_TRACE(what);
         BikeRig rig;
         rig.moto.controlAngle = 25.0f;  // below the band: brought up to 45 first
-        if (key_held) rig.scene.engine().raw_input().press_key(platform::Key::Space);
+        if (key) rig.scene.engine().raw_input().press_key(*key);
         rig.scene.run_frames(1);
         EXPECT_FLOAT_EQ(rig.moto.controlAngle, key_held ? 44.0f : 46.0f);
         rig.scene.run_frames(30);
         EXPECT_FLOAT_EQ(rig.moto.controlAngle, key_held ? 44.0f : 61.0f);
     }
+}
+
+TEST(MotorbikeController, TopsOutAtTheCataloguesSpeedAndABoostFadesBackToIt) {
+    BikeRig rig;
+    scenes::add_flat_ground(rig.scene.scene(), Vec3(0.0f, 0.0f, 2000.0f), 1000.0f, 100.0f);  // 4 km of road
+    rig.hold("Vertical", 1.0f);
+    float fastest = 0.0f;
+    for (int f = 0; f < 1000; ++f) {  // 20 s flat out
+        rig.scene.run_frames(1);
+        fastest = std::max(fastest, rig.moto.measured_speed() * 3.6f);
+    }
+    EXPECT_GT(fastest, 190.0f) << "reaches its top speed";
+    EXPECT_LT(fastest, 205.0f) << "and no more";
+    EXPECT_LT(rig.ride(0.1f), 3.0f) << "upright all the way";
+    auto& nitro = *rig.bike.get<vehicles::CarControlller>();
+    nitro.NitroPressed();
+    for (int f = 0; f < 300; ++f) {  // the boost's 5 s, and a second more
+        rig.scene.run_frames(1);
+        fastest = std::max(fastest, rig.moto.measured_speed() * 3.6f);
+    }
+    EXPECT_LT(fastest, 280.0f) << "the boost adds about what it adds to a car";
+    rig.scene.run_frames(750);
+    EXPECT_LT(rig.moto.measured_speed() * 3.6f, 205.0f) << "and fades once spent";
+    EXPECT_EQ(crashes(rig.scene), 0);
 }
 
 TEST(MotorbikeController, OnlyItsOwnPlayersAxesRideIt) {

@@ -2,6 +2,8 @@
 // the catalogue in the real physics world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "car_rig.h"
 #include "platform/clock.h"
 #include "vehicles/Braking.h"
@@ -102,12 +104,16 @@ TEST(Braking, ClampsEveryWheelWhilePulledBackAndMovingThenLetsGo) {
         EXPECT_FLOAT_EQ(rig.wheel(i).motor_torque, 0.0f) << "wheel " << i;
     }
     rig.run(3.0f);
-    EXPECT_LT(glm::length(rig.body.velocity()), 0.5f) << "the clamp stops the car";
+    EXPECT_LT(glm::dot(rig.body.velocity(), rig.car.forward()), 0.3f) << "the clamp stops the car";
+    EXPECT_LT(rig.wheel(0).brake_torque, 1.0f) << "stopped, it lets go to reverse";
 
     rig.hold("Vertical", 0.0f);
-    rig.scene.run_frames(1);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rig.wheel(i).brake_torque, 0.0f) << "released with the stick";
+    rig.run(2.0f);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(rig.wheel(i).brake_torque, vehicles::Braking::parking_torque) << "let go, at rest: held";
     rig.hold("Vertical", 1.0f);
+    rig.scene.run_frames(1);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rig.wheel(i).brake_torque, 0.0f) << "released by the throttle";
     rig.run(2.0f);
     EXPECT_GT(glm::length(rig.body.velocity()), 3.0f) << "and the car drives off again";
 }
@@ -132,6 +138,40 @@ TEST(Braking, AtAStandstillPullingBackReleasesTheBrakesAndLeavesTheMotor) {
     }
 }
 
+// The catalogue's cars on the wheel controller, as player 1 drives them (brake assist and all):
+// each stands still when left alone, reaches its own top speed, and backs away under the brake.
+TEST(WheelControllerCars, StandStillReachTheirTopSpeedAndReverse) {
+    for (const int index : {1, 9, 13}) {  // Sprig, Hornet, Kestrel
+        const CarSpec& spec = car_spec(index);
+        SCOPED_TRACE(spec.name);
+        ASSERT_EQ(spec.controller, "wheels");
+        splitrace::testing::HeadlessScene scene;
+        scenes::add_flat_ground(scene.scene(), platform::Vec3(0.0f), 2000.0f, 100.0f);
+        platform::SceneObject& car = scenes::add_player_car(scene.scene(), spec, scenes::Seat::SinglePlayer,
+                                                            CarRig::start, platform::identity_rotation());
+        ASSERT_NE(car.get<vehicles::Braking>(), nullptr);
+        scene.run_seconds(1.0f);
+        const platform::Vec3 parked = car.position();
+        car.get<platform::RigidBody>()->set_velocity(platform::Vec3(0.0f, 0.0f, -0.2f));  // a nudge back
+        scene.run_seconds(3.0f);
+        EXPECT_LT(glm::length(car.position() - parked), 0.1f) << "no input: it stands";
+
+        scene.input().hold_axis("Vertical", 1.0f);
+        float fastest = 0.0f;
+        for (int f = 0; f < 3000; ++f) {  // 60 s flat out
+            scene.run_frames(1);
+            fastest = std::max(fastest, glm::length(car.get<platform::RigidBody>()->velocity()) * 3.6f);
+        }
+        EXPECT_GT(fastest, spec.top_speed * 0.95f);
+        EXPECT_LT(fastest, spec.top_speed * 1.02f);
+
+        scene.input().hold_axis("Vertical", -1.0f);
+        scene.run_seconds(8.0f);  // brakes to a stop, then reverses
+        const float backwards = -glm::dot(car.get<platform::RigidBody>()->velocity(), car.forward()) * 3.6f;
+        EXPECT_GT(backwards, 10.0f) << "reversing";
+    }
+}
+
 TEST(SterringControl, LowersTheFullLockInThreeSpeedBands) {
     struct Case {
         const char* what;
@@ -153,7 +193,7 @@ TEST(SterringControl, LowersTheFullLockInThreeSpeedBands) {
         auto& steering = car.add<vehicles::SterringControl>();
         steering.LowerSpeedLimit = c.lower;
         steering.speedLimit = c.limit;
-        body.set_velocity(platform::Vec3(c.kmh / 3.6f, 0.0f, 0.0f));
+        body.set_velocity(platform::Vec3(c.kmh / platform::kmh_per_ms, 0.0f, 0.0f));
         scene.clock().set_time_scale(0.0f);  // no step: the speed stays exactly as set
         scene.run_frames(1);
         EXPECT_NEAR(steering.speed, c.kmh, 1e-3f);

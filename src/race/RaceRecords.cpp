@@ -1,0 +1,86 @@
+#include "race/RaceRecords.h"
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/settings_store.h"
+#include "platform/text_label.h"
+#include "race/GhostRecorder.h"
+#include "race/LapTimer.h"
+
+namespace splitrace::race {
+
+bool RaceRecords::commit() {
+    bool changed = false;
+    PersonalBests bests(store(), Track, Mode);
+    for (int seat = 0; seat < 2; ++seat) {
+        const auto racer = LapTimer::Racer(seat);
+        if (!Timer->races(racer)) continue;
+        const LapTimer::Record& record = Timer->record(racer);
+        for (std::size_t& i = offered_laps_[std::size_t(seat)]; i < record.laps.size(); ++i) {
+            changed = true;
+            new_best_lap_ |= bests.offer_lap(record.laps[i]);
+        }
+        if (record.finished && !offered_race_[std::size_t(seat)]) {
+            offered_race_[std::size_t(seat)] = changed = true;
+            new_best_race_ |= bests.offer_race(record.race());
+        }
+    }
+    const GhostLap* lap = Recorder ? &Recorder->best() : nullptr;
+    if (lap && !lap->empty() && lap->lap_steps != offered_ghost_) {
+        offered_ghost_ = lap->lap_steps;
+        // A stored ghost gives way to a faster lap, and to any lap at all when it cannot be read.
+        const std::optional<GhostLap> stored = GhostLap::decode(store().get_string(bests.ghost_key()), bests.ghost_key());
+        if (!stored || lap->lap_steps < stored->lap_steps) store().set_string(bests.ghost_key(), lap->encode(bests.ghost_key()));
+    }
+    return changed;
+}
+
+std::string RaceRecords::lap_line(int racer) const {
+    if (!Timer) return {};
+    const bool one_player = !Timer->races(LapTimer::Player2);
+    const char* name = racer == LapTimer::Player1 ? (one_player ? "You" : "P1") : racer == LapTimer::Bot ? "Bot" : "P2";
+    const LapTimer::Record& record = Timer->record(LapTimer::Racer(racer));
+    std::string line = name;
+    for (int lap : record.laps) line += " " + LapTimer::format(lap);
+    if (record.laps.empty()) line += " no lap";
+    if (record.finished) line += " = " + LapTimer::format(record.race());
+    return line;
+}
+
+void RaceRecords::write_lines() {
+    const bool one_player = !Timer->races(LapTimer::Player2);
+    const std::string first = lap_line(LapTimer::Player1);
+    const std::string second = lap_line(one_player ? LapTimer::Bot : LapTimer::Player2);
+    PersonalBests bests(store(), Track, Mode);
+    std::string best;
+    if (new_best_lap_ && bests.best_lap()) best = "New best lap " + LapTimer::format(*bests.best_lap()) + "!";
+    if (new_best_race_ && bests.best_race())
+        best += std::string(best.empty() ? "New best race " : "  Race ") + LapTimer::format(*bests.best_race()) + "!";
+    for (platform::TextLabel* l : FirstLines) if (l) l->text = first;
+    for (platform::TextLabel* l : SecondLines) if (l) l->text = second;
+    for (platform::TextLabel* l : NewBestLines) if (l) l->text = best;
+}
+
+void RaceRecords::frame_tick() {
+    // Only while the game stands: the result, a pause before a restart or a way out, a player out.
+    if (!Timer || clock().time_scale() > 0.0f) return;
+    int shown = 0;  // what the lines show: every racer's laps and whether they finished
+    for (int r = 0; r < LapTimer::racer_count; ++r) {
+        const LapTimer::Record& record = Timer->record(LapTimer::Racer(r));
+        shown = shown * 64 + int(record.laps.size()) * 2 + (record.finished ? 1 : 0);
+    }
+    if (commit() || shown != shown_) write_lines();
+    shown_ = shown;
+}
+
+const platform::TypeInfo& RaceRecords::type_info() const {
+    static const platform::TypeInfo info = platform::describe<RaceRecords>("RaceRecords")
+                                               .field("Timer", &RaceRecords::Timer)
+                                               .field("Recorder", &RaceRecords::Recorder)
+                                               .field("Track", &RaceRecords::Track)
+                                               .field("Mode", &RaceRecords::Mode, SeatMode::TwoPlayers);
+    return info;
+}
+
+}  // namespace splitrace::race
