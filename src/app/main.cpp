@@ -24,6 +24,7 @@
 #include "platform/engine.h"
 #include "platform/link_opener.h"
 #include "platform/log.h"
+#include "platform/render_service.h"
 #include "platform/settings_store.h"
 #include "scenes/game_boot.h"
 
@@ -190,6 +191,9 @@ int main(int argc, char** argv) {
         app::apply_ad_options(options, network);  // checked while parsing
         ads->set_network(std::move(network));
     }
+    // Headless no one sees the wheel models turn or a body squat and lean, and no script step reads
+    // them: that presentation is skipped.
+    if (!window) platform::render_service(engine).present_unseen = false;
     // Headless there is no desktop to show a browser on: the request is only logged.
     if (!window) {
         platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& command) {

@@ -429,16 +429,15 @@ ScriptRunner::Outcome ScriptRunner::run_frames(long count) {
 ScriptRunner::Outcome ScriptRunner::until(const ScriptStep& step) {
     const long limit = frames_for(step.timeout);
     for (long i = 0;; ++i) {
-        std::vector<std::string> wrong = mismatches(step.value);
-        const std::string elapsed = frames_text(i) + " (" + seconds_text(i * static_cast<double>(frame_time_)) + ")";
-        if (wrong.empty()) return {true, "after " + elapsed};
-        const std::string found = joined(wrong);
-        if (i >= limit) return {false, "timed out after " + elapsed + ": " + found};
+        const std::vector<std::string> wrong = mismatches(step.value);
+        // The elapsed time and what is wrong put in words only for the line that prints them.
+        const auto elapsed = [&] { return frames_text(i) + " (" + seconds_text(i * static_cast<double>(frame_time_)) + ")"; };
+        if (wrong.empty()) return {true, "after " + elapsed()};
+        if (i >= limit) return {false, "timed out after " + elapsed() + ": " + joined(wrong)};
         if (!frame()) {
-            wrong = mismatches(step.value);
-            if (wrong.empty()) return {true, "after " + frames_text(i + 1)};
+            if (mismatches(step.value).empty()) return {true, "after " + frames_text(i + 1)};
             return {false, (stopped_ ? "interrupted" : "the game quit (status " + std::to_string(engine_.exit_code()) + ")") +
-                               std::string(" after ") + elapsed + ": " + found};
+                               std::string(" after ") + elapsed() + ": " + joined(wrong)};
         }
     }
 }
