@@ -73,9 +73,12 @@ void CameraMotor::stand_at(Vec3 at, Vec3 car_position) {
 platform::TypeInfo CameraMotor::describe_fields(std::string name) {
     return platform::describe<CameraMotor>(std::move(name))
         .field("objectToFollow", &CameraMotor::objectToFollow)
-        .field("settles_on_first_car", &CameraMotor::settles_on_first_car)
+        .float_part("offset.x", [](CameraMotor& m) -> float& { return m.offset.x; })
+        .float_part("offset.y", [](CameraMotor& m) -> float& { return m.offset.y; })
+        .float_part("offset.z", [](CameraMotor& m) -> float& { return m.offset.z; })
         .field("followSpeed", &CameraMotor::followSpeed)
-        .field("lookSpeed", &CameraMotor::lookSpeed);
+        .field("lookSpeed", &CameraMotor::lookSpeed)
+        .field("settles_on_first_car", &CameraMotor::settles_on_first_car);
 }
 
 const platform::TypeInfo& CameraMotor::type_info() const {

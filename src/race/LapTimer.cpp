@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
-#include "platform/text_label.h"
 #include "race/Countdown.h"
 #include "race/LapChecker.h"
 
@@ -25,17 +24,15 @@ int LapTimer::Record::last() const { return laps.empty() ? 0 : laps.back(); }
 
 double LapTimer::seconds(int steps) { return double(steps) * double(platform::Clock::physics_step); }
 
-void LapTimer::format_into(std::string& out, const char* prefix, int steps) {
+int LapTimer::format_into(char* out, std::size_t size, const char* prefix, int steps) {
     const long hundredths = std::lround(seconds(steps) * 100.0);
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%ld:%02ld.%02ld", prefix, hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    out.assign(text);
+    const int n = std::snprintf(out, size, "%s%ld:%02ld.%02ld", prefix, hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    return std::clamp(n, 0, int(size) - 1);
 }
 
 std::string LapTimer::format(int steps) {
-    std::string out;
-    format_into(out, "", steps);
-    return out;
+    char text[32];
+    return std::string(text, std::size_t(format_into(text, sizeof text, "", steps)));
 }
 
 bool LapTimer::races(Racer racer) const {
@@ -90,35 +87,12 @@ void LapTimer::close_laps() {
     }
 }
 
-void LapTimer::write_block(platform::TextLabel* current, platform::TextLabel* last, platform::TextLabel* best,
-                           const Record& record) const {
-    if (current) format_into(current->text, "Lap ", record.finished ? record.last() : record.current);
-    if (last) {
-        if (record.laps.empty()) last->text.assign("Last -:--.--");
-        else format_into(last->text, "Last ", record.last());
-    }
-    if (best) {
-        if (record.laps.empty()) best->text.assign("Best -:--.--");
-        else format_into(best->text, "Best ", record.best());
-    }
-}
-
-void LapTimer::frame_tick() {
-    close_laps();
-    write_block(LapTimeShower, LastLapShower, BestLapShower, records_[Player1]);
-    write_block(LapTimeShowerP2, LastLapShowerP2, BestLapShowerP2, records_[Player2]);
-}
+void LapTimer::frame_tick() { close_laps(); }
 
 const platform::TypeInfo& LapTimer::type_info() const {
     static const platform::TypeInfo info = platform::describe<LapTimer>("LapTimer")
                                                .field("LapChecker", &LapTimer::LapChecker)
-                                               .field("Countdown", &LapTimer::Countdown)
-                                               .field("LapTimeShower", &LapTimer::LapTimeShower)
-                                               .field("LastLapShower", &LapTimer::LastLapShower)
-                                               .field("BestLapShower", &LapTimer::BestLapShower)
-                                               .field("LapTimeShowerP2", &LapTimer::LapTimeShowerP2)
-                                               .field("LastLapShowerP2", &LapTimer::LastLapShowerP2)
-                                               .field("BestLapShowerP2", &LapTimer::BestLapShowerP2);
+                                               .field("Countdown", &LapTimer::Countdown);
     return info;
 }
 

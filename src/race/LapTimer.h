@@ -1,18 +1,15 @@
 // Times every lap of both players and the bot in whole physics steps, from the countdown's go to
 // each racer's last lap: a lap's time is its steps times the fixed step, so the same race times
-// the same to the step and no sum of frame times drifts. It only reads the lap counters; it writes
-// its own records and each player's time labels (this lap, the last, the best of the race).
+// the same to the step and no sum of frame times drifts. It only reads the lap counters and writes
+// its own records; TimeBlock shows them.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
-
-namespace splitrace::platform {
-class TextLabel;
-}
 
 namespace splitrace::race {
 
@@ -35,13 +32,6 @@ public:
 
     race::LapChecker* LapChecker = nullptr;  // found by name when the race starts
     race::Countdown* Countdown = nullptr;    // set in the scene; none: the clock runs from the first step
-    // Each player's time block; any may be unset.
-    platform::TextLabel* LapTimeShower = nullptr;
-    platform::TextLabel* LastLapShower = nullptr;
-    platform::TextLabel* BestLapShower = nullptr;
-    platform::TextLabel* LapTimeShowerP2 = nullptr;
-    platform::TextLabel* LastLapShowerP2 = nullptr;
-    platform::TextLabel* BestLapShowerP2 = nullptr;
 
     const Record& record(Racer racer) const { return records_[racer]; }
     // Whether the racer takes part: player 2 in a two-player race, the bot in a one-player one.
@@ -53,8 +43,8 @@ public:
     static double seconds(int steps);
     // "1:02.34": minutes, seconds and hundredths of `steps`.
     static std::string format(int steps);
-    // The same into `out`, which keeps its room (the labels are written every frame).
-    static void format_into(std::string& out, const char* prefix, int steps);
+    // The same after `prefix` into `out`, a buffer of `size` bytes; the length written.
+    static int format_into(char* out, std::size_t size, const char* prefix, int steps);
 
     const platform::TypeInfo& type_info() const override;
 
@@ -72,8 +62,6 @@ private:
     // Closes the laps the counters have counted since: each physics step, before it is counted, and
     // each frame, since the step that ends a race is the last before the result stops the clock.
     void close_laps();
-    void write_block(platform::TextLabel* current, platform::TextLabel* last, platform::TextLabel* best,
-                     const Record& record) const;
 };
 
 }  // namespace splitrace::race

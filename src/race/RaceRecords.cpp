@@ -42,9 +42,9 @@ std::string RaceRecords::lap_line(int racer) const {
     const char* name = racer == LapTimer::Player1 ? (one_player ? "You" : "P1") : racer == LapTimer::Bot ? "Bot" : "P2";
     const LapTimer::Record& record = Timer->record(LapTimer::Racer(racer));
     std::string line = name;
-    for (int lap : record.laps) line += "  " + LapTimer::format(lap);
-    if (record.laps.empty()) line += "  no lap";
-    if (record.finished) line += "  = " + LapTimer::format(record.race());
+    for (int lap : record.laps) line += " " + LapTimer::format(lap);
+    if (record.laps.empty()) line += " no lap";
+    if (record.finished) line += " = " + LapTimer::format(record.race());
     return line;
 }
 
@@ -78,7 +78,8 @@ const platform::TypeInfo& RaceRecords::type_info() const {
     static const platform::TypeInfo info = platform::describe<RaceRecords>("RaceRecords")
                                                .field("Timer", &RaceRecords::Timer)
                                                .field("Recorder", &RaceRecords::Recorder)
-                                               .field("Track", &RaceRecords::Track);
+                                               .field("Track", &RaceRecords::Track)
+                                               .field("Mode", &RaceRecords::Mode, SeatMode::TwoPlayers);
     return info;
 }
 

@@ -35,7 +35,7 @@ public:
 
     bool new_best_lap() const { return new_best_lap_; }
     bool new_best_race() const { return new_best_race_; }
-    // One racer's line: "P1  0:41.20  0:38.75  0:39.02  = 1:58.96".
+    // One racer's line: "P1 0:41.20 0:38.75 0:39.02 = 1:58.97".
     std::string lap_line(int racer) const;
 
     const platform::TypeInfo& type_info() const override;

@@ -59,7 +59,9 @@ void TrackMap::refresh() {
 }
 
 const platform::TypeInfo& TrackMap::type_info() const {
-    static const platform::TypeInfo info = platform::describe<TrackMap>("TrackMap").field("Own", &TrackMap::Own);
+    static const platform::TypeInfo info = platform::describe<TrackMap>("TrackMap")
+                                               .field("Map", &TrackMap::Map)
+                                               .field("Own", &TrackMap::Own);
     return info;
 }
 

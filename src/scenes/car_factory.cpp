@@ -165,8 +165,8 @@ constexpr float fast_steering_from = 200.0f;
 constexpr std::size_t wheel_controller_gear = 2;
 
 // The game's own wheel controller: the catalogue's engine at its peak, through a middle gear, as a
-// fixed torque shared by the driven wheels; the brake assist reads player 1's stick, so player 2's
-// copy of such a car brakes by driving backwards.
+// fixed torque shared by the driven wheels, and the brake assist on the seat's own stick (player 2's
+// copy of the car reads player 2's), which also holds a car left alone, as on a sloping grid.
 void add_wheel_controller(SceneObject& car, const CarSpec& spec, Seat seat, const std::array<WheelCollider*, 4>& wheels) {
     vehicles::CarControllerrrr& c = car.add<vehicles::CarControllerrrr>();
     c.drivetrain = spec.drive == "front" ? vehicles::Drivetrain::FWD
@@ -188,8 +188,8 @@ void add_wheel_controller(SceneObject& car, const CarSpec& spec, Seat seat, cons
     c.frontRightTransform = car.find("WheelFR Model");
     c.rearLeftTransform = car.find("WheelRL Model");
     c.rearRightTransfrom = car.find("WheelRR Model");
-    if (seat == Seat::Player2) return;
     vehicles::Braking& brakes = car.add<vehicles::Braking>();
+    brakes.P2 = seat == Seat::Player2;
     brakes.FL = wheels[0], brakes.FR = wheels[1], brakes.BL = wheels[2], brakes.BR = wheels[3];
 }
 

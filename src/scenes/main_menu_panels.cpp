@@ -25,6 +25,7 @@
 #include "platform/dropdown.h"
 #include "platform/engine.h"
 #include "platform/graphics_quality.h"
+#include "platform/json_text.h"
 #include "platform/post_process_layer.h"
 #include "platform/scene.h"
 #include "platform/scene_catalogue.h"
@@ -79,23 +80,17 @@ platform::Button& add_bound(SceneObject& parent, std::string name, std::string t
 // empty (the button then logs that it opens nothing) and says why in one line.
 std::string read_invitation_link(platform::Log& log) {
     const std::filesystem::path file = default_assets_dir() / "menu.json";
-    const std::optional<std::string> text = platform::read_text_file(file);
-    if (!text) {
-        log.write(file.string() + ": cannot be read; the invitation link is off");
+    const platform::ReadText read = platform::read_text_file(file, 64 << 10);
+    nlohmann::json config;
+    std::string why = read.text ? platform::parse_json(*read.text, config) : read.fault;
+    if (why.empty() && !config.is_object()) why = "expected a JSON object";
+    const auto link = why.empty() ? config.find("invitation_link") : config.end();
+    if (why.empty() && (link == config.end() || !link->is_string())) why = "\"invitation_link\" is missing or not a string";
+    if (!why.empty()) {
+        log.write(file.string() + ": " + why + "; the invitation link is off");
         return {};
     }
-    try {
-        const nlohmann::json config = nlohmann::json::parse(*text);
-        const auto link = config.find("invitation_link");
-        if (link == config.end() || !link->is_string()) {
-            log.write(file.string() + ": \"invitation_link\" is missing or not a string; the invitation link is off");
-            return {};
-        }
-        return link->get<std::string>();
-    } catch (const nlohmann::json::exception& e) {
-        log.write(file.string() + ": " + e.what() + "; the invitation link is off");
-        return {};
-    }
+    return link->get<std::string>();
 }
 
 std::string rating_bar(int rating) { return std::to_string(rating) + "/10"; }
@@ -231,7 +226,9 @@ void add_main_menu_panels(platform::Scene& scene) {
     orbit.distance = 6.0f;
     orbit.height = 1.6f;
     orbit.lookAtHeight = 0.6f;
-    camera.add<PerfectMouseLook>();
+    // A drag up or down tilts the view at most 60 degrees from where it rests: near straight down
+    // the camera's heading turns over and the orbit flung it to the far side of the turntable.
+    camera.add<PerfectMouseLook>().clampInDegrees = {360.0f, 120.0f};
     // Never cut the car off at the edges of a narrow screen.
     auto& framing = camera.add<ShowroomFraming>();
     framing.orbit = &orbit;

@@ -56,6 +56,7 @@
 #include "race/PositionCheck.h"
 #include "scenes/GoSign.h"
 #include "race/RaceRecords.h"
+#include "race/TimeBlock.h"
 #include "race/TrackMap.h"
 #include "scenes/car_factory.h"
 #include "scenes/legacy_pickers.h"
@@ -150,10 +151,8 @@ struct SeatUi {
     platform::TextLabel* position = nullptr;
     platform::TextLabel* speed = nullptr;
     SceneObject* finished = nullptr;
-    // The time block (this lap, the last, the best of the race) and the map, in a corner each.
-    platform::TextLabel* lap_time = nullptr;
-    platform::TextLabel* last_lap = nullptr;
-    platform::TextLabel* best_lap = nullptr;
+    // The lap times (this lap, the last, the best of the race) and the map, in a corner each.
+    platform::TextLabel* times = nullptr;
     platform::Sketch* map = nullptr;
     platform::Toggle* ghost = nullptr;  // the options panel's ghost switch
 };
@@ -169,7 +168,6 @@ const std::vector<std::string>& race_scene_names() {
     return names;
 }
 
-bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
 const std::vector<std::string>& bot_trial_scene_names() {
     static const std::vector<std::string> names = [] {
@@ -293,8 +291,8 @@ struct RaceBuild {
         return std::make_shared<const platform::TriangleMesh>(std::move(mesh));
     }
 
-    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
-        o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
+    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface, bool casts_shadow = true) {
+        o.add<platform::MeshRenderer>(std::move(mesh), material(surface)).casts_shadow = casts_shadow;
     }
 
     // The static shapes first, so their bounding-volume trees (the ground's takes a millisecond
@@ -371,11 +369,14 @@ struct RaceBuild {
     void dress_track() {
         const Looks& l = looks->get();
         ground->get<platform::Collider>()->set_mesh(ground_shape);
-        show(*road, l.road, Surface::Asphalt);
-        show(*road, l.markings, Surface::Marking);
-        if (streets) show(*streets, l.streets, Surface::Asphalt);
+        // The road, its paint, the streets and the ground only take shadows: under the sun's height
+        // their own fall on nothing a player sees (the ground's gentle slopes face it), and in the
+        // sun's depth map they would fill every texel of every frame.
+        show(*road, l.road, Surface::Asphalt, false);
+        show(*road, l.markings, Surface::Marking, false);
+        if (streets) show(*streets, l.streets, Surface::Asphalt, false);
         if (walls) show(*walls, l.barriers, Surface::Barrier);
-        show(*ground, l.ground, Surface::Grass);
+        show(*ground, l.ground, Surface::Grass, false);
         show(*hills, l.hills, Surface::Hill);
         static constexpr Surface kinds[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
         for (std::size_t i = 0; i < scenery.size(); ++i) show(*scenery[i], l.scenery[i], kinds[int(track->scenery[i].kind)]);
@@ -570,11 +571,9 @@ struct RaceBuild {
         // A player home first waits for the other with this in their half; the result takes it.
         ui.finished = &add_label(*ui.driving, p + "FinishedText", "Finished: 1st", hud::finished_min, hud::finished_max).object();
         ui.finished->set_active(false);
-        // Under the lap label, the time block; in the other corner, the map. Both go with the
-        // driving controls at the result, whose panel lists the laps instead.
-        ui.lap_time = label_at(*ui.driving, p + "LapTimeLabel", "Lap 0:00.00", rect(0.02f, 0.83f, 0.24f, 0.89f));
-        ui.last_lap = label_at(*ui.driving, p + "LastLapLabel", "Last -:--.--", rect(0.02f, 0.77f, 0.24f, 0.83f));
-        ui.best_lap = label_at(*ui.driving, p + "BestLapLabel", "Best -:--.--", rect(0.02f, 0.71f, 0.24f, 0.77f));
+        // Under the lap label, the lap times; in the corner under the speed, the map. Both go with
+        // the driving controls at the result, whose panel lists the laps instead.
+        ui.times = &add_label(*ui.driving, p + "LapTimes", "Lap 0:00.00", hud::lap_times_min, hud::lap_times_max);
         ui.map = &ui.driving->add_child(p + "TrackMap").add<platform::Sketch>();
         ui.map->set_rect(hud::track_map_min, hud::track_map_max);
         ui.pause->object().add<platform::TouchControl>().presses_button(*ui.pause);
@@ -624,17 +623,18 @@ struct RaceBuild {
         // Glides up into place each time it is shown, from below the screen.
         panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
         panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
-        add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.66f}, {0.8f, 0.74f});
+        add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.62f}, {0.8f, 0.74f});
         // What a player's win paid, over the title.
         if (paid)
             add_label(panel, prefix + "CoinsText", "+" + std::to_string(race::FinishLine::win_coins) + " coins", {0.3f, 0.74f},
                       {0.7f, 0.8f});
-        // Every lap and the total of each racer, and a new best when the race set one.
-        records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.1f, 0.6f}, {0.9f, 0.66f}));
-        records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.1f, 0.54f}, {0.9f, 0.6f}));
-        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.1f, 0.48f}, {0.9f, 0.54f}));
-        auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.36f}, {0.48f, 0.46f});
-        auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.36f}, {0.8f, 0.46f});
+        // Every lap and the total of each racer between the title and the buttons, and a new best,
+        // when the race set one, along the panel's foot.
+        records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.17f, 0.556f}, {0.83f, 0.618f}));
+        records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.17f, 0.493f}, {0.83f, 0.555f}));
+        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.17f, 0.2f}, {0.83f, 0.259f}));
+        auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
+        auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {
             // A finished race: the leave buttons give the race-end interstitial one more chance if
             // it loaded late, and leave at once when it is used up or never came.
@@ -992,13 +992,11 @@ struct RaceBuild {
     }
 
     void wire_times() {
-        lap_timer->LapTimeShower = seats[0].lap_time;
-        lap_timer->LastLapShower = seats[0].last_lap;
-        lap_timer->BestLapShower = seats[0].best_lap;
-        if (two_players()) {
-            lap_timer->LapTimeShowerP2 = seats[1].lap_time;
-            lap_timer->LastLapShowerP2 = seats[1].last_lap;
-            lap_timer->BestLapShowerP2 = seats[1].best_lap;
+        for (int seat = 0; seat < (two_players() ? 2 : 1); ++seat) {
+            auto& block = seats[seat].times->object().add<race::TimeBlock>();
+            block.Timer = lap_timer;
+            block.Racer = seat;
+            block.Shower = seats[seat].times;
         }
         // The city's cars are the pickers' and not the catalogue's: no ghost is kept of them.
         if (!picks_on_arrival()) {
@@ -1040,6 +1038,7 @@ struct RaceBuild {
         SceneObject& city = scene->add_object("City");
         auto& spawner = city.add_child("CarSpawner").add<race::CarSpawner>();
         spawner.object().set_pose(Vec3(0.0f, 1.5f, 0.0f), platform::euler_degrees(0.0f, 0.0f, 0.0f));
+        spawner.spacing = 7.0f;  // parked in a row up the street, not heaped on one spot
         for (int car : {2, 9, 16}) {
             spawner.Cars.push_back([parked = parked_car_template(car)](platform::Scene& s, Vec3 at, platform::Quat turn) -> SceneObject& {
                 SceneObject& copy = parked(s, at, turn);

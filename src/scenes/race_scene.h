@@ -32,17 +32,16 @@ inline constexpr Vec2 title_min{0.3f, 0.82f}, title_max{0.7f, 0.89f};       // t
 inline constexpr Vec2 hint_min{0.25f, 0.72f}, hint_max{0.78f, 0.79f};       // how a lap counts, until gate 1
 inline constexpr Vec2 offer_min{0.37f, 0.24f}, offer_max{0.73f, 0.33f};     // the nitro advert, before the start
 inline constexpr Vec2 finished_min{0.25f, 0.45f}, finished_max{0.75f, 0.6f}; // home first, waiting for the other
-// The block of lap times under the lap label (three rows), and the map of the track in the corner
-// under the speed and pause.
-inline constexpr Vec2 lap_times_min{0.02f, 0.71f}, lap_times_max{0.24f, 0.89f};
-inline constexpr Vec2 track_map_min{0.82f, 0.56f}, track_map_max{0.98f, 0.88f};
+// Kept free of everything the HUD shows: a block of lap times under the lap label, above the top of
+// the pause and options panels (0.82), and a map of the track in the corner under the speed and pause.
+inline constexpr Vec2 lap_times_min{0.02f, 0.83f}, lap_times_max{0.29f, 0.89f};
+inline constexpr Vec2 track_map_min{0.8f, 0.56f}, track_map_max{0.98f, 0.89f};
 }  // namespace hud
 
 // The race scene names in catalogue order (build indices 2 onwards): the ten two-player tracks and
 // their city, as TrackSelector lists them, then the four one-player tracks and theirs. The one list
 // of them: the catalogue, the pickers' tests and the benchmarks read it.
 const std::vector<std::string>& race_scene_names();
-bool is_race_scene(std::string_view name);
 // The race a finished race's "Next track" opens: the next one of the same player count in catalogue
 // order, round to the first; empty for the free-roam city and for scenes no picker opens.
 std::string next_track(std::string_view name);

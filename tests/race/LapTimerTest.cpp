@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/screen.h"
 #include "platform/text_label.h"
 #include "race/Countdown.h"
 #include "race/LapChecker.h"
 #include "race/LapTimer.h"
+#include "race/TimeBlock.h"
 #include "support/headless_scene.h"
 
 namespace splitrace::race {
@@ -18,16 +20,14 @@ struct Timing {
     testing::HeadlessScene game;
     LapChecker& checker = game.add_object("LapChecker").add<LapChecker>();
     LapTimer& timer = checker.object().add<LapTimer>();
-    platform::TextLabel& current = game.add_object("LapTime").add<platform::TextLabel>();
-    platform::TextLabel& last = game.add_object("LastLap").add<platform::TextLabel>();
-    platform::TextLabel& best = game.add_object("BestLap").add<platform::TextLabel>();
+    platform::TextLabel& times = game.add_object("LapTimes").add<platform::TextLabel>();  // the whole screen
+    TimeBlock& block = times.object().add<TimeBlock>();
 
     explicit Timing(bool one_player = true) {
         checker.TotalLaps = 3;
         checker.OnePlayerMode = one_player;
-        timer.LapTimeShower = &current;
-        timer.LastLapShower = &last;
-        timer.BestLapShower = &best;
+        block.Timer = &timer;
+        block.Shower = &times;
     }
     void steps(int n) { game.run_frames(n, one_step); }
 };
@@ -50,9 +50,7 @@ TEST(LapTimer, ALapsTimeIsItsStepsTimesTheStep) {
     EXPECT_EQ(r.race(), 137 + 101 + 119);
     EXPECT_EQ(r.best(), 101);
     EXPECT_EQ(LapTimer::format(r.race()), "0:07.14");
-    EXPECT_EQ(t.current.text, "Lap 0:02.38");  // a finished player's block holds the last lap
-    EXPECT_EQ(t.last.text, "Last 0:02.38");
-    EXPECT_EQ(t.best.text, "Best 0:02.02");
+    EXPECT_EQ(t.times.text, "Lap 0:02.38\nLast 0:02.38\nBest 0:02.02");  // a finished player's lap stays
 }
 
 TEST(LapTimer, StartsAtTheGoAndTimesOnlyWhoRaces) {
@@ -62,8 +60,7 @@ TEST(LapTimer, StartsAtTheGoAndTimesOnlyWhoRaces) {
     t.steps(100);  // 2 s of the 3 s to the go
     EXPECT_FALSE(t.timer.running());
     EXPECT_EQ(t.timer.record(LapTimer::Player1).current, 0);
-    EXPECT_EQ(t.current.text, "Lap 0:00.00");
-    EXPECT_EQ(t.last.text, "Last -:--.--");
+    EXPECT_EQ(t.times.text, "Lap 0:00.00\nLast -:--.--\nBest -:--.--");
     t.steps(100);
     ASSERT_TRUE(t.timer.running());
     const int since_go = t.timer.record(LapTimer::Player1).current;
@@ -84,7 +81,31 @@ TEST(LapTimer, TheLapThatEndsTheRaceIsTimedThoughTheResultStopsTheClock) {
     t.game.clock().set_time_scale(0.0f);  // the result, in the frame of the last step: no step follows
     t.steps(1);
     EXPECT_EQ(t.timer.record(LapTimer::Player1).laps, std::vector<int>{80});
-    EXPECT_EQ(t.last.text, "Last 0:01.60");
+    EXPECT_EQ(t.times.text, "Lap 0:01.60\nLast 0:01.60\nBest 0:01.60");
+}
+
+TEST(TimeBlock, ShowsAsManyOfTheTimesAsItsLabelHolds) {
+    // 1 s into the second lap, and 6 s: the last lap shows for 5 s where only two lines fit.
+    struct Case { const char* what; platform::Vec2 screen; float width, height; int into; const char* text; };
+    const Case cases[] = {
+        {"three readable lines", {720, 1280}, 0.27f, 0.08f, 50, "Lap 0:01.00\nLast 0:02.00\nBest 0:02.00"},
+        {"two readable lines, just past the line", {720, 640}, 0.27f, 0.06f, 50, "Lap 0:01.00\nLast 0:02.00"},
+        {"two readable lines, later", {720, 640}, 0.27f, 0.06f, 300, "Lap 0:06.00\nBest 0:02.00"},
+        {"three small lines", {390, 844}, 0.27f, 0.06f, 50, "Lap 0:01.00\nLast 0:02.00\nBest 0:02.00"},
+        {"one line of all three", {1280, 195}, 0.3f, 0.06f, 50, "Lap 0:01.00  Last 0:02.00  Best 0:02.00"},
+        {"one line of two", {844, 195}, 0.27f, 0.06f, 300, "Lap 0:06.00  Best 0:02.00"},
+        {"this lap alone", {300, 195}, 0.27f, 0.06f, 300, "Lap 0:06.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Timing t;
+        platform::screen(t.game.engine()).set_size(c.screen);
+        t.times.set_rect({0.0f, 0.0f}, {c.width, c.height});
+        t.steps(100);
+        ++t.checker.laps;
+        t.steps(c.into);
+        EXPECT_EQ(t.times.text, c.text);
+    }
 }
 
 TEST(LapTimer, TwoLapsCountedInOneStepEndTheSecondAtNoTime) {

@@ -18,10 +18,12 @@
 #include "platform/scene_object.h"
 #include "platform/sketch.h"
 #include "platform/text_label.h"
+#include "platform/toggle.h"
 #include "race/GhostLap.h"
 #include "race/GhostPlayer.h"
 #include "race/GhostRecorder.h"
 #include "race/LapTimer.h"
+#include "race/PersonalBests.h"
 #include "race/RaceRecords.h"
 #include "race/TrackMap.h"
 #include "scenes/game_boot.h"
@@ -122,6 +124,30 @@ TEST(LapRecords, TheBestLapOfOneRaceIsTheGhostOfTheNextAlongTheSamePath) {
     }
     EXPECT_GT(compared, ghost->lap_steps - 5);
     EXPECT_LT(worst, 0.05f) << "metres off the recorded path";
+}
+
+TEST(LapRecords, TheOptionsSwitchHidesAndShowsTheGhostAndKeepsTheSetting) {
+    Game game;
+    game.open("Track1P1");
+    game.race([] {});
+    game.engine.store().set_int(std::string(race::HideGhostKey), 1);
+    game.engine.clock().set_time_scale(1.0f);
+    game.open("Track1P1");
+    for (int frame = 0; frame < 400; ++frame) game.engine.run_frame(frame_time);
+    auto* player = game.scene().find_component<race::GhostPlayer>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->Car->active_self()) << "hidden by the stored setting";
+    auto* toggle = game.scene().find("RaceUI/Player1UI/Player1OptionsPanel/P1GhostToggle")->get<platform::Toggle>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->is_on);
+    toggle->set_is_on(true);  // as a tap on the switch does
+    game.engine.run_frame(frame_time);
+    EXPECT_TRUE(player->Car->active_self());
+    EXPECT_EQ(game.engine.store().get_int(std::string(race::HideGhostKey)), 0);
+    toggle->set_is_on(false);
+    game.engine.run_frame(frame_time);
+    EXPECT_FALSE(player->Car->active_self());
+    EXPECT_EQ(game.engine.store().get_int(std::string(race::HideGhostKey)), 1);
 }
 
 TEST(LapRecords, AGhostThatCannotBeReadIsIgnoredWithOneLineAndReplaced) {

@@ -538,7 +538,9 @@ TEST(RaceScreen, EachCameraOpensAtRestBehindItsCar) {
                 const CameraMotor& motor = *camera.get<CameraMotor>();
                 ASSERT_NE(motor.objectToFollow, nullptr) << name << " frame " << frame;
                 const SceneObject& car = *motor.objectToFollow;
-                if (*holder) EXPECT_EQ(&car, &race.car(holder)) << name;
+                if (*holder) {
+                    EXPECT_EQ(&car, &race.car(holder)) << name;
+                }
                 const Vec3 rest = car.transform_point(motor.offset);
                 EXPECT_LT(glm::length(camera.position() - rest), 0.5f) << name << " frame " << frame;
                 const float off_aim = glm::degrees(std::acos(std::clamp(

@@ -18,6 +18,7 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/settings_store.h"
+#include "race/GhostPlayer.h"
 #include "race/LapChecker.h"
 #include "scenes/game_boot.h"
 #include "state/progress_keys.h"
@@ -108,14 +109,9 @@ long allocations_while(const std::function<void()>& work) {
     return allocations.load();
 }
 
-class SteadyFrame : public ::testing::TestWithParam<const char*> {};
-
 // The first two laps grow every list to what the track and the other car ask of it; the last lap,
 // counted to the result, then meets the same gates, barriers and bends again.
-TEST_P(SteadyFrame, ARaceUnderWayAllocatesNothing) {
-    const bool two_players = std::string(GetParam()) == "Track1";
-    Race race(GetParam(), two_players ? "2" : "1",
-              two_players ? std::vector<std::string>{"player1", "player2"} : std::vector<std::string>{"player1"});
+void expect_steady_last_lap(Race& race) {
     auto* laps = race.engine.scene()->find_component<race::LapChecker>();
     ASSERT_NE(laps, nullptr);
     const auto run_until_lap = [&](int lap) {  // of player 1
@@ -134,6 +130,29 @@ TEST_P(SteadyFrame, ARaceUnderWayAllocatesNothing) {
     }
     EXPECT_TRUE(decided()) << "the last lap should end";
     EXPECT_EQ(steady, 0);
+}
+
+class SteadyFrame : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SteadyFrame, ARaceUnderWayAllocatesNothing) {
+    const bool two_players = std::string(GetParam()) == "Track1";
+    Race race(GetParam(), two_players ? "2" : "1",
+              two_players ? std::vector<std::string>{"player1", "player2"} : std::vector<std::string>{"player1"});
+    expect_steady_last_lap(race);
+}
+
+// The race after one that stored its best lap: the ghost drives beside the player all the way.
+TEST(SteadyFrameWithGhost, ARaceWithTheGhostOfTheLastAllocatesNothing) {
+    Race race("Track1P1", "1", {"player1"});
+    for (int frame = 0; frame < 30000 && race.engine.clock().time_scale() > 0.0f; ++frame) race.engine.run_frame(frame_time);
+    race.engine.run_frame(frame_time);
+    ASSERT_FALSE(race.engine.store().get_string("Ghost track1 1P").empty()) << "the first race should store a ghost";
+    race.engine.clock().set_time_scale(1.0f);
+    race.engine.service<platform::SceneLoader>()->open("Track1P1");
+    race.engine.service<vehicles::Autopilot>()->set_seats({"player1"});
+    race.engine.run_frame(frame_time);
+    ASSERT_NE(race.engine.scene()->find_component<race::GhostPlayer>(), nullptr);
+    expect_steady_last_lap(race);
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, SteadyFrame, ::testing::Values("Track1P1", "Track1"));
