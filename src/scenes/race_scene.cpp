@@ -656,7 +656,7 @@ struct RaceBuild {
     void add_next_track_button(SceneObject& panel, const std::string& prefix) {
         const std::string next = next_track(info.name);
         if (next.empty()) return;
-        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.24f}, {0.65f, 0.34f});
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.27f}, {0.65f, 0.37f});
         SceneObject& holder = panel.add_child(prefix + "NextTrack");
         auto& loader = holder.add<state::NextTrack>();
         platform::Engine* game = &engine;
