@@ -427,7 +427,7 @@ struct RaceBuild {
             SceneObject& gate = add_volume(gates, "Checkpoint" + std::to_string(g + 1), "", path->at_fraction(track->gates[g]),
                                            gate_size, gate_centre);
             gate.add<race::Checkpoints>().CheckPointNumber = g + 1;
-            show(gate, gate_mesh(track->road_width, false), Surface::Gate);
+            show(gate, gate_mesh(track->road_width, false, g + 1), Surface::Gate);
         }
         lap_gate = &add_volume(gates, "FinishLine", "", path->at_distance(0.0f), gate_size, gate_centre);
         show(*lap_gate, gate_mesh(track->road_width, true), Surface::FinishGate);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <cmath>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "scenes/game_boot.h"
 #include "scenes/race_on_screen.h"
 #include "scenes/race_scene.h"
+#include "scenes/track_visuals.h"
 #include "scenes/palette.h"
 #include "vehicles/CarControlller.h"
 #include "vehicles/car_catalogue.h"
@@ -741,6 +743,34 @@ TEST(RaceScreen, TheCitysCamerasLookDownTheStreetWhileThePlayersPick) {
             EXPECT_LT(camera.forward().y, -0.1f) << "looking down at the street";
         }
     }
+}
+
+// Each of the four gates carries its number on the banner the cars come at, in strokes a driver
+// reads; the line's gate is chequered and carries none.
+TEST(RaceScreen, EachGateCarriesItsNumber) {
+    Race race("Track1P1");
+    race.run(0.1f);
+    const auto strokes_of = [](const SceneObject& gate) {
+        const platform::Mesh& mesh = *gate.get<platform::MeshRenderer>()->mesh;
+        std::size_t dark = 0, facing = 0;
+        for (const platform::Vertex& v : mesh.vertices())
+            if (v.colour == gate_number_colour) {
+                ++dark;
+                facing += v.position.z < 0.0f;  // towards the cars coming at it
+            }
+        return std::pair{dark, facing};
+    };
+    const std::size_t box = platform::MeshBuilder().box(Vec3(0.0f), Vec3(1.0f), platform::Vec4(1.0f)).build("one box")->vertices().size();
+    for (int g = 1; g <= 4; ++g) {
+        SCOPED_TRACE(g);
+        const auto [dark, facing] = strokes_of(race.find("Checkpoints/Checkpoint" + std::to_string(g)));
+        const std::size_t segments = std::size_t(std::popcount(unsigned(gate_digit_strokes(g))));
+        EXPECT_EQ(dark, 3 * segments * box) << "the digit's strokes, three times across the banner";
+        EXPECT_EQ(facing, dark) << "every stroke on the face the cars meet";
+    }
+    EXPECT_EQ(strokes_of(race.find("Checkpoints/FinishLine")).first, 0u);
+    EXPECT_EQ(std::popcount(unsigned(gate_digit_strokes(1))), 2);
+    EXPECT_EQ(std::popcount(unsigned(gate_digit_strokes(8))), 7);
 }
 
 }  // namespace
