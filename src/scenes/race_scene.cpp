@@ -55,6 +55,7 @@
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
 #include "scenes/GoSign.h"
+#include "scenes/HiddenOnceShown.h"
 #include "race/RaceRecords.h"
 #include "race/TimeBlock.h"
 #include "race/TrackMap.h"
@@ -750,6 +751,10 @@ struct RaceBuild {
         result_hides_driving = &canvas.add<race::ActiveFollower>();
         result_hides_driving->Leaders = {p1won, p2won, p1_out, p2_out};
         result_hides_driving->Inverted = true;
+        // The hint, standing until gate 1, goes for good with a result (player 2's copy with it).
+        auto& hint_goes = canvas.add<HiddenOnceShown>();
+        hint_goes.Leaders = result_hides_driving->Leaders;
+        hint_goes.Followers = {gate_hint};
         for (const SeatUi& seat : seats)
             if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
     }

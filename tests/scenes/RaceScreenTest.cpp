@@ -406,6 +406,7 @@ TEST(RaceScreen, PanelsStandOnTheirBackdropOverTheCountTheHintAndTheOffer) {
     };
     for (const Case& c : cases) {
         Race race(c.scene);
+        bool results_seen = false;
         const auto widget = [&](const std::string& name) { return race.find(c.seat + name).get<platform::Widget>(); };
         const auto& offer = *race.find(c.seat + std::string("RewardedAdButton")).get<platform::Button>();
         for (const std::string& name : c.panels) {
@@ -425,10 +426,17 @@ TEST(RaceScreen, PanelsStandOnTheirBackdropOverTheCountTheHintAndTheOffer) {
             const auto at = [&](const platform::Widget* w) {
                 return std::find(view->widgets.begin(), view->widgets.end(), w) - view->widgets.begin();
             };
+            const bool result = std::find(results.begin(), results.end(), name) != results.end();
             for (const char* beneath : {"CountText/CountdownLabel", "CountText/TrackTitle", "GateHint", "RewardedAdButton"}) {
+                // A result ends the race: the hint, standing until gate 1, goes with it for good.
+                if (std::string_view(beneath) == "GateHint" && !widget(beneath)->object().active_self()) {
+                    EXPECT_TRUE(results_seen || result) << "the hint went without a result";
+                    continue;
+                }
                 ASSERT_NE(at(widget(beneath)), std::ptrdiff_t(view->widgets.size())) << beneath << " is drawn";
                 EXPECT_LT(at(widget(beneath)), at(panel)) << beneath;
             }
+            results_seen = results_seen || result;
             EXPECT_EQ(offer.covered_by(), panel) << "the offer cannot be pressed through the panel";
             shown.set_active(false);
             race.engine.run_frame(0.02f);
@@ -653,6 +661,8 @@ TEST(RaceScreen, TheCountEndsWithGoAndTheFirstHomeIsToldSo) {
     race.run(0.1f);
     EXPECT_TRUE(race.find("P2WonPanel").active_self());
     EXPECT_FALSE(told.active_in_hierarchy()) << "the result takes its place";
+    for (const char* hint : {"RaceUI/Player1UI/GateHint", "RaceUI/Player2UI/GateHint"})
+        EXPECT_FALSE(race.find(hint).active_in_hierarchy()) << hint << " shows through the result";
 }
 
 // Two players on the same car tell theirs apart: player 2's wears a second paint, plainly another
