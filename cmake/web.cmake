@@ -10,6 +10,9 @@ if(NOT IS_DIRECTORY "${SPLITRACE_WEB_DEPS}/src")
 endif()
 set(web_src ${SPLITRACE_WEB_DEPS}/src)
 
+# emcc's JS optimiser loads Debian's acorn, which a node that is not Debian's own does not look for.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
 # The game throws and catches; emscripten aborts at the first throw unless told otherwise.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
@@ -55,6 +58,8 @@ add_library(SQLite::SQLite3 ALIAS splitrace_sqlite)
 
 # SDL2, static, as scripts/web installed it.
 set(sdl_prefix ${SPLITRACE_WEB_DEPS}/sdl2)
+# Made now: scripts/web configures the game while SDL2 is still building.
+file(MAKE_DIRECTORY ${sdl_prefix}/include/SDL2)
 add_library(SDL2::SDL2 STATIC IMPORTED)
 set_target_properties(SDL2::SDL2 PROPERTIES IMPORTED_LOCATION ${sdl_prefix}/lib/libSDL2.a
                       INTERFACE_INCLUDE_DIRECTORIES ${sdl_prefix}/include/SDL2)

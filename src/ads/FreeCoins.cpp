@@ -16,7 +16,10 @@ void FreeCoins::frame_tick() {
 void FreeCoins::ShowAd() {
     if (!loaded()) return;
     // Asked before the showing, so that no reward can come first.
-    engine().service<platform::AdService>()->rewards().pay_on_reward(*rewardedAd, std::string(state::keys::Coins), reward_coins);
+    // The line goes with the payment: a reward after the close reaches no handler of this placement,
+    // which has a fresh advert by then, or none once the menu has gone.
+    engine().service<platform::AdService>()->rewards().pay_on_reward(*rewardedAd, std::string(state::keys::Coins),
+                                                                     reward_coins, rewarded_line);
     rewardedAd->show();
     log().write("Ad showed");
 }

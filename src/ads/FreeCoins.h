@@ -1,7 +1,7 @@
 // Free coins: a rewarded advert watched to the end adds 20 coins to the shared balance. The button
 // is pressable exactly while an advert is loaded; after every close a fresh advert is loaded. The
 // coins are paid by the ad service's reward service, which pays a showing once even when the
-// reward comes after the close or after the menu has gone.
+// reward comes after the close or after the menu has gone, and then logs the reward's line itself.
 #pragma once
 
 #include "ads/RewardedPlacement.h"

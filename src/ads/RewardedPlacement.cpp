@@ -20,6 +20,10 @@ std::string reward_amount_text(double amount) {
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
+std::string rewarded_line(const platform::Reward& reward) {
+    return "HandleRewardedAdRewarded event received for " + reward_amount_text(reward.amount) + " " + reward.type;
+}
+
 void RewardedPlacement::start() {
     find_references();
     auto* ads = engine().service<platform::AdService>();
@@ -57,7 +61,7 @@ void RewardedPlacement::HandleRewardedAdFailedToShow(const std::string& message)
 }
 
 void RewardedPlacement::HandleUserEarnedReward(const platform::Reward& reward) {
-    log().write("HandleRewardedAdRewarded event received for " + reward_amount_text(reward.amount) + " " + reward.type);
+    log().write(rewarded_line(reward));
     benefit();
 }
 

@@ -15,6 +15,8 @@ namespace splitrace::ads {
 
 // A reward's amount as the placements log it: 20 as "20", 2.5 as "2.5".
 std::string reward_amount_text(double amount);
+// The reward handler's line: "HandleRewardedAdRewarded event received for 20 coins".
+std::string rewarded_line(const platform::Reward& reward);
 
 class RewardedPlacement : public platform::Component {
 public:

@@ -1,8 +1,10 @@
 #include "ads/TryACarAd.h"
 
+#include "ads/CarTrial.h"
 #include "menus/CoolCarSelectionP1.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "state/progress_keys.h"
 
 namespace splitrace::ads {
 
@@ -25,7 +27,10 @@ void TryACarAd::frame_tick() {
 }
 
 void TryACarAd::apply_trial() {
-    if (CarSelectorP1) CarSelectorP1->confirm_car(CarSelectorP1->shown_car());
+    if (!CarSelectorP1) return;
+    const int car = CarSelectorP1->shown_car();
+    CarTrial::of(engine()).begin(engine(), state::keys::SelectedCar, car);
+    CarSelectorP1->confirm_car(car);
 }
 
 const platform::TypeInfo& TryACarAd::type_info() const {

@@ -1,5 +1,6 @@
 // A one-race trial of a locked car for player 1: a rewarded advert watched to the end confirms the
-// car on player 1's carousel (on "CarHolder") as its select button would, bought or not. The reward
+// car on player 1's carousel (on "CarHolder") as its select button would, bought or not, for the
+// coming race and its restarts (CarTrial then gives the player's own car back). The reward
 // only marks the trial; the placement's next frame tick applies it. An index the carousel holds no
 // car for is never stored: the trial takes the car on display, as the carousel shows it.
 #pragma once

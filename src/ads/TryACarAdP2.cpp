@@ -1,8 +1,10 @@
 #include "ads/TryACarAdP2.h"
 
+#include "ads/CarTrial.h"
 #include "menus/CoolCarSelectionP2.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "state/progress_keys.h"
 
 namespace splitrace::ads {
 
@@ -11,7 +13,10 @@ void TryACarAdP2::find_references() {
 }
 
 void TryACarAdP2::apply_trial() {
-    if (CarSelectorP2) CarSelectorP2->confirm_car(CarSelectorP2->shown_car());
+    if (!CarSelectorP2) return;
+    const int car = CarSelectorP2->shown_car();
+    CarTrial::of(engine()).begin(engine(), state::keys::SelectedCarP2, car);
+    CarSelectorP2->confirm_car(car);
 }
 
 const platform::TypeInfo& TryACarAdP2::type_info() const {

@@ -1,5 +1,6 @@
 // An interstitial behind a leave button: the press shows the advert if it is loaded and opens the
-// button's scene in the same step, without waiting for the advert or touching the time scale.
+// button's scene in the same step, without waiting for the advert or touching the time scale. The
+// advert outlives the scene: the ad service keeps it on screen over the next one until it closes.
 #pragma once
 
 #include "ads/InterstitialPlacement.h"

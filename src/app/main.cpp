@@ -23,6 +23,8 @@
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/link_opener.h"
+#include "platform/log.h"
+#include "platform/render_service.h"
 #include "platform/settings_store.h"
 #include "scenes/game_boot.h"
 
@@ -44,7 +46,8 @@ void print(std::FILE* to, const std::string& text) {
     std::fflush(to);
 }
 // One line on standard error, as every message of the game's own starts.
-void say(const std::string& line) { print(stderr, "splitrace: " + line + "\n"); }
+// Values from the command line, a file or the system may hold line breaks; the message stays one line.
+void say(const std::string& line) { print(stderr, "splitrace: " + splitrace::platform::one_line(line) + "\n"); }
 
 // %g, as the closing line has always printed its figures.
 std::string figure(double value) {
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
     catch_signals();
     const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        print(stderr, "splitrace: " + parsed.error + "\n" + app::usage());
+        print(stderr, "splitrace: " + platform::one_line(parsed.error) + "\n" + app::usage());
         return 2;
     }
     const app::Options& options = parsed.options;
@@ -188,6 +191,9 @@ int main(int argc, char** argv) {
         app::apply_ad_options(options, network);  // checked while parsing
         ads->set_network(std::move(network));
     }
+    // Headless no one sees the wheel models turn or a body squat and lean, and no script step reads
+    // them: that presentation is skipped.
+    if (!window) platform::render_service(engine).present_unseen = false;
     // Headless there is no desktop to show a browser on: the request is only logged.
     if (!window) {
         platform::link_opener(engine).set_launcher([&engine](const std::vector<std::string>& command) {

@@ -32,6 +32,9 @@ namespace {
 
 constexpr double float_tolerance = 1e-4;  // scripts write decimals; fields are 32-bit floats
 
+// A script of a few hundred thousand steps (a soak of key writes) is a few megabytes.
+constexpr std::uintmax_t max_script_bytes = 16 << 20;
+
 bool is_int32(const json& v) {
     if (!v.is_number_integer()) return false;
     if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
@@ -134,6 +137,11 @@ std::string check_field_map(const json& v) {
 // INT_MAX overflowed at the next lap; a million is far past any tuning value or count a test needs,
 // and far below where the game's own arithmetic on a field could overflow.
 constexpr double settable_limit = 1e6;
+
+// The longest a "run" or an "until" may take, in seconds of game time: eleven and a half days, far
+// past any scenario, where 1e308 once ran for ever. At the shortest frame time it is a billion frames,
+// within the count of frames a "frames" step takes.
+constexpr double max_step_seconds = 1e6;
 
 // "within" takes a number field to a range: {"Class.field": [low, high]}, ends included.
 std::string check_range_map(const json& v) {
@@ -311,10 +319,10 @@ LoadedScript load_script(const std::filesystem::path& file) {
         loaded.script.steps.clear();
         return loaded;
     };
-    const std::optional<std::string> text = platform::read_text_file(file);
-    if (!text) return fault("cannot be read");
+    const platform::ReadText read = platform::read_text_file(file, max_script_bytes);
+    if (!read.text) return fault(read.fault);
     json root;
-    if (std::string why = platform::parse_json(*text, root); !why.empty()) return fault(why);
+    if (std::string why = platform::parse_json(*read.text, root); !why.empty()) return fault(why);
     if (!root.is_object()) return fault("expected an object {\"steps\": [...]}");
     for (const auto& [key, value] : root.items())
         if (key != "steps" && key != "comment") return fault("unknown key \"" + key + "\"");
@@ -396,7 +404,7 @@ int ScriptRunner::run(const Script& script, const std::function<bool()>& stop) {
         }
         std::string line = "[" + std::to_string(number) + "] " + step.text + ": " + (outcome.ok ? "ok" : "FAILED");
         if (!outcome.detail.empty()) line += (outcome.ok ? " " : ": ") + outcome.detail;
-        out_(line);
+        out_(platform::one_line(line));  // a detail may quote a name or a message with a line break
         if (!outcome.ok) {
             ++failed;
             break;
@@ -421,16 +429,15 @@ ScriptRunner::Outcome ScriptRunner::run_frames(long count) {
 ScriptRunner::Outcome ScriptRunner::until(const ScriptStep& step) {
     const long limit = frames_for(step.timeout);
     for (long i = 0;; ++i) {
-        std::vector<std::string> wrong = mismatches(step.value);
-        const std::string elapsed = frames_text(i) + " (" + seconds_text(i * static_cast<double>(frame_time_)) + ")";
-        if (wrong.empty()) return {true, "after " + elapsed};
-        const std::string found = joined(wrong);
-        if (i >= limit) return {false, "timed out after " + elapsed + ": " + found};
+        const std::vector<std::string> wrong = mismatches(step.value);
+        // The elapsed time and what is wrong put in words only for the line that prints them.
+        const auto elapsed = [&] { return frames_text(i) + " (" + seconds_text(i * static_cast<double>(frame_time_)) + ")"; };
+        if (wrong.empty()) return {true, "after " + elapsed()};
+        if (i >= limit) return {false, "timed out after " + elapsed() + ": " + joined(wrong)};
         if (!frame()) {
-            wrong = mismatches(step.value);
-            if (wrong.empty()) return {true, "after " + frames_text(i + 1)};
+            if (mismatches(step.value).empty()) return {true, "after " + frames_text(i + 1)};
             return {false, (stopped_ ? "interrupted" : "the game quit (status " + std::to_string(engine_.exit_code()) + ")") +
-                               std::string(" after ") + elapsed + ": " + found};
+                               std::string(" after ") + elapsed() + ": " + joined(wrong)};
         }
     }
 }
@@ -478,10 +485,10 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
          false,
          [](R& r, const S& step, Scene*) -> Outcome {
              for (const auto& [key, value] : step.value.items()) {
-                 if (value.is_string())
-                     r.engine_.store().set_string(key, value.get<std::string>());
-                 else
-                     r.engine_.store().set_int(key, value.get<int>());
+                 // A write the store refused (a full disk) fails the step; the log has the store's words.
+                 const bool stored = value.is_string() ? r.engine_.store().set_string(key, value.get<std::string>())
+                                                       : r.engine_.store().set_int(key, value.get<int>());
+                 if (!stored) return {false, "the store did not take key \"" + key + "\"; the log says why"};
              }
              return {};
          }},
@@ -503,16 +510,16 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
         {"until",
          {{"timeout",
            [](S& step, const json& option) -> std::string {
-               if (!is_finite_number(option) || option.get<double>() <= 0.0)
-                   return "\"timeout\" is a number of seconds above 0, not " + option.dump();
+               if (!is_finite_number(option) || option.get<double>() <= 0.0 || option.get<double>() > max_step_seconds)
+                   return "\"timeout\" is a number of seconds above 0, up to 1000000, not " + option.dump();
                step.timeout = option.get<double>();
                return {};
            }}},
          check_expectation, false, [](R& r, const S& step, Scene*) { return r.until(step); }},
         {"run", {},
          [](const json& v) -> std::string {
-             if (is_finite_number(v) && v.get<double>() >= 0.0) return {};
-             return "expected seconds from 0 up, found " + v.dump();
+             if (is_finite_number(v) && v.get<double>() >= 0.0 && v.get<double>() <= max_step_seconds) return {};
+             return "expected seconds from 0 to 1000000, found " + v.dump();
          },
          false, [](R& r, const S& step, Scene*) { return r.run_frames(r.frames_for(step.value.get<double>())); }},
         {"frames", {},

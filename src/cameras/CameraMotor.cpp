@@ -54,17 +54,31 @@ void CameraMotor::late_frame_tick() {
 void CameraMotor::settle_on_first_car() {
     if (settled_ || !settles_on_first_car) return;
     settled_ = true;
+    stand_at(goal_point(), objectToFollow->position());
+}
+
+void CameraMotor::rest_behind(Vec3 car_position, Quat car_rotation) {
+    const Vec3 forward = car_rotation * Vec3(0.0f, 0.0f, 1.0f), right = car_rotation * Vec3(1.0f, 0.0f, 0.0f),
+               up = car_rotation * Vec3(0.0f, 1.0f, 0.0f);
+    stand_at(car_position + forward * offset.z + right * offset.x + up * offset.y, car_position);
+}
+
+void CameraMotor::stand_at(Vec3 at, Vec3 car_position) {
     platform::SceneObject& camera = object();
-    camera.set_position(goal_point());
-    const Vec3 d = objectToFollow->position() - camera.position();
+    camera.set_position(at);
+    const Vec3 d = car_position - at;
     if (glm::dot(d, d) >= 1e-12f) camera.set_rotation(platform::look_rotation(d, up_hint_));
 }
 
 platform::TypeInfo CameraMotor::describe_fields(std::string name) {
     return platform::describe<CameraMotor>(std::move(name))
         .field("objectToFollow", &CameraMotor::objectToFollow)
+        .float_part("offset.x", [](CameraMotor& m) -> float& { return m.offset.x; })
+        .float_part("offset.y", [](CameraMotor& m) -> float& { return m.offset.y; })
+        .float_part("offset.z", [](CameraMotor& m) -> float& { return m.offset.z; })
         .field("followSpeed", &CameraMotor::followSpeed)
-        .field("lookSpeed", &CameraMotor::lookSpeed);
+        .field("lookSpeed", &CameraMotor::lookSpeed)
+        .field("settles_on_first_car", &CameraMotor::settles_on_first_car);
 }
 
 const platform::TypeInfo& CameraMotor::type_info() const {

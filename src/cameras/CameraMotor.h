@@ -25,6 +25,11 @@ public:
     // Set in the scene: the first car given stands the camera at its goal point, facing the car.
     bool settles_on_first_car = false;
 
+    // Stands the camera where it rests behind a car at this pose, facing it: for a scene to place a
+    // camera before it has a car (the city's cameras while the players pick). Leaves the first car
+    // it is given to be met at rest all the same.
+    void rest_behind(platform::Vec3 car_position, platform::Quat car_rotation);
+
     const platform::TypeInfo& type_info() const override;
 
 protected:
@@ -41,6 +46,7 @@ private:
     void LookAtTarget();
     void MoveToTarget();
     platform::Vec3 goal_point() const;
+    void stand_at(platform::Vec3 at, platform::Vec3 car_position);
     void settle_on_first_car();
 
     platform::Vec3 up_hint_;

@@ -33,8 +33,6 @@ public:
     // The easing state, read-only.
     float late_rot() const { return LateRot; }
     float used_distance() const { return usedDistance; }
-    float current_rotation_angle() const { return currentRotationAngle; }
-    platform::Vec3 wanted_position() const { return wantedPosition; }
 
     const platform::TypeInfo& type_info() const override;
 

@@ -16,13 +16,25 @@
 
 namespace splitrace::device {
 
+namespace {
+
+// The shop sells the cars at these places of the car list (its car1 to car7); every other car can
+// be raced from the start. The window module does not link the game, so the carousel's own range
+// is repeated here.
+constexpr int first_shop_car = 14, last_shop_car = 20;
+
+}  // namespace
+
 AdvertCard::AdvertCard() {
     std::ifstream in(platform::assets_dir() / "cars.json");
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_object() && doc.contains("cars") && doc["cars"].is_array()) {
+        int index = 0;
         for (const auto& car : doc["cars"]) {
+            const bool shop = index >= first_shop_car && index <= last_shop_car;
+            ++index;
             if (!car.is_object() || !car.contains("name") || !car["name"].is_string()) continue;
-            Promoted p{car["name"].get<std::string>(), car.value("class", std::string()), {0.9f, 0.3f, 0.2f}};
+            Promoted p{car["name"].get<std::string>(), car.value("class", std::string()), {0.9f, 0.3f, 0.2f}, shop};
             if (car.contains("paint") && car["paint"].is_array() && car["paint"].size() == 3)
                 for (int i = 0; i < 3; ++i)
                     if (car["paint"][i].is_number()) p.paint[i] = car["paint"][i].get<float>();
@@ -96,9 +108,11 @@ bool AdvertCard::draw_card(const Promoted& car, float seconds_left, bool closabl
         const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
         list.AddText(font, size, ImVec2(x0 + (width - extent.x) / 2, y0 + y), colour, text.c_str());
     };
-    centred("NEW IN THE SHOP", unit * 1.1f, height * 0.18f, IM_COL32(255, 210, 80, 255));
+    centred(car.sold_in_shop ? "NEW IN THE SHOP" : "FREE TO RACE", unit * 1.1f, height * 0.18f, IM_COL32(255, 210, 80, 255));
     centred(car.name, unit * 2.6f, height * 0.28f, IM_COL32(255, 255, 255, 255));
-    if (!car.kind.empty()) centred("a " + car.kind + " car for your garage", unit * 0.9f, height * 0.28f + unit * 3.2f, IM_COL32(230, 230, 230, 255));
+    if (!car.kind.empty())
+        centred("a " + car.kind + (car.sold_in_shop ? " car for your garage" : " car, yours on the carousel now"), unit * 0.9f,
+                height * 0.28f + unit * 3.2f, IM_COL32(230, 230, 230, 255));
     // A stylised car: body, cabin and wheels, in its paint.
     const ImVec2 c(x0 + width / 2, y0 + height * 0.7f);
     const float s = unit * 2.4f;

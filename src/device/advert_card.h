@@ -1,5 +1,6 @@
 // The simulated network's adverts on screen: while one shows, a full-screen card promotes one of
-// the game's own cars (from its car list) with the seconds left and, for the rewarded kinds, a
+// the game's own cars (from its car list), saying what is true of it (sold in the shop, or free to
+// race), with the seconds left and, for the rewarded kinds, a
 // close button that ends the advert early without the reward. Drawn through ImGui over everything.
 // Two players sitting across the phone (a camera's canvas turned) each get the card in their own
 // half, the right way up for them, as every other thing the race shows them both.
@@ -39,6 +40,7 @@ private:
         std::string name;
         std::string kind;  // the car's class
         float paint[3];
+        bool sold_in_shop = false;  // else free to race from the start
     };
     bool draw_card(const Promoted& car, float seconds_left, bool closable, const platform::CanvasTransform& where,
                    platform::Vec2 screen_size, std::size_t index) const;

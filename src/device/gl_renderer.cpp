@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -184,6 +185,26 @@ void set(unsigned program, const char* name, int v) { glUniform1i(at(program, na
 constexpr long mesh_keep_frames = 120;  // a mesh unseen this long (its scene closed) is freed
 constexpr float shadow_reach = 70.0f;   // metres round a camera's focus that cast shadows
 
+// The camera's viewport in the scene picture's pixels, drawn at `scale` of the screen.
+GlRenderer::PixelRect viewport_of(const platform::FrameView& frame, const platform::CameraView& view, float scale) {
+    const Vec4 rect = view.canvas.pixel_rect(frame.screen_size) * scale;
+    GlRenderer::PixelRect r;
+    r.x = int(std::lround(rect.x)), r.y = int(std::lround(rect.y));
+    r.w = int(std::lround(rect.x + rect.z)) - r.x, r.h = int(std::lround(rect.y + rect.w)) - r.y;
+    return r;
+}
+
+// Texels per side of the sun's depth map for cameras whose largest viewport side is `viewport_side`
+// pixels of a screen whose largest side is `screen_side`: the preset's size for a camera over the
+// whole screen, less for the smaller viewports of a split screen, so that a shadow's texels stay
+// as large on screen as a one-player picture's (and a phone's GPU fills a quarter fewer of them).
+int shadow_size_for(int preset_size, int viewport_side, int screen_side) {
+    if (preset_size <= 0 || screen_side <= 0) return preset_size;
+    const float fraction = std::clamp(float(viewport_side) / float(screen_side), 0.25f, 1.0f);
+    constexpr int step = 256;  // whole steps, so that a resized window seldom makes a new map
+    return std::min(preset_size, std::max(step, int(std::ceil(float(preset_size) * fraction / step)) * step));
+}
+
 }  // namespace
 
 // The off-screen pictures a frame is drawn into: the scene at its resolution scale (multisampled
@@ -288,18 +309,6 @@ void GlRenderer::ensure_targets(int width, int height, int samples, int shadow_s
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth_rb);
 
-    glGenTextures(1, &t.resolve_texture);
-    glBindTexture(GL_TEXTURE_2D, t.resolve_texture);
-    const int levels = 1 + int(std::floor(std::log2(float(std::max(width, height)))));
-    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &t.resolve_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.resolve_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.resolve_texture, 0);
-
     if (shadow_size > 0) {
         glGenTextures(1, &t.shadow_texture);
         glBindTexture(GL_TEXTURE_2D, t.shadow_texture);
@@ -319,6 +328,24 @@ void GlRenderer::ensure_targets(int width, int height, int samples, int shadow_s
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::ensure_resolve_target() {
+    // Made only when first needed: a picture copied straight to the window has no use for it.
+    Target& t = *target_;
+    if (t.resolve_fbo != 0) return;
+    glGenTextures(1, &t.resolve_texture);
+    glBindTexture(GL_TEXTURE_2D, t.resolve_texture);
+    const int levels = 1 + int(std::floor(std::log2(float(std::max(t.width, t.height)))));
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, t.width, t.height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &t.resolve_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.resolve_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.resolve_texture, 0);
 }
 
 Mat4 GlRenderer::shadow_matrix(const platform::FrameView& frame, const platform::CameraView& view) const {
@@ -360,24 +387,26 @@ void GlRenderer::draw_shadow_map(const platform::CameraView& view, const Mat4& l
     }
 }
 
-void GlRenderer::draw_camera(const platform::FrameView& frame, const platform::CameraView& view, float scale) {
+void GlRenderer::draw_camera(const platform::FrameView& frame, const platform::CameraView& view, float scale,
+                             bool cleared) {
     const platform::QualityPreset& preset = quality_.preset();
     const bool shadows = preset.shadows != platform::ShadowQuality::Off && target_->shadow_size > 0;
     Mat4 light(1.0f);
     if (shadows) {
         light = shadow_matrix(frame, view);
         draw_shadow_map(view, light);
+        lap(&PassTimes::shadows);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target_->scene_fbo);
-    const Vec4 rect = view.canvas.pixel_rect(frame.screen_size) * scale;
-    const int x = int(std::lround(rect.x)), y = int(std::lround(rect.y));
-    const int w = int(std::lround(rect.x + rect.z)) - x, h = int(std::lround(rect.y + rect.w)) - y;
-    if (w <= 0 || h <= 0) return;
-    glViewport(x, y, w, h);
-    glScissor(x, y, w, h);
+    const PixelRect r = viewport_of(frame, view, scale);
+    if (r.empty()) return;
+    glViewport(r.x, r.y, r.w, r.h);
+    glScissor(r.x, r.y, r.w, r.h);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    if (view.clear == platform::CameraClear::Colour) {
+    if (cleared) {
+        // The frame's first clear already left this viewport as the camera would.
+    } else if (view.clear == platform::CameraClear::Colour) {
         glClearColor(view.background.x, view.background.y, view.background.z, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (view.clear == platform::CameraClear::DepthOnly) {
@@ -426,6 +455,28 @@ void GlRenderer::draw_camera(const platform::FrameView& frame, const platform::C
         if (blend) glDisable(GL_BLEND);
     }
     glDisable(GL_SCISSOR_TEST);
+    lap(&PassTimes::scene);
+}
+
+namespace {
+
+double process_milliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+}  // namespace
+
+void GlRenderer::lap(double PassTimes::*pass) {
+    if (!pass_clock_) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    const double cpu = process_milliseconds();
+    pass_times_.*pass += std::chrono::duration<double, std::milli>(now - lap_start_).count();
+    pass_cpu_times_.*pass += cpu - lap_cpu_start_;
+    lap_start_ = now;
+    lap_cpu_start_ = cpu;
 }
 
 unsigned GlRenderer::output() const { return compose_apart_ && target_ ? target_->compose_fbo : 0; }
@@ -433,23 +484,37 @@ unsigned GlRenderer::output() const { return compose_apart_ && target_ ? target_
 unsigned GlRenderer::picture_buffer() const { return output(); }
 
 void GlRenderer::finish_picture(int width, int height, bool post, const platform::CameraView* post_view) {
-    const Target& t = *target_;
-    // Resolve the samples at the scene's own size, then scale up to the window.
+    Target& t = *target_;
+    const bool same_size = t.width == width && t.height == height;
+    glViewport(0, 0, width, height);
+    if (!post && (t.samples == 0 || same_size)) {
+        // One copy straight to the window's picture: the samples resolved, or the single-sampled
+        // picture scaled (a multisampled one cannot be scaled as it is resolved).
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output());
+        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        lap(&PassTimes::resolve);
+        return;
+    }
+    // Resolve the samples at the scene's own size, then scale up to the window or post-process.
+    ensure_resolve_target();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve_fbo);
     glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output());
-    glViewport(0, 0, width, height);
     if (!post) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.resolve_fbo);
-        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          t.width == width && t.height == height ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        lap(&PassTimes::resolve);
         return;
     }
+    lap(&PassTimes::resolve);
     glBindFramebuffer(GL_FRAMEBUFFER, output());
     glBindTexture(GL_TEXTURE_2D, t.resolve_texture);
     glGenerateMipmap(GL_TEXTURE_2D);
+    lap(&PassTimes::bloom);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -465,16 +530,30 @@ void GlRenderer::finish_picture(int width, int height, bool post, const platform
     glBindVertexArray(empty_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    lap(&PassTimes::grade);
 }
 
 void GlRenderer::draw_frame(const platform::FrameView& frame) {
     ++frames_drawn_;
+    if (pass_clock_) {
+        glFinish();  // the last frame's work is not this one's
+        pass_times_ = pass_cpu_times_ = PassTimes{};
+        lap_start_ = std::chrono::steady_clock::now();
+        lap_cpu_start_ = process_milliseconds();
+    }
     const int width = int(frame.screen_size.x), height = int(frame.screen_size.y);
     if (width <= 0 || height <= 0) return;
     const platform::QualityPreset& preset = quality_.preset();
     const float scale = std::clamp(preset.resolution_scale, 0.25f, 1.0f);
     const int samples = std::min(preset.anti_aliasing, max_samples_);
-    const int shadow_size = preset.shadows == platform::ShadowQuality::Off ? 0 : preset.shadow_map_size;
+    int viewport_side = 0;
+    for (const platform::CameraView& view : frame.cameras) {
+        const Vec4 rect = view.canvas.pixel_rect(frame.screen_size);
+        viewport_side = std::max(viewport_side, int(std::lround(std::max(rect.z, rect.w))));
+    }
+    const int shadow_size = preset.shadows == platform::ShadowQuality::Off
+                                ? 0
+                                : shadow_size_for(preset.shadow_map_size, viewport_side, std::max(width, height));
     ensure_targets(std::max(1, int(std::lround(float(width) * scale))), std::max(1, int(std::lround(float(height) * scale))),
                    samples, shadow_size);
     const float drawn_scale = float(target_->width) / float(width);
@@ -491,14 +570,40 @@ void GlRenderer::draw_frame(const platform::FrameView& frame) {
         t.compose_width = width, t.compose_height = height;
     }
 
+    // One clear of the whole picture, the cheap kind; where the cameras that clear to one colour
+    // tile the picture between them, in that colour, and those cameras need not clear again.
+    const PixelRect whole{0, 0, target_->width, target_->height};
+    Vec4 background(0.0f, 0.0f, 0.0f, 1.0f);
+    long tiled_area = 0;
+    bool tiled = !frame.cameras.empty();
+    rects_.clear();
+    for (const platform::CameraView& view : frame.cameras) {
+        const PixelRect r = viewport_of(frame, view, drawn_scale);
+        if (r.empty() || view.clear != platform::CameraClear::Colour) continue;
+        if (rects_.empty()) background = view.background;
+        for (const PixelRect& o : rects_) tiled = tiled && !o.overlaps(r);
+        tiled = tiled && Vec3(view.background) == Vec3(background);
+        tiled_area += long(r.w) * long(r.h);
+        rects_.push_back(r);
+    }
+    tiled = tiled && tiled_area == long(whole.w) * long(whole.h);
+    if (!tiled) background = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, target_->scene_fbo);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClearColor(background.x, background.y, background.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    lap(&PassTimes::scene);
     // The post-processing layer follows the first camera that carries an enabled one.
     const platform::CameraView* post_view = nullptr;
+    rects_.clear();  // now: the viewports drawn so far
     for (const platform::CameraView& view : frame.cameras) {
-        draw_camera(frame, view, drawn_scale);
+        const PixelRect r = viewport_of(frame, view, drawn_scale);
+        // A tiling camera's viewport still holds the first clear unless an earlier camera drew there.
+        bool cleared = tiled && view.clear == platform::CameraClear::Colour;
+        for (const PixelRect& o : rects_) cleared = cleared && !o.overlaps(r);
+        if (!r.empty()) rects_.push_back(r);
+        draw_camera(frame, view, drawn_scale, cleared);
         if (const auto* layer = view.camera ? view.camera->object().get<platform::PostProcessLayer>() : nullptr;
             !post_view && layer && layer->is_active_and_enabled())
             post_view = &view;
@@ -514,6 +619,7 @@ void GlRenderer::draw_frame(const platform::FrameView& frame) {
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, output());  // left bound, so a picture reads it back
     }
+    lap(&PassTimes::widgets);
     evict_unused();
 }
 

@@ -6,9 +6,11 @@
 // Main thread only, with the window's context current.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/graphics_quality.h"
 #include "platform/renderer.h"
@@ -36,6 +38,30 @@ public:
     // The frame buffer the last picture was composed in (0: the window's), to read it back.
     unsigned picture_buffer() const;
 
+    // Milliseconds each pass of the last frame took, for profiling: on the wall clock, and of
+    // processor time over all the process's threads (a software renderer's work, which a loaded
+    // machine stretches less). With the clock on, every pass ends in glFinish, so that the
+    // driver's queued work lands in the pass that asked for it (and the frame as a whole runs a
+    // little slower); off, nothing is measured.
+    struct PassTimes {
+        double shadows = 0.0;  // the sun's depth maps
+        double scene = 0.0;    // the cameras' pictures, clears included
+        double resolve = 0.0;  // samples resolved, the picture scaled to the window
+        double bloom = 0.0;    // the picture's small copies the glow is read from
+        double grade = 0.0;    // the full-screen glow, colour grade and vignette
+        double widgets = 0.0;  // the canvases through ImGui, and the copy to the window
+    };
+    // A viewport in the scene picture's pixels, as glViewport takes it.
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool empty() const { return w <= 0 || h <= 0; }
+        bool overlaps(const PixelRect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    };
+
+    void set_pass_clock(bool on) { pass_clock_ = on; }
+    const PassTimes& pass_times() const { return pass_times_; }
+    const PassTimes& pass_processor_times() const { return pass_cpu_times_; }
+
 private:
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
@@ -47,11 +73,13 @@ private:
     const GpuMesh& upload(const platform::Mesh& mesh);
     void evict_unused();
     void ensure_targets(int width, int height, int samples, int shadow_size);
-    void draw_camera(const platform::FrameView& frame, const platform::CameraView& view, float scale);
+    void ensure_resolve_target();
+    void draw_camera(const platform::FrameView& frame, const platform::CameraView& view, float scale, bool cleared);
     platform::Mat4 shadow_matrix(const platform::FrameView& frame, const platform::CameraView& view) const;
     void draw_shadow_map(const platform::CameraView& view, const platform::Mat4& light);
     void finish_picture(int width, int height, bool post, const platform::CameraView* post_view);
     unsigned output() const;
+    void lap(double PassTimes::*pass);
 
     ImGuiUi& ui_;
     const platform::GraphicsQuality& quality_;
@@ -61,8 +89,13 @@ private:
     unsigned lit_program_ = 0, depth_program_ = 0, post_program_ = 0;
     unsigned empty_vao_ = 0;
     std::unique_ptr<Target> target_;
+    std::vector<PixelRect> rects_;  // viewports, the room kept from frame to frame
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     int max_samples_ = 0;
+    bool pass_clock_ = false;
+    PassTimes pass_times_, pass_cpu_times_;
+    std::chrono::steady_clock::time_point lap_start_{};
+    double lap_cpu_start_ = 0.0;
 };
 
 }  // namespace splitrace::device

@@ -313,12 +313,22 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
                 ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
                 ImGui::SetNextItemWidth(box.width());
                 const int count = int(dropdown->options.size());
-                if (ImGui::BeginCombo("##d", shown)) {
+                // The open list: rows as tall as a finger needs, their text as big as the box's,
+                // on an opaque ground so nothing of the panel beneath shows through it.
+                ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.08f, 0.11f, 0.2f, 1.0f));
+                if (ImGui::BeginCombo("##d", shown, ImGuiComboFlags_HeightLargest)) {
+                    float row_text = box.height() * 0.5f;
+                    for (const std::string& option : dropdown->options)
+                        row_text = std::min(row_text, fitting_size(option.c_str(), box.height() * 0.5f, box.width() * 0.85f));
+                    // The list's window scales its text by the drop-down's own window's scale too.
+                    ImGui::SetWindowFontScale(row_text / text);
                     for (int i = 0; i < count; ++i)
-                        if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value))
+                        if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value, 0,
+                                              ImVec2(0.0f, box.height() * 0.75f)))
                             presses_.push_back([dropdown, i] { dropdown->set_value(i); });
                     ImGui::EndCombo();
                 }
+                ImGui::PopStyleColor();
                 ImGui::PopStyleVar();
                 ImGui::SetWindowFontScale(1.0f);
             } else if (auto* bar = dynamic_cast<platform::ProgressBar*>(widget)) {

@@ -44,7 +44,6 @@ public:
     // Keys and text for the inspector; true when ImGui wants the keyboard (a text field has focus).
     bool keyboard_event(const SDL_Event& event);
     void toggle_inspector() { inspector_ = !inspector_; }
-    bool inspector_open() const { return inspector_; }
 
     // Lays out and draws the frame's canvases and, when open, the inspector of `scene`. Presses
     // found are run after the layout, so a press that changes the scene never does so under the

@@ -43,7 +43,6 @@ public:
     // In the browser: sizes the window to the page's viewport when it has changed (a turned phone,
     // a resized tab); true when it did. Elsewhere nothing.
     bool follow_page();
-    bool full_screen() const { return full_screen_; }
     void swap();
 
 private:

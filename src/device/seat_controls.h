@@ -40,7 +40,6 @@ public:
 
     // Key and pad events; true when the event was the seats' (pads plugged in or out included).
     bool handle(const SDL_Event& event);
-    std::size_t pad_count() const { return pads_.size(); }
 
     void feed_axes(platform::AxisFrame& frame) override;
 

@@ -104,10 +104,23 @@ void WindowedGame::seat_action(int seat, SeatAction action) {
     // The same buttons a finger presses: the seat's nitro and pause buttons.
     platform::Scene* scene = engine_.scene();
     if (!scene) return;
+    const auto find_button = [scene](const char* name) -> platform::Button* {
+        platform::SceneObject* object = scene->find(name);
+        return object ? object->get<platform::Button>() : nullptr;
+    };
+    if (action == SeatAction::Pause) {
+        // The pause key again resumes, from the options panel too, as the panel's own buttons do.
+        const char* const back[2] = {"P1OptionsBackButton", "P2OptionsBackButton"};
+        const char* const resume[2] = {"P1ResumeButton", "P2ResumeButton"};
+        if (platform::Button* b = find_button(back[seat]); b && b->can_press()) b->press();
+        if (platform::Button* b = find_button(resume[seat]); b && b->can_press()) {
+            b->press();
+            return;
+        }
+    }
     const char* const nitro[2] = {"P1NitroButton", "P2NitroButton"};
     const char* const pause[2] = {"P1PauseButton", "P2PauseButton"};
-    platform::SceneObject* object = scene->find(action == SeatAction::Pause ? pause[seat] : nitro[seat]);
-    platform::Button* button = object ? object->get<platform::Button>() : nullptr;
+    platform::Button* button = find_button(action == SeatAction::Pause ? pause[seat] : nitro[seat]);
     if (!button) return;
     switch (action) {
         case SeatAction::NitroPress: nitro_held_[seat] = button->press(); break;

@@ -50,6 +50,7 @@ public:
     // Wall-clock time from one presented frame to the next.
     const FrameTimes& frame_times() const { return frame_times_; }
     SdlWindow& window() { return *window_; }
+    GlRenderer& renderer() { return *renderer_; }
     // One line saying why there is no sound, empty when there is.
     const std::string& sound_fault() const { return sound_fault_; }
 

@@ -17,11 +17,6 @@ void show(platform::SceneObject* object, bool shown) {
 
 int CarCarousel::car_count() const { return static_cast<int>(object().child_count()); }
 
-std::string_view CarCarousel::unlock_key(int index) {
-    if (index < first_shop_car || index > last_shop_car) return {};
-    return state::shop_car_key(index - first_shop_car + 1);
-}
-
 void CarCarousel::SelectCar(int index) {
     const int count = car_count();
     // A stale or edited index must not leave the holder empty or the buttons stuck.

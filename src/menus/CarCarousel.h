@@ -34,8 +34,6 @@ public:
     // index that names no car, lands on the first car.
     void ChangeCar(int change);
 
-    // The shop key that unlocks car `index`, or "" for a car that needs none.
-    static std::string_view unlock_key(int index);
     int car_count() const;
     // The car on display: currentCar, or the first car when currentCar names none.
     int shown_car() const { return holds_car(currentCar) ? currentCar : 0; }

@@ -19,6 +19,10 @@ void GraphicsController::frame_tick() {
     if (dropdown && dropdown->value >= 1 && dropdown->value <= 5) store().set_int(state::keys::Graphics, dropdown->value);
 
     platform::graphics_quality(engine()).set_level(store().get_int(state::keys::Graphics));
+    // The first option keeps the saved level: it names the level it keeps, so the list always says
+    // what is in force.
+    if (dropdown && !dropdown->options.empty())
+        dropdown->options[0] = "Saved: " + platform::graphics_quality(engine()).preset().name;
 
     const int level = store().get_int(state::keys::Graphics);
     if (!layer) return;

@@ -1,6 +1,7 @@
 // The graphics setting: every frame it stores the drop-down's level (1 to 5 only) under "Graphics",
 // applies the stored level, and runs the full-screen effects only at levels 4 and 5. The drop-down
-// is never set from the store: it shows what the scene gives it until the player picks.
+// is never set from the store: it shows what the scene gives it until the player picks, its first
+// option ("keep the saved level") named after the level in force.
 #pragma once
 
 #include "platform/component.h"

@@ -182,9 +182,10 @@ struct AdService::Network {
 
 AdService::AdService(Engine& engine, AdConfig config)
     : engine_(engine), config_(std::move(config)), network_(std::make_unique<Network>()), next_due_(never),
-      reward_based_video_(new RewardBasedVideo(*this)), rewards_(engine.store()) {}
+      reward_based_video_(new RewardBasedVideo(*this)), rewards_(engine.store(), engine.log()) {}
 
 AdService::~AdService() {
+    kept_.clear();
     reward_based_video_.reset();
     network_.reset();
 }
@@ -235,6 +236,10 @@ void AdService::post(JobKind kind, const Advert* advert, const std::string& ad_u
 
 bool AdService::idle() const { return next_due_ == never; }
 
+void AdService::keep_until_closed(std::unique_ptr<Advert> advert) {
+    if (advert && advert->is_showing()) kept_.push_back(std::move(advert));
+}
+
 AdService::Showing AdService::showing() const {
     const double now = engine_.clock().unscaled_time();
     for (const auto& [id, advert] : adverts_) {
@@ -269,6 +274,7 @@ void AdService::deliver(std::uint64_t advert_id, const AdEvent& event) {
             if (callback) callback();
         return;
     }
+    bool handled = false;
     auto it = adverts_.find(advert_id);
     if (it != adverts_.end()) {  // else its placement is gone, maybe with its scene
         Advert& advert = *it->second;
@@ -280,10 +286,14 @@ void AdService::deliver(std::uint64_t advert_id, const AdEvent& event) {
             // A handler may replace its own advert (a fresh rewarded advert after a close).
             if (!adverts_.contains(advert_id)) break;
             handler(event);
+            handled = true;
         }
     }
     // After the handlers, so a placement's log line comes before the payment it announces.
-    rewards_.heard(advert_id, event);
+    rewards_.heard(advert_id, event, handled);
+    // A kept advert has done its showing once it closes (or could not show).
+    if (event.kind == AdEventKind::Closed || event.kind == AdEventKind::FailedToShow)
+        std::erase_if(kept_, [advert_id](const std::unique_ptr<Advert>& a) { return a->id() == advert_id; });
 }
 
 void AdService::scene_closing(Engine&, Scene& scene) {
@@ -343,10 +353,12 @@ LoadedAdConfig read_ad_config(const std::filesystem::path& file) {
         loaded.error = one_line("ads configuration " + file.string() + ": " + what);
         return loaded;
     };
-    const std::optional<std::string> text = read_text_file(file);
-    if (!text) return fault("cannot be read");
+    // A few identifiers and numbers.
+    constexpr std::uintmax_t max_bytes = 64 << 10;
+    const ReadText read = read_text_file(file, max_bytes);
+    if (!read.text) return fault(read.fault);
     nlohmann::ordered_json json;
-    if (std::string why = parse_json(*text, json); !why.empty()) return fault(why);
+    if (std::string why = parse_json(*read.text, json); !why.empty()) return fault(why);
     if (!json.is_object()) return fault("expected a JSON object");
     AdConfig config;
     for (const auto& [key, value] : json.items()) {

@@ -96,6 +96,12 @@ public:
     // reward. Nothing happens for an interstitial or when nothing shows.
     void close_showing();
 
+    // Takes over a showing advert whose placement is going away with its scene, and keeps it until
+    // it closes: an advert shown as the player leaves a scene stays on screen over the next one, as
+    // the log said it was shown. One that is not showing is dropped at once.
+    void keep_until_closed(std::unique_ptr<Advert> advert);
+    std::size_t kept_count() const { return kept_.size(); }
+
     // Events raised but not delivered yet, and network work not due yet (tests).
     bool idle() const;
 
@@ -123,6 +129,7 @@ private:
     std::unique_ptr<RewardBasedVideo> reward_based_video_;
     std::unordered_map<std::uint64_t, double> shows_until_;  // advert id -> when its showing ends
     RewardService rewards_;
+    std::vector<std::unique_ptr<Advert>> kept_;  // showing, their placements gone
 };
 
 }  // namespace splitrace::platform

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render_service.h"
 #include "platform/scene_object.h"
 
 namespace splitrace::platform {
@@ -47,6 +48,7 @@ void Animator::take_transition(std::size_t layer) {
 }
 
 void Animator::late_frame_tick() {
+    if (!presenting(engine())) return;  // it poses only what a picture shows
     current_.resize(layers.size(), 0);
     AnimationPose wanted;
     for (std::size_t i = 0; i < layers.size(); ++i) {

@@ -27,8 +27,6 @@ enum class CanvasRotation {
     UpsideDown,  // 180 degrees: the canvas's bottom-left corner is the viewport's top-right one
 };
 
-inline int rotation_degrees(CanvasRotation rotation) { return rotation == CanvasRotation::UpsideDown ? 180 : 0; }
-
 // The viewport and rotation as a value, with the mappings between the coordinate spaces.
 struct CanvasTransform {
     Vec2 viewport_min{0.0f, 0.0f};  // screen fractions

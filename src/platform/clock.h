@@ -21,7 +21,6 @@ public:
     double time() const { return time_; }
     double unscaled_time() const { return unscaled_time_; }
     long frame_count() const { return frame_count_; }
-    bool in_physics_step() const { return in_physics_step_; }
     // How far this frame's time has got past the last physics step, in steps: [0, 1). Drawing
     // blends poses between the last two steps by it; the game never reads it.
     float step_fraction() const;

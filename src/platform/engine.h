@@ -69,14 +69,12 @@ public:
     std::unique_ptr<Scene> make_scene(std::string name, int build_index = -1);
     // Replaces the active scene at the end of the current frame, or at once between frames.
     void open_scene(std::unique_ptr<Scene> scene);
-    bool scene_change_pending() const { return next_scene_ != nullptr; }
 
     // Runs one frame of `seconds` (unscaled).
     void run_frame(float seconds);
     // Runs `work` from outside a frame (a scripted press or call) as a frame would: a scene opened
     // meanwhile replaces the current one only when `work` has returned, never under its caller.
     void run_between_frames(const std::function<void()>& work);
-    bool in_frame() const { return in_frame_; }
 
     // Whole-run services: added once, found by type. A second of the same type is a wiring mistake
     // (the two would both take part in every frame while only the first is found): it throws

@@ -63,11 +63,6 @@ void Input::hold_axis(std::string_view name, float value) {
     update();
 }
 
-void Input::release_axis(std::string_view name) {
-    held_.erase(name);
-    update();
-}
-
 void Input::add_source(AxisSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }

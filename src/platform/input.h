@@ -50,7 +50,6 @@ public:
 
     // Held values stay until changed; `release_all` drops them.
     void hold_axis(std::string_view name, float value);
-    void release_axis(std::string_view name);
     void release_all() { held_.clear(); }
 
     // A source is not owned and must be removed before it dies.

@@ -4,7 +4,7 @@
 // escape without the file's name.
 #pragma once
 
-#include <istream>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,12 +15,23 @@ namespace splitrace::platform {
 // The library's message without its "[json.exception.parse_error.101] " prefix, on one line.
 std::string json_fault_text(const nlohmann::json::exception& e);
 
-// Parses `in` (a stream or a string) into `out`. The answer is empty, or the fault as
-// "not valid JSON: <what, and where>".
-template <class Json, class Input>
-std::string parse_json(Input&& in, Json& out) {
+// Deeper than any file of the game nests (a track four levels, a scenario script six), and far short of where the
+// library's own recursion (writing a value out, comparing two) would overflow the stack.
+inline constexpr int max_json_depth = 64;
+
+// The line of `text` at which a value opens that lies deeper than max_json_depth, or 0 when none
+// does. Brackets inside strings do not count; whether the text is JSON at all is the parser's to say.
+std::size_t line_too_deep(std::string_view text);
+
+// Parses `text` into `out`. The answer is empty, or the fault as "not valid JSON: <what, and
+// where>"; a value nested deeper than max_json_depth is refused before the parse.
+template <class Json>
+std::string parse_json(std::string_view text, Json& out) {
+    if (const std::size_t line = line_too_deep(text); line != 0)
+        return "not valid JSON: nested more than " + std::to_string(max_json_depth) + " levels deep at line " +
+               std::to_string(line);
     try {
-        out = Json::parse(std::forward<Input>(in));
+        out = Json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         return "not valid JSON: " + json_fault_text(e);
     }

@@ -70,10 +70,13 @@ bool is_web_link(std::string_view link) {
 // A page starts no programs: the browser opens the link, the opener's one argument, in a new tab.
 std::string spawn_program(const std::vector<std::string>& argv) {
     if (argv.size() < 2) return "no link to open";
-    const int opened = EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; }, argv[1].c_str());
     // With "noopener" the browser gives no window back even when it opened one.
-    (void)opened;
-    return {};
+    const int browser = EM_ASM_INT({
+        if (typeof window === "undefined") return 0;
+        window.open(UTF8ToString($0), "_blank", "noopener");
+        return 1;
+    }, argv[1].c_str());
+    return browser ? std::string() : std::string("no browser to open links in");
 }
 
 #else

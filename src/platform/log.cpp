@@ -5,7 +5,15 @@
 
 namespace splitrace::platform {
 
-void Log::write(std::string_view line) {
+void Log::write(std::string_view message) {
+    // A message that quotes a file, a command line or an ad network stays one line of the log,
+    // whoever wrote it.
+    std::string flattened;
+    std::string_view line = message;
+    if (std::any_of(message.begin(), message.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        flattened = one_line(message);
+        line = flattened;
+    }
     if (echo_) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);

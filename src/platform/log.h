@@ -18,7 +18,8 @@ public:
 
     explicit Log(std::size_t tail_capacity = 512) : tail_capacity_(tail_capacity) {}
 
-    void write(std::string_view line);
+    // Line breaks and other control characters in `message` become spaces: one message, one line.
+    void write(std::string_view message);
 
     // Lines echo to standard error unless turned off (quiet benchmarks).
     void set_echo(bool echo) { echo_ = echo; }

@@ -58,13 +58,6 @@ inline float lerp(float a, float b, float t) { return a + (b - a) * glm::clamp(t
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return glm::mix(a, b, glm::clamp(t, 0.0f, 1.0f)); }
 inline Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, glm::clamp(t, 0.0f, 1.0f)); }
 
-// Turns `from` towards `to` by at most `max_degrees`.
-inline Quat rotate_towards(const Quat& from, const Quat& to, float max_degrees) {
-    const float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(from) * to)));
-    if (angle <= max_degrees || angle < 1e-4f) return to;
-    return glm::slerp(from, to, max_degrees / angle);
-}
-
 // The signed angle from `from` to `to` in degrees, seen about `axis`.
 inline float signed_angle(Vec3 from, Vec3 to, Vec3 axis) {
     if (glm::length(from) < 1e-6f || glm::length(to) < 1e-6f) return 0.0f;

@@ -46,9 +46,8 @@ public:
     };
     void ray_cast(std::span<const Cast> casts) const;
 
-    // How many grid cells and cell entries the index keeps (for tests and benchmarks).
+    // How many grid cells the index keeps.
     std::size_t cell_count() const { return cells_[0] * cells_[1]; }
-    std::size_t entry_count() const { return leaves_.size(); }
 
 private:
     // The vertices and indices of one part of the mesh, as Bullet's mesh interface hands them out.

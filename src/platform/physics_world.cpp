@@ -950,7 +950,6 @@ void PhysicsWorld::prepare_rays(Vec3 low, Vec3 high) {
 }
 
 std::size_t PhysicsWorld::body_count() const { return impl_->bodies.size(); }
-std::size_t PhysicsWorld::collider_count() const { return impl_->colliders.size(); }
 
 void PhysicsWorld::add(Collider& collider) {
     if (std::find(impl_->colliders.begin(), impl_->colliders.end(), &collider) != impl_->colliders.end()) return;

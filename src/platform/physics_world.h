@@ -96,7 +96,6 @@ public:
     void sync();
 
     std::size_t body_count() const;
-    std::size_t collider_count() const;
 
     // Engine side: steppers run in the order added, once a step, after the sync.
     void add_stepper(PhysicsStepper& stepper);

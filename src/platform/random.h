@@ -10,7 +10,6 @@ namespace splitrace::platform {
 class Random {
 public:
     explicit Random(std::uint64_t seed = 1) : generator_(seed) {}
-    void reseed(std::uint64_t seed) { generator_.seed(seed); }
 
     // A float in [0, 1).
     float value();

@@ -98,6 +98,17 @@ public:
         return std::move(*this);
     }
 
+    // A float inside a field, reached through `part` (a function of C& returning float&): one axis
+    // of a vector field, named "offset.x" and so on.
+    template <class Part>
+    TypeBuilder&& float_part(std::string name, Part part) && {
+        FieldInfo f{std::move(name), FieldKind::Float, {}, {}};
+        f.get = [part](const Component& c) -> FieldValue { return part(const_cast<C&>(static_cast<const C&>(c))); };
+        f.set = [part](Component& c, const FieldValue& v) { return assign_number(part(static_cast<C&>(c)), v); };
+        info_.fields_.push_back(std::move(f));
+        return std::move(*this);
+    }
+
     // An enum reads as its number and takes a whole number from 0 to `last`, its values being
     // 0, 1, ... in order; any other is refused, so a script cannot store a value the code has no case for.
     template <class E>

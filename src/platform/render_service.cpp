@@ -291,6 +291,11 @@ void RenderService::component_destroyed(Engine&, const Component& component) {
     frame_.canvases.clear();
 }
 
+bool presenting(const Engine& engine) {
+    const RenderService* service = engine.service<RenderService>();
+    return !service || service->presenting();
+}
+
 RenderService& render_service(Engine& engine) {
     if (RenderService* found = engine.service<RenderService>()) return *found;
     return engine.add_service(std::make_unique<RenderService>());

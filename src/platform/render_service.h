@@ -34,6 +34,12 @@ public:
 
     // Whether poses are blended between physics steps (on by default). Off: drawn as they stand.
     bool interpolate = true;
+    // Whether what only a picture shows is kept up to date (wheel models following their wheels,
+    // a body's squat and lean) while the NullRenderer is the back end: on by default, for tests
+    // that look; a headless run of the game that no script reads it from turns it off. A back end
+    // that draws always has it.
+    bool present_unseen = true;
+    bool presenting() const { return present_unseen || !on_demand_; }
     Vec3 light_direction = glm::normalize(Vec3(-0.4f, -1.0f, 0.3f));
 
     // The frame of the last frame's end (also what the back end got). With the NullRenderer it is
@@ -90,5 +96,7 @@ private:
 
 // The engine's render service, added the first time anything asks for it.
 RenderService& render_service(Engine& engine);
+// Whether the engine's render service keeps what only a picture shows up to date (presenting()).
+bool presenting(const Engine& engine);
 
 }  // namespace splitrace::platform

@@ -56,10 +56,6 @@ void RigidBody::set_angular_velocity(Vec3 w) {
     else pending_angular_velocity_ = w;
 }
 
-Vec3 RigidBody::world_center_of_mass() const {
-    return native_ ? from_bt(native_->getCenterOfMassPosition()) : object().transform_point(center_of_mass);
-}
-
 Vec3 RigidBody::point_velocity(Vec3 world_point) const {
     if (!native_) return pending_velocity_;
     return from_bt(native_->getVelocityInLocalPoint(to_bt(world_point) - native_->getCenterOfMassPosition()));
@@ -95,18 +91,6 @@ void RigidBody::add_torque(Vec3 torque, ForceMode mode) {
 }
 
 void RigidBody::add_relative_torque(Vec3 torque, ForceMode mode) { add_torque(object().rotation() * torque, mode); }
-
-void RigidBody::add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mode) {
-    if (!native_ || is_kinematic) return;
-    const btVector3 f = to_bt(force);
-    const btVector3 arm = to_bt(world_point) - native_->getCenterOfMassPosition();
-    switch (mode) {
-        case ForceMode::Force: native_->applyForce(f, arm); break;
-        case ForceMode::Acceleration: native_->applyForce(f * (1.0f / native_->getInvMass()), arm); break;
-        case ForceMode::Impulse: native_->applyImpulse(f, arm); break;
-        case ForceMode::VelocityChange: native_->applyImpulse(f * (1.0f / native_->getInvMass()), arm); break;
-    }
-}
 
 const TypeInfo& RigidBody::type_info() const {
     static const TypeInfo info = describe<RigidBody>("Rigidbody")

@@ -36,7 +36,6 @@ public:
     void set_velocity(Vec3 velocity);
     Vec3 angular_velocity() const;         // rad/s, world axes
     void set_angular_velocity(Vec3 angular_velocity);
-    Vec3 world_center_of_mass() const;
     // rad/s² (world axes) that a torque of `torque` N·m (world axes) gives the body; zero outside
     // the world or for a kinematic body.
     Vec3 angular_acceleration(Vec3 torque) const;
@@ -47,7 +46,6 @@ public:
     void add_relative_force(Vec3 force, ForceMode mode = ForceMode::Force);   // body axes
     void add_torque(Vec3 torque, ForceMode mode = ForceMode::Force);          // world axes, N·m
     void add_relative_torque(Vec3 torque, ForceMode mode = ForceMode::Force); // body axes
-    void add_force_at_position(Vec3 force, Vec3 world_point, ForceMode mode = ForceMode::Force);
 
     bool in_world() const { return native_ != nullptr; }
 

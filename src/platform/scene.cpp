@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/check.h"
 #include "platform/engine.h"
 #include "platform/physics_world.h"
 
@@ -158,10 +159,13 @@ void Scene::update_ticking(Component& c) {
         auto& list = ticking_[h];
         const auto at = std::lower_bound(list.begin(), list.end(), c.order_,
                                          [](const Component* x, unsigned long order) { return x->order_ < order; });
-        if (wanted)
+        if (wanted) {
             list.insert(at, &c);
-        else
+        } else {
+            // Erasing whatever stands at its place would drop another component's ticks.
+            SPLITRACE_CHECK(at != list.end() && *at == &c, "a ticking component is missing from its tick list");
             list.erase(at);
+        }
         c.ticking_ ^= bit;
         ++ticking_changes_;
     }

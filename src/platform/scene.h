@@ -85,7 +85,6 @@ private:
     // An object became active in a running scene: wake and enable its components now.
     void activate(Component& component);
     void deactivate(Component& component);
-    void queue_start(Component& component) { pending_.push_back(&component); }
     void queue_destroy(SceneObject& object) { destroy_queue_.push_back(&object); }
     void activate_pending(Component& component);
     // Marks a component as gone; purge_forgotten then drops every reference to it.

@@ -107,7 +107,8 @@ void SceneObject::destroy_now() {
 
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
-    if (it != from.end()) from.erase(it);  // frees this object: nothing may follow
+    SPLITRACE_CHECK(it != from.end(), "an object is missing from its parent's children");
+    from.erase(it);  // frees this object: nothing may follow
 }
 
 void SceneObject::attach(std::unique_ptr<Component> component) {

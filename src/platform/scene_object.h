@@ -27,7 +27,6 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
     // "Parent/Child/Name" from the scene's root.
     std::string path() const;
 

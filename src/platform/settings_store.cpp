@@ -5,9 +5,13 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -15,6 +19,7 @@
 #include <system_error>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/folder_lock.h"
 #include "platform/log.h"
@@ -78,6 +83,18 @@ int run(sqlite3_stmt* stmt) {
 }
 
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// SQLite's message for the last failure on `db`, with what the system said when a file operation
+// failed: "disk I/O error" alone does not say that the disk is full.
+std::string fault_text(sqlite3* db, int system) {
+    std::string text = sqlite3_errmsg(db);
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (system == ENOSPC) return "the disk is full (" + text + ")";
+    if (system != 0 && (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN))
+        text += std::string(" (") + std::strerror(system) + ")";
+    return text;
+}
+std::string fault_text(sqlite3* db) { return fault_text(db, sqlite3_system_errno(db)); }
 
 class SqliteSettingsStore final : public SettingsStore {
 public:
@@ -299,7 +316,7 @@ private:
 
     void report_failure(const char* operation, std::string_view key) const {
         report(one_line("settings store " + label_ + ": " + operation + " of key \"" + std::string(key) +
-                        "\" failed: " + sqlite3_errmsg(db_.get())));
+                        "\" failed: " + fault_text(db_.get())));
     }
 
 public:
@@ -325,11 +342,14 @@ struct Attempt {
 
 // Garbage and damage mean the file is not a store of ours; anything else (no permission, a read-only
 // disk, an I/O error, a lock held elsewhere) is about the place, and the file must be left where it is.
+// The statements of the open are fixed and sound, so an error of SQL in one of them comes from what
+// the file holds: a damaged table definition ("unknown function") is damage like any other.
 Fault fault_of(int rc) {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
+    case SQLITE_ERROR:
         return Fault::not_ours;
     default:
         return Fault::cannot_use;
@@ -339,7 +359,7 @@ Fault fault_of(int rc) {
 Attempt failed(Fault fault, std::string reason) { return Attempt{nullptr, fault, one_line(std::move(reason))}; }
 
 Attempt failed(sqlite3* db, int rc) {
-    return failed(fault_of(rc), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return failed(fault_of(rc), db != nullptr ? fault_text(db) : sqlite3_errstr(rc));
 }
 
 // The store is one small table read a key at a time: SQLite's up-front page-cache block (20 pages,
@@ -351,6 +371,26 @@ void configure_sqlite() {
         return true;
     }();
     (void)configured;
+}
+
+// Which of the store's files, or its folder, this process may not write, and why; empty when it may
+// write them all. A file that refuses writes for another reason (a header that forbids them) is not
+// named here.
+std::string not_writable(const std::string& name) {
+    const fs::path file(name);
+    std::vector<fs::path> parts{file};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        fs::path companion = file;
+        companion += suffix;
+        if (fs::exists(fs::symlink_status(companion, ec))) parts.push_back(std::move(companion));
+    }
+    parts.push_back(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    for (const fs::path& part : parts) {
+        if (::access(part.c_str(), W_OK) == 0) continue;
+        return part.string() + " cannot be written (" + std::strerror(errno) + "); every file is left as it is";
+    }
+    return {};
 }
 
 // Runs a query of one row and hands the row to `read`: SQLITE_OK once read, else what failed (a
@@ -415,9 +455,11 @@ Attempt open_database(const std::string& name, const std::string& label) {
     }
 
     if (!empty) {
-        // A header of ours over damaged pages would fail later, mid-race; find out now.
+        // A header of ours over damaged pages would fail later, mid-race; find out now. The full check,
+        // not the quick one: two rows under one key pass the quick check, and a store of a few keys
+        // takes some 25 µs for it, once a run.
         std::optional<std::string> verdict;
-        rc = read_one_row(db.get(), "PRAGMA quick_check(1)", [&](sqlite3_stmt* row) { verdict = column_text(row); });
+        rc = read_one_row(db.get(), "PRAGMA integrity_check(1)", [&](sqlite3_stmt* row) { verdict = column_text(row); });
         if (rc != SQLITE_OK) return failed(db.get(), rc);
         if (verdict != "ok") return failed(Fault::not_ours, "damaged: " + verdict.value_or("?"));
     }
@@ -448,9 +490,13 @@ Attempt open_database(const std::string& name, const std::string& label) {
     rc = store->prepare();
     if (rc != SQLITE_OK) {
         // Our stamp over a table of another shape.
-        return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), sqlite3_errmsg(conn));
+        return failed((rc & 0xff) == SQLITE_ERROR ? Fault::not_ours : fault_of(rc), fault_text(conn));
     }
     rc = store->probe_write();
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        // A permission, not damage: the store and its companions stay where they are.
+        if (std::string which = not_writable(name); !which.empty()) return failed(Fault::cannot_use, which);
+    }
     if (rc != SQLITE_OK) {
         // What the file itself refuses makes it unusable; a busy lock, a full disk or an I/O error is
         // about the place, and the file stays where it is.
@@ -458,7 +504,7 @@ Attempt open_database(const std::string& name, const std::string& label) {
                                   (rc & 0xff) == SQLITE_ERROR || fault_of(rc) == Fault::not_ours;
         return failed(file_refuses ? Fault::not_ours : Fault::cannot_use,
                       std::string("a test write failed: ") +
-                          (rc == SQLITE_MISMATCH ? "the value read back was not the one written" : sqlite3_errmsg(conn)));
+                          (rc == SQLITE_MISMATCH ? "the value read back was not the one written" : fault_text(conn)));
     }
     sqlite3_db_config(conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return Attempt{std::move(store), Fault::none, {}};

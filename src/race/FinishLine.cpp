@@ -4,7 +4,6 @@
 
 #include "ads/VideoAd.h"
 #include "platform/clock.h"
-#include "platform/collider.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/settings_store.h"
@@ -73,11 +72,6 @@ void FinishLine::frame_tick() {
         request_ad();
         clock().set_time_scale(0.0f);
     }
-}
-
-void FinishLine::trigger_enter(platform::Collider& other) {
-    // Crossing the line itself decides nothing: the lap gate counts the laps.
-    (void)other;
 }
 
 const platform::TypeInfo& FinishLine::type_info() const {

@@ -33,7 +33,6 @@ public:
 protected:
     void start() override;
     void frame_tick() override;
-    void trigger_enter(platform::Collider& other) override;
 
 private:
     int laps = 0;

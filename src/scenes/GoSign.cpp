@@ -13,7 +13,9 @@ void GoSign::late_frame_tick() {
 }
 
 const platform::TypeInfo& GoSign::type_info() const {
-    static const platform::TypeInfo info = platform::describe<GoSign>("GoSign").field("sign", &GoSign::sign);
+    static const platform::TypeInfo info = platform::describe<GoSign>("GoSign")
+                                               .field("countdown", &GoSign::countdown)
+                                               .field("sign", &GoSign::sign);
     return info;
 }
 

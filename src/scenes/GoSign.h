@@ -12,7 +12,7 @@ namespace splitrace::scenes {
 
 class GoSign : public platform::Component {
 public:
-    const race::Countdown* countdown = nullptr;  // set by the scene
+    race::Countdown* countdown = nullptr;  // set by the scene; only read
     platform::SceneObject* sign = nullptr;       // set by the scene; on an object that stays active
 
     static constexpr float shown_seconds = 1.0f;

@@ -25,7 +25,7 @@ void ShowroomFraming::frame_tick() {
 const platform::TypeInfo& ShowroomFraming::type_info() const {
     using C = ShowroomFraming;
     static const platform::TypeInfo info =
-        platform::describe<C>("ShowroomFraming").field("nearest", &C::nearest).field("keptWidth", &C::keptWidth);
+        platform::describe<C>("ShowroomFraming").field("orbit", &C::orbit).field("nearest", &C::nearest).field("keptWidth", &C::keptWidth);
     return info;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/rigid_body.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
+#include "scenes/GridHold.h"
 #include "platform/wheel_collider.h"
 #include "race/CarEnabler.h"
 #include "race/CarEnablerP2.h"
@@ -164,8 +165,8 @@ constexpr float fast_steering_from = 200.0f;
 constexpr std::size_t wheel_controller_gear = 2;
 
 // The game's own wheel controller: the catalogue's engine at its peak, through a middle gear, as a
-// fixed torque shared by the driven wheels; the brake assist reads player 1's stick, so player 2's
-// copy of such a car brakes by driving backwards.
+// fixed torque shared by the driven wheels, and the brake assist on the seat's own stick (player 2's
+// copy of the car reads player 2's), which also holds a car left alone, as on a sloping grid.
 void add_wheel_controller(SceneObject& car, const CarSpec& spec, Seat seat, const std::array<WheelCollider*, 4>& wheels) {
     vehicles::CarControllerrrr& c = car.add<vehicles::CarControllerrrr>();
     c.drivetrain = spec.drive == "front" ? vehicles::Drivetrain::FWD
@@ -187,8 +188,8 @@ void add_wheel_controller(SceneObject& car, const CarSpec& spec, Seat seat, cons
     c.frontRightTransform = car.find("WheelFR Model");
     c.rearLeftTransform = car.find("WheelRL Model");
     c.rearRightTransfrom = car.find("WheelRR Model");
-    if (seat == Seat::Player2) return;
     vehicles::Braking& brakes = car.add<vehicles::Braking>();
+    brakes.P2 = seat == Seat::Player2;
     brakes.FL = wheels[0], brakes.FR = wheels[1], brakes.BL = wheels[2], brakes.BR = wheels[3];
 }
 
@@ -227,7 +228,11 @@ void add_seat_equipment(SceneObject& car, Seat seat, float nitro_speed, SceneObj
 SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_button);
 
 SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
-    if (spec.body == "bike") return build_motorbike(car, seat, nitro_button);
+    if (spec.body == "bike") {
+        SceneObject& bike = build_motorbike(car, seat, nitro_button);
+        bike.add<GridHold>().P2 = seat == Seat::Player2;
+        return bike;
+    }
     const auto wheels = add_chassis(car, spec);
     // The controls first: a drive that reads its move in its own tick then has it the same step.
     car.add<vehicles::CarUserControl>().P2 = seat == Seat::Player2;
@@ -236,6 +241,7 @@ SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, 
     else
         add_controller(car, spec, wheels);
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
+    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 
@@ -413,6 +419,7 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
         car.add<vehicles::CarRGControl>();
     }
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
+    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 

@@ -10,7 +10,7 @@
 //     WheelFL/FR/RL/RR Model  CarWheel: the visible wheels, posed from the physics wheels
 // Player cars also carry CarUserControl, a Speedometer and a nitro component (CarControlller, or
 // CarControlller1 for player 2); the bot carries CarAIMovement. A catalogue car whose controller is
-// "wheels" carries CarControllerrrr and (but for player 2) Braking instead of the VehicleController
+// "wheels" carries CarControllerrrr and Braking (on the seat's own stick) instead of the VehicleController
 // and its SterringControl; one whose body is "bike" is a motorbike (add_motorbike). The Body of a
 // car on wheels carries an Animator fed by animController. Main thread only; call while building a scene.
 #pragma once

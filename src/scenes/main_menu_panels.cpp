@@ -26,6 +26,7 @@
 #include "platform/dropdown.h"
 #include "platform/engine.h"
 #include "platform/graphics_quality.h"
+#include "platform/json_text.h"
 #include "platform/post_process_layer.h"
 #include "platform/scene.h"
 #include "platform/scene_catalogue.h"
@@ -81,23 +82,17 @@ platform::Button& add_bound(SceneObject& parent, std::string name, std::string t
 // empty (the button then logs that it opens nothing) and says why in one line.
 std::string read_invitation_link(platform::Log& log) {
     const std::filesystem::path file = default_assets_dir() / "menu.json";
-    const std::optional<std::string> text = platform::read_text_file(file);
-    if (!text) {
-        log.write(file.string() + ": cannot be read; the invitation link is off");
+    const platform::ReadText read = platform::read_text_file(file, 64 << 10);
+    nlohmann::json config;
+    std::string why = read.text ? platform::parse_json(*read.text, config) : read.fault;
+    if (why.empty() && !config.is_object()) why = "expected a JSON object";
+    const auto link = why.empty() ? config.find("invitation_link") : config.end();
+    if (why.empty() && (link == config.end() || !link->is_string())) why = "\"invitation_link\" is missing or not a string";
+    if (!why.empty()) {
+        log.write(file.string() + ": " + why + "; the invitation link is off");
         return {};
     }
-    try {
-        const nlohmann::json config = nlohmann::json::parse(*text);
-        const auto link = config.find("invitation_link");
-        if (link == config.end() || !link->is_string()) {
-            log.write(file.string() + ": \"invitation_link\" is missing or not a string; the invitation link is off");
-            return {};
-        }
-        return link->get<std::string>();
-    } catch (const nlohmann::json::exception& e) {
-        log.write(file.string() + ": " + e.what() + "; the invitation link is off");
-        return {};
-    }
+    return link->get<std::string>();
 }
 
 std::string rating_bar(int rating) { return std::to_string(rating) + "/10"; }
@@ -233,7 +228,9 @@ void add_main_menu_panels(platform::Scene& scene) {
     orbit.distance = 6.0f;
     orbit.height = 1.6f;
     orbit.lookAtHeight = 0.6f;
-    camera.add<PerfectMouseLook>();
+    // A drag up or down tilts the view at most 60 degrees from where it rests: near straight down
+    // the camera's heading turns over and the orbit flung it to the far side of the turntable.
+    camera.add<PerfectMouseLook>().clampInDegrees = {360.0f, 120.0f};
     // Never cut the car off at the edges of a narrow screen.
     auto& framing = camera.add<ShowroomFraming>();
     framing.orbit = &orbit;
@@ -264,14 +261,16 @@ void add_main_menu_panels(platform::Scene& scene) {
     add_bound(main, "CreditsButton", "Credits", 2, menu, "GoToCredits");
     add_bound(main, "DiscordButton", "Join us on Discord", 3, menu, "OpenDiscord");
     add_bound(main, "ExitButton", "Quit", 4, menu, "Exit");
-    add_label(main, "MusicLabel", "Music", {0.2f, 0.2f}, {0.45f, 0.26f});
+    // Each setting's name on the left, its control wide enough to say what it is set to.
+    add_label(main, "MusicLabel", "Music", {0.08f, 0.2f}, {0.38f, 0.26f});
     auto& music_toggle = main.add_child("MusicToggle").add<platform::Toggle>();
-    music_toggle.set_rect({0.55f, 0.2f}, {0.8f, 0.26f});
-    add_label(main, "GraphicsLabel", "Graphics", {0.2f, 0.12f}, {0.45f, 0.18f});
+    music_toggle.set_rect({0.42f, 0.2f}, {0.62f, 0.26f});
+    add_label(main, "GraphicsLabel", "Graphics", {0.08f, 0.12f}, {0.38f, 0.18f});
     auto& dropdown = main.add_child("GraphicsDropdown").add<platform::Dropdown>();
-    dropdown.set_rect({0.55f, 0.12f}, {0.8f, 0.18f});
-    // Option 0 keeps the saved level; 1 to 5 are the levels of the same number.
-    dropdown.options.push_back("Saved setting");
+    dropdown.set_rect({0.42f, 0.12f}, {0.92f, 0.18f});
+    // Option 0 keeps the saved level (the graphics setting names it); 1 to 5 are the levels of the
+    // same number.
+    dropdown.options.push_back("Saved");
     for (std::size_t level = 1; level < platform::quality_presets().size(); ++level)
         dropdown.options.push_back(platform::quality_presets()[level].name);
     dropdown.value = 0;

@@ -1,5 +1,6 @@
 #include "scenes/palette.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <mutex>
@@ -71,6 +72,19 @@ std::shared_ptr<platform::Material> paint_material(const CarSpec& car) {
         m->shininess = 0.7f;
     }
     return m;
+}
+
+platform::Vec3 second_paint(platform::Vec3 paint) {
+    const float hi = std::max({paint.x, paint.y, paint.z}), lo = std::min({paint.x, paint.y, paint.z});
+    // A grey, white or black car has no hue to turn: a strong red beside a light one, a bright
+    // yellow beside a dark one.
+    if (hi - lo < 0.25f) return hi + lo > 1.0f ? platform::Vec3(0.85f, 0.15f, 0.15f) : platform::Vec3(0.95f, 0.75f, 0.1f);
+    // The opposite hue at the same lightness, and at least so strong that a pale paint's twin is
+    // no pale paint too.
+    const platform::Vec3 mid((hi + lo) / 2.0f);
+    const platform::Vec3 opposite = platform::Vec3(hi + lo) - paint;
+    const float strength = std::max(hi - lo, 0.6f) / (hi - lo);
+    return glm::clamp(mid + (opposite - mid) * strength, 0.0f, 1.0f);
 }
 
 }  // namespace splitrace::scenes

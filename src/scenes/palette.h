@@ -18,5 +18,8 @@ enum class Surface {
 std::shared_ptr<platform::Material> material(Surface surface);
 // A car's paint: one material per car name and paint colour, shared by every copy of that car.
 std::shared_ptr<platform::Material> paint_material(const CarSpec& car);
+// A paint that reads as another car beside `paint`: the opposite hue, bright and strong enough to
+// tell apart at a glance, for player 2 when both players drive the same car.
+platform::Vec3 second_paint(platform::Vec3 paint);
 
 }  // namespace splitrace::scenes

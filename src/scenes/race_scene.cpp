@@ -8,6 +8,7 @@
 #include "ads/GetNitroAd.h"
 #include "ads/VideoAd.h"
 #include "ads/VideoAdBackMenu.h"
+#include "cameras/CameraMotor.h"
 #include "menus/ScreenSetting.h"
 #include "menus/musiccontroller.h"
 #include "platform/audio_source.h"
@@ -68,9 +69,11 @@
 #include "scenes/ui_builders.h"
 #include "scenes/ambient_sounds.h"
 #include "state/NextTrack.h"
+#include "state/progress_keys.h"
 #include "vehicles/CarAIMovement.h"
 #include "vehicles/CarAnimation.h"
 #include "vehicles/CarControlller.h"
+#include "vehicles/car_catalogue.h"
 #include "vehicles/ZididozSoundController.h"
 
 namespace splitrace::scenes {
@@ -165,7 +168,6 @@ const std::vector<std::string>& race_scene_names() {
     return names;
 }
 
-bool is_race_scene(std::string_view name) { return find_race_scene(name) != nullptr; }
 
 const std::vector<std::string>& bot_trial_scene_names() {
     static const std::vector<std::string> names = [] {
@@ -289,8 +291,8 @@ struct RaceBuild {
         return std::make_shared<const platform::TriangleMesh>(std::move(mesh));
     }
 
-    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface) {
-        o.add<platform::MeshRenderer>(std::move(mesh), material(surface));
+    static void show(SceneObject& o, std::shared_ptr<const platform::Mesh> mesh, Surface surface, bool casts_shadow = true) {
+        o.add<platform::MeshRenderer>(std::move(mesh), material(surface)).casts_shadow = casts_shadow;
     }
 
     // The static shapes first, so their bounding-volume trees (the ground's takes a millisecond
@@ -367,11 +369,14 @@ struct RaceBuild {
     void dress_track() {
         const Looks& l = looks->get();
         ground->get<platform::Collider>()->set_mesh(ground_shape);
-        show(*road, l.road, Surface::Asphalt);
-        show(*road, l.markings, Surface::Marking);
-        if (streets) show(*streets, l.streets, Surface::Asphalt);
+        // The road, its paint, the streets and the ground only take shadows: under the sun's height
+        // their own fall on nothing a player sees (the ground's gentle slopes face it), and in the
+        // sun's depth map they would fill every texel of every frame.
+        show(*road, l.road, Surface::Asphalt, false);
+        show(*road, l.markings, Surface::Marking, false);
+        if (streets) show(*streets, l.streets, Surface::Asphalt, false);
         if (walls) show(*walls, l.barriers, Surface::Barrier);
-        show(*ground, l.ground, Surface::Grass);
+        show(*ground, l.ground, Surface::Grass, false);
         show(*hills, l.hills, Surface::Hill);
         static constexpr Surface kinds[] = {Surface::Tree, Surface::Building, Surface::Rock, Surface::Stand};
         for (std::size_t i = 0; i < scenery.size(); ++i) show(*scenery[i], l.scenery[i], kinds[int(track->scenery[i].kind)]);
@@ -597,8 +602,9 @@ struct RaceBuild {
 
         ui.options_panel = &panel(player + "OptionsPanel");
         label_at(*ui.options_panel, p + "OptionsTitle", "Options", rect(0.3f, 0.7f, 0.7f, 0.78f));
+        label_at(*ui.options_panel, p + "MusicLabel", "Music", rect(0.3f, 0.5f, 0.52f, 0.58f));
         auto& music_toggle = ui.options_panel->add_child(p + "MusicToggle").add<platform::Toggle>();
-        music_toggle.set_rect({0.3f, 0.5f}, {0.7f, 0.58f});
+        music_toggle.set_rect({0.54f, 0.5f}, {0.7f, 0.58f});
         ui.music = &music_toggle;
         label_at(*ui.options_panel, p + "GhostLabel", "Ghost car", rect(0.3f, 0.39f, 0.52f, 0.47f));
         ui.ghost = &ui.options_panel->add_child(p + "GhostToggle").add<platform::Toggle>();
@@ -607,8 +613,9 @@ struct RaceBuild {
         ui.options_panel->set_active(false);
     }
 
+    // `paid`: the result pays a player's win, and says so.
     SceneObject& build_result_panel(SceneObject& canvas, std::string name, std::string prefix, std::string text,
-                                    bool advert_first) {
+                                    bool advert_first, bool paid) {
         // On a backdrop that keeps its text readable over the race and takes the presses over it.
         auto& backdrop = add_widget(canvas, std::move(name), {0.15f, 0.2f}, {0.85f, 0.8f});
         backdrop.blocks_presses = true;
@@ -617,6 +624,10 @@ struct RaceBuild {
         panel.set_position(Vec3(0.0f, -1.0f, 0.0f));
         panel.add<vehicles::CarAnimation>().finalPosition = Vec3(0.0f);
         add_label(panel, prefix + "Title", std::move(text), {0.2f, 0.62f}, {0.8f, 0.74f});
+        // What a player's win paid, over the title.
+        if (paid)
+            add_label(panel, prefix + "CoinsText", "+" + std::to_string(race::FinishLine::win_coins) + " coins", {0.3f, 0.74f},
+                      {0.7f, 0.8f});
         // Every lap and the total of each racer between the title and the buttons, and a new best,
         // when the race set one, along the panel's foot.
         records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.17f, 0.556f}, {0.83f, 0.618f}));
@@ -645,7 +656,7 @@ struct RaceBuild {
     void add_next_track_button(SceneObject& panel, const std::string& prefix) {
         const std::string next = next_track(info.name);
         if (next.empty()) return;
-        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.26f}, {0.65f, 0.36f});
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.24f}, {0.65f, 0.34f});
         SceneObject& holder = panel.add_child(prefix + "NextTrack");
         auto& loader = holder.add<state::NextTrack>();
         platform::Engine* game = &engine;
@@ -702,7 +713,7 @@ struct RaceBuild {
         nitro_ad.Player2NitroButton = two ? seats[1].nitro : nullptr;
         // How a lap is counted, shown until the first car is through gate 1 (build_hazards).
         // Above the car, never across it.
-        const char* const how = "Drive through gates 1, 2, 3 and 4, then the line";
+        const char* const how = "Gates 1, 2, 3, 4, then the line";
         gate_hint = &add_label(originals, "GateHint", how, hud::hint_min, hud::hint_max).object();
         if (two) follow(*gate_hint, add_label(*seats[1].root, "GateHint", how, hud::hint_min, hud::hint_max).object());
         // After the count, GO for a second.
@@ -722,15 +733,17 @@ struct RaceBuild {
         if (two) build_seat_panels(1);
         nitro_ad.Player1PausePanel = seats[0].pause_panel;
         nitro_ad.Player2PausePanel = two ? seats[1].pause_panel : nullptr;
-        const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first) {
-            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first);
-            if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first));
+        const auto result_panel = [&](const char* name, const char* prefix, const char* text, bool advert_first, bool paid) {
+            SceneObject& panel = build_result_panel(originals, name, prefix, text, advert_first, paid);
+            if (two) follow(panel, build_result_panel(*seats[1].root, name, prefix, text, advert_first, paid));
             return &panel;
         };
-        p1won = result_panel("P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true);
-        p2won = result_panel("P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true);
-        p1_out = result_panel("P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false);
-        p2_out = result_panel("P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false);
+        // A player's win at the line pays into the shared balance; the bot's win and a
+        // disqualification pay nothing.
+        p1won = result_panel("P1WonPanel", "P1Won", two ? "Player 1 wins!" : "You win!", true, true);
+        p2won = result_panel("P2WonPanel", "P2Won", two ? "Player 2 wins!" : "The bot wins", true, two);
+        p1_out = result_panel("P2OutPanel", "P2Out", two ? "Player 2 is out: Player 1 wins!" : "Out of the race", false, false);
+        p2_out = result_panel("P1OutPanel", "P1Out", two ? "Player 1 is out: Player 2 wins!" : "Out of the race", false, false);
 
         // A result, whichever panel shows it, takes every seat's driving controls away, as the
         // countdown keeps them away before the start.
@@ -827,6 +840,15 @@ struct RaceBuild {
             return std::pair{s.beside(g.offset + (slot % 2 == 0 ? -1.5f : 1.5f), grid_lift), s.heading()};
         };
         const LegacyPickerCars cars = add_legacy_pickers(*scene, setup);
+        // While the players pick, each camera already looks down the street at its seat's place on
+        // the grid, not at the underside of the ground from where it was made.
+        for (int seat = 0; seat < (two_players() ? 2 : 1); ++seat) {
+            SceneObject* camera = seat == 0 ? cameras.player1 : cameras.player2;
+            auto* motor = camera ? camera->get<CameraMotor>() : nullptr;
+            if (!motor) continue;
+            const auto [at, heading] = setup.place(seat, 0);
+            motor->rest_behind(at, heading);
+        }
         holders[0] = cars.player1;
         holders[1] = cars.player2;
         // While the players pick, the game stands frozen behind the overlay and nothing of the race
@@ -859,6 +881,25 @@ struct RaceBuild {
         wiring.nitro_button = seats[seat].nitro;
         const Seat kind = !two_players() ? Seat::SinglePlayer : seat == 0 ? Seat::Player1 : Seat::Player2;
         holders[seat] = &add_car_holder(*scene, kind, at, s.heading(), wiring);
+    }
+
+    // Two players who chose the same car can still tell theirs apart: player 2's drives in a second
+    // paint. The choice is made in the menu and stands for the race.
+    void paint_player2_apart() {
+        if (!holders[0] || !holders[1]) return;
+        platform::SettingsStore& store = engine.store();
+        const auto chosen = [&](std::string_view key) {
+            const int index = store.get_int(key);
+            return index >= 0 && std::size_t(index) < holders[1]->child_count() ? std::size_t(index) : std::size_t(0);
+        };
+        const std::size_t car = chosen(state::keys::SelectedCar);
+        if (car != chosen(state::keys::SelectedCarP2) || car >= car_catalogue().size()) return;
+        SceneObject* body = holders[1]->child(car).find("Body");
+        auto* shell = body ? body->get<platform::MeshRenderer>() : nullptr;
+        if (!shell) return;
+        CarSpec repainted = car_catalogue()[car];
+        repainted.paint = second_paint(repainted.paint);
+        shell->material = paint_material(repainted);
     }
 
     void wire_seat(int seat, race::OpenOptions& options) {
@@ -910,6 +951,7 @@ struct RaceBuild {
             pause->Player2PausePanel = seats[1].pause_panel;
             wire_seat(1, options_holder.add<race::OpenOptionsP2>());
         }
+        paint_player2_apart();
         finish->p1won = p1won;
         finish->p2won = p2won;
         if (two_players()) {
@@ -996,6 +1038,7 @@ struct RaceBuild {
         SceneObject& city = scene->add_object("City");
         auto& spawner = city.add_child("CarSpawner").add<race::CarSpawner>();
         spawner.object().set_pose(Vec3(0.0f, 1.5f, 0.0f), platform::euler_degrees(0.0f, 0.0f, 0.0f));
+        spawner.spacing = 7.0f;  // parked in a row up the street, not heaped on one spot
         for (int car : {2, 9, 16}) {
             spawner.Cars.push_back([parked = parked_car_template(car)](platform::Scene& s, Vec3 at, platform::Quat turn) -> SceneObject& {
                 SceneObject& copy = parked(s, at, turn);

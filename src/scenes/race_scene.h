@@ -29,7 +29,7 @@ using platform::Vec2;
 // Along the top: laps, place, speed and pause, y 0.9 to 0.98.
 inline constexpr Vec2 count_min{0.35f, 0.4f}, count_max{0.65f, 0.72f};     // the count, then GO
 inline constexpr Vec2 title_min{0.3f, 0.82f}, title_max{0.7f, 0.89f};       // the track's name, with the count
-inline constexpr Vec2 hint_min{0.05f, 0.73f}, hint_max{0.78f, 0.8f};        // how a lap counts, until gate 1
+inline constexpr Vec2 hint_min{0.25f, 0.72f}, hint_max{0.78f, 0.79f};       // how a lap counts, until gate 1
 inline constexpr Vec2 offer_min{0.37f, 0.24f}, offer_max{0.73f, 0.33f};     // the nitro advert, before the start
 inline constexpr Vec2 finished_min{0.25f, 0.45f}, finished_max{0.75f, 0.6f}; // home first, waiting for the other
 // Kept free of everything the HUD shows: a block of lap times under the lap label, above the top of
@@ -42,7 +42,6 @@ inline constexpr Vec2 track_map_min{0.8f, 0.56f}, track_map_max{0.98f, 0.89f};
 // their city, as TrackSelector lists them, then the four one-player tracks and theirs. The one list
 // of them: the catalogue, the pickers' tests and the benchmarks read it.
 const std::vector<std::string>& race_scene_names();
-bool is_race_scene(std::string_view name);
 // The race a finished race's "Next track" opens: the next one of the same player count in catalogue
 // order, round to the first; empty for the free-roam city and for scenes no picker opens.
 std::string next_track(std::string_view name);

@@ -277,9 +277,11 @@ TrackData parse_track(const std::string& text, const std::string& file) {
 }
 
 TrackData load_track(const std::filesystem::path& file) {
-    const std::optional<std::string> text = platform::read_text_file(file);
-    if (!text) throw TrackError(file.string() + ": cannot be read");
-    return parse_track(*text, file.string());
+    // A track is a few kilobytes; a megabyte is already far more points than a track is built from.
+    constexpr std::uintmax_t max_bytes = 1 << 20;
+    const platform::ReadText read = platform::read_text_file(file, max_bytes);
+    if (!read.text) throw TrackError(file.string() + ": " + read.fault);
+    return parse_track(*read.text, file.string());
 }
 
 std::filesystem::path track_directory() {

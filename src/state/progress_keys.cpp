@@ -39,11 +39,6 @@ std::string_view shop_car_mark_key(const platform::SettingsStore& store, int n) 
     return !extra.empty() && holds(store, key, key) ? extra : key;
 }
 
-bool mark_shop_car_bought(platform::SettingsStore& store, int n) {
-    const std::string_view key = shop_car_mark_key(store, n);
-    return !key.empty() && store.set_string(key, values::bought);
-}
-
 std::string_view legacy_car_mark_key(const platform::SettingsStore& store, int number) {
     const std::string_view key = legacy_car_key(number);
     if (key.empty()) return {};

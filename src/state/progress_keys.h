@@ -86,8 +86,6 @@ constexpr std::string_view legacy_car_key(int number) {
 bool shop_car_bought(const platform::SettingsStore& store, int n);          // shop car n, 1 to 7
 bool legacy_car_bought(const platform::SettingsStore& store, int number);  // older shop's car 1 to 4
 bool city_map_bought(const platform::SettingsStore& store);
-// Records a purchase without touching the other shop's mark; false when the store could not take it.
-bool mark_shop_car_bought(platform::SettingsStore& store, int n);
 // The key a purchase of shop car n writes "true" under: its own key, or its extra key when the other
 // shop's mark holds the own one; "" outside 1 to 7.
 std::string_view shop_car_mark_key(const platform::SettingsStore& store, int n);

@@ -10,7 +10,7 @@ namespace splitrace::vehicles {
 void Braking::start() { rb = object().get<platform::RigidBody>(); }
 
 void Braking::frame_tick() {
-    VerticalInput = input().axis("Vertical");
+    VerticalInput = input().axis(P2 ? "Vertical1" : "Vertical");
     float forward = 0.0f;  // km/h along the car, negative rolling backwards
     if (rb) {
         Speed = glm::length(rb->velocity()) * platform::kmh_per_ms;
@@ -49,7 +49,8 @@ const platform::TypeInfo& Braking::type_info() const {
                                                .field("FL", &Braking::FL)
                                                .field("FR", &Braking::FR)
                                                .field("BL", &Braking::BL)
-                                               .field("BR", &Braking::BR);
+                                               .field("BR", &Braking::BR)
+                                               .field("P2", &Braking::P2);
     return info;
 }
 

@@ -1,5 +1,5 @@
-// A brake assist for a car on the game's own wheel controller: while player 1 pulls the vertical
-// axis back and the car rolls forward, it cuts every motor torque and clamps all four wheels; pulled
+// A brake assist for a car on the game's own wheel controller: while its player (player 1, or
+// player 2 with `P2`) pulls the vertical axis back and the car rolls forward, it cuts every motor torque and clamps all four wheels; pulled
 // back at a standstill or rolling backwards, it lets the brakes go, so the wheel controller's
 // backward torque reverses the car. Left alone at a standstill it holds the wheels, so the car
 // stands still until driven. Once the axis is pushed forward it lets go of what it set, or the car
@@ -21,6 +21,7 @@ public:
     static constexpr float parking_torque = 3000.0f;   // N·m per wheel: holds a car on any slope
     static constexpr float creep_speed = 1.0f;         // km/h: below it the car counts as stopped
 
+    bool P2 = false;  // reads "Vertical1" instead of "Vertical": player 2's copy of the car
     platform::WheelCollider* FL = nullptr;
     platform::WheelCollider* FR = nullptr;
     platform::WheelCollider* BL = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/render_service.h"
 #include "platform/scene_object.h"
 #include "platform/wheel_collider.h"
 
@@ -55,6 +56,7 @@ void CarControllerrrr::Accelerate() {
 }
 
 void CarControllerrrr::UpdateWheelPoses() {
+    if (!platform::presenting(engine())) return;  // the models only show the wheels
     UpdateWheelPose(frontLeftWheel, frontLeftTransform);
     UpdateWheelPose(frontRightWheel, frontRightTransform);
     UpdateWheelPose(rearLeftWheel, rearLeftTransform);

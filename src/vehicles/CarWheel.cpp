@@ -1,12 +1,13 @@
 #include "vehicles/CarWheel.h"
 
+#include "platform/render_service.h"
 #include "platform/scene_object.h"
 #include "platform/wheel_collider.h"
 
 namespace splitrace::vehicles {
 
 void CarWheel::frame_tick() {
-    if (!targetWheel) return;
+    if (!targetWheel || !platform::presenting(engine())) return;
     targetWheel->world_pose(wheelPosition, wheelRotation);
     object().set_pose(wheelPosition, wheelRotation);
 }

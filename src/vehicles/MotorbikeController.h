@@ -70,7 +70,6 @@ public:
 
     bool is_fallen() const { return fallen; }
     float measured_speed() const { return speedVal; }  // m/s
-    float steer_output() const { return prevSteer; }
     float roll() const;   // degrees in (-180, 180], positive leaning left
     float pitch() const;  // degrees in (-180, 180], positive nose down
 

@@ -18,8 +18,6 @@ public:
 
     std::vector<platform::SharedClip> ZididozSounds;  // set by the scene; at least four
 
-    float next_ring() const { return timeNextRing; }
-
     const platform::TypeInfo& type_info() const override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "vehicles/animController.h"
 
 #include "platform/animator.h"
+#include "platform/render_service.h"
 #include "platform/rigid_body.h"
 #include "platform/scene_object.h"
 
@@ -10,7 +11,7 @@ void animController::start() { anim = object().get<platform::Animator>(); }
 
 void animController::frame_tick() {
     const platform::RigidBody* body = object().get_in_parent<platform::RigidBody>();
-    if (!anim || !body) return;
+    if (!anim || !body || !platform::presenting(engine())) return;
     const auto s = [body] { return glm::length(body->velocity()); };  // m/s, read afresh each step
     if (s() > 0.2f) {
         anim->set_bool("IdleToAcc", true);

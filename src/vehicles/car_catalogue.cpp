@@ -108,10 +108,12 @@ int rating(float value, float worst, float best) {
 }  // namespace
 
 std::vector<CarSpec> load_car_catalogue(const std::filesystem::path& file) {
-    const std::optional<std::string> text = platform::read_text_file(file);
-    if (!text) fail(file, "cannot be read");
+    // 24 cars of a few dozen numbers each.
+    constexpr std::uintmax_t max_bytes = 1 << 20;
+    const platform::ReadText read = platform::read_text_file(file, max_bytes);
+    if (!read.text) fail(file, read.fault);
     json doc;
-    if (std::string why = platform::parse_json(*text, doc); !why.empty()) fail(file, why);
+    if (std::string why = platform::parse_json(*read.text, doc); !why.empty()) fail(file, why);
     const auto cars = doc.is_object() ? doc.find("cars") : doc.end();
     if (!doc.is_object() || cars == doc.end() || !cars->is_array()) fail(file, "needs a \"cars\" list");
     if (cars->size() != static_cast<std::size_t>(car_count))

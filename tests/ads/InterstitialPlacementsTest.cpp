@@ -218,7 +218,12 @@ TEST(VideoAdBackMenu, ShowsWhenLoadedAndOpensTheSceneInTheSameStepLeavingTheTime
         EXPECT_EQ(rig.logged("Ad Showed"), loaded);
         EXPECT_EQ(rig.game.scene().name(), "Loading");
         EXPECT_FLOAT_EQ(rig.game.clock().time_scale(), 0.0f);
+        // What the log says was shown is on screen over the next scene, not gone with the last one.
+        rig.game.run_frames(1);
+        EXPECT_EQ(rig.ads->showing().advert != nullptr, loaded);
         rig.game.run_seconds(3.0f);  // the advert's events find its placement gone
+        EXPECT_EQ(rig.ads->showing().advert, nullptr) << "closed at its end";
+        EXPECT_EQ(rig.ads->kept_count(), 0u);
     }
 }
 

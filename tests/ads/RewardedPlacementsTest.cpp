@@ -175,18 +175,22 @@ TEST(FreeCoins, AFailedFirstLoadIsOneLineAndAFailedReplacementIsSilent) {
     EXPECT_EQ(filled.coins(), 20);
 }
 
-TEST(FreeCoins, ARewardThatComesAfterTheCloseAndASceneChangeIsPaidExactlyOnce) {
+// The reward may come after the close, when the placement has a fresh advert, or after its scene
+// has gone: it is paid once, and its line is logged once, before the coins arrive.
+TEST(FreeCoins, ARewardThatComesAfterTheCloseOrASceneChangeIsLoggedAndPaidExactlyOnce) {
     struct Case {
         const char* what;
         double reward_delay;      // s after the close
         float leave_after;        // s after the press
-        const char* leave_to;
+        const char* leave_to;     // null: the menu stays
     };
     const Case cases[] = {
+        {"the reward after the close, the menu still open", 0.5, 2.1f, nullptr},
         {"scene changed between the close and the reward", 0.5, 2.1f, "Elsewhere"},
         {"scene changed while the advert shows", 0.0, 1.0f, "Elsewhere"},
         {"the menu opened afresh between the close and the reward", 0.5, 2.1f, "Menu"},
     };
+    const std::string line = "HandleRewardedAdRewarded event received for 20 coins";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::AdNetworkSettings network = AdvertRig::defaults();
@@ -195,17 +199,21 @@ TEST(FreeCoins, ARewardThatComesAfterTheCloseAndASceneChangeIsPaidExactlyOnce) {
         rig.open("Menu");
         rig.game.run_seconds(1.0f);
         rig.game.store().set_int(state::keys::Coins, 7);
+        int coins_at_the_line = -1;
+        rig.game.log().add_sink([&](std::string_view written) {
+            if (written == line) coins_at_the_line = rig.coins();
+        });
         rig.get<FreeCoins>("FreeCoins").ShowAd();
         rig.game.run_seconds(c.leave_after);
         if (c.reward_delay > 0.0) {
             ASSERT_EQ(rig.count("HandleRewardedAdClosed event received"), 1) << "closed, no reward yet";
         }
         EXPECT_EQ(rig.coins(), 7);
-        rig.open(c.leave_to);
+        if (c.leave_to) rig.open(c.leave_to);
         rig.game.run_seconds(5.0f);
         EXPECT_EQ(rig.coins(), 27);
-        EXPECT_EQ(rig.count("HandleRewardedAdRewarded event received for 20 coins"), 0)
-            << "the reward reached no component of the closed menu";
+        EXPECT_EQ(rig.count(line), 1);
+        EXPECT_EQ(coins_at_the_line, 7) << "the line comes before the coins";
         EXPECT_EQ(rig.ads->rewards().pending_count(), 0u);
     }
 }

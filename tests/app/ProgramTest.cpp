@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "app/game_process.h"
@@ -43,6 +44,9 @@ TEST_F(ProgramTest, ABadCommandLineIsOneLineThenTheUsageAndStatusTwo) {
         {{"--bogus"}, "splitrace: unknown option \"--bogus\""},
         {{"--seed", "-1"}, "splitrace: --seed takes a whole number from 0 up, not \"-1\""},
         {{"--seed", "12x"}, "splitrace: --seed takes a whole number from 0 up, not \"12x\""},
+        // A value with a line break once split the fault in two.
+        {{"--seed", "1\n2"}, "splitrace: --seed takes a whole number from 0 up, not \"1 2\""},
+        {{"--bogus\noption"}, "splitrace: unknown option \"--bogus option\""},
         {{"--frame-time", "0"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"0\""},
         {{"--frame-time", "nan"}, "splitrace: --frame-time takes seconds from 0.001 to 1, not \"nan\""},
         // A denormal once passed, and a script's timeout then ran for LONG_MAX frames.
@@ -118,6 +122,8 @@ TEST_F(ProgramTest, AnAssetsFolderWithoutTracksStopsAtStartUp) {
     EXPECT_EQ(first_line(r.err), "splitrace: no game assets in " + (work_ / "empty").string() +
                                      " (a tracks folder is missing); pass --assets DIR");
     EXPECT_FALSE(fs::exists(data_dir()));  // nothing was touched
+    const Run split = run({"--headless", "--data-dir", data_dir(), "--assets", "no\nwhere", "--frames", "1"});
+    EXPECT_EQ(split.err, "splitrace: no game assets in no where (a tracks folder is missing); pass --assets DIR\n");
 }
 
 TEST_F(ProgramTest, ADataDirectoryThatCannotBeWrittenStopsAtStartUp) {
@@ -204,7 +210,11 @@ TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
     const Case cases[] = {
         {R"({"steps": [{"frames": 2}, {"jump": 3}]})", ": step 2 (jump): unknown step \"jump\""},
         {R"({"steps": [{"frames": "many"}]})", ": step 1 (frames): expected a whole number of frames from 0 up, found \"many\""},
-        {R"({"steps": [{"until": {"scene": 1}, "timeout": 0}]})", ": step 1 (until): \"timeout\" is a number of seconds above 0, not 0"},
+        {R"({"steps": [{"until": {"scene": 1}, "timeout": 0}]})", ": step 1 (until): \"timeout\" is a number of seconds above 0, up to 1000000, not 0"},
+        // Spans that never ended.
+        {R"({"steps": [{"until": {"scene": 1}, "timeout": 1e308}]})",
+         ": step 1 (until): \"timeout\" is a number of seconds above 0, up to 1000000, not 1e+308"},
+        {R"({"steps": [{"run": 1e308}]})", ": step 1 (run): expected seconds from 0 to 1000000, found 1e+308"},
         {R"({"steps": [{"expect": {"colour": "red"}}]})", ": step 1 (expect): colour: unknown expectation \"colour\""},
         {R"({"steps": [{"call": "NoDot"}]})", ": step 1 (call): expected \"Class.name\" or \"Object:Class.name\", found \"NoDot\""},
         {R"({"steps": [{"press": "Play", "arg": 1}]})", ": step 1 (press): unknown option \"arg\""},
@@ -243,6 +253,30 @@ TEST_F(ProgramTest, AScriptThatCannotRunIsOneLineNamingTheStepAndNothingPlays) {
     EXPECT_EQ(first_line(missing.err), "splitrace: script " + (work_ / "none.json").string() + ": cannot be read");
 }
 
+// Files that crashed the game (a step quoting 80,000 nested brackets overflowed the stack), aborted
+// it (/dev/zero, read until memory ran out) or stalled it for ever (a named pipe).
+TEST_F(ProgramTest, AScriptFileThatIsNoScriptIsOneLineWhatEverItHolds) {
+    const std::string deep = R"({"steps": [{"frames": )" + std::string(80000, '[') + std::string(80000, ']') + "}]}";
+    ASSERT_EQ(::mkfifo((work_ / "pipe.json").c_str(), 0644), 0);
+    struct Case {
+        std::string file;
+        std::string line;
+    };
+    const Case cases[] = {
+        {write("deep.json", deep).string(), "not valid JSON: nested more than 64 levels deep at line 1"},
+        {"/dev/zero", "is a device, not a regular file"},
+        {(work_ / "pipe.json").string(), "is a named pipe, not a regular file"},
+        {write("huge.json", std::string((16 << 20) + 1, ' ')).string(), "holds 16777217 bytes, more than the 16777216 it may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Run r = run({"--headless", "--data-dir", data_dir(), "--script", c.file});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "splitrace: script " + c.file + ": " + c.line + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(ProgramTest, AFailedStepPrintsWhatItExpectedAndWhatItFoundThenStops) {
     const Run r = run_script(R"({"steps": [
         {"expect": {"scene": 0}},
@@ -259,8 +293,8 @@ TEST_F(ProgramTest, AFailedStepPrintsWhatItExpectedAndWhatItFoundThenStops) {
     EXPECT_EQ(r.out, expected);
 }
 
-TEST_F(ProgramTest, ATimeoutTooLongToCountInFramesStillWaits) {
-    const Run r = run_script(R"({"steps": [{"until": {"scene": 1}, "timeout": 1e30}]})");
+TEST_F(ProgramTest, ATimeoutAtItsBoundStillWaits) {
+    const Run r = run_script(R"({"steps": [{"until": {"scene": 1}, "timeout": 1000000}]})");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\n1 passed, 0 failed\n"), std::string::npos) << r.out;
 }

@@ -5,6 +5,7 @@
 #include "cameras/CameraMotor.h"
 #include "cameras/CameraMotor1.h"
 #include "platform/clock.h"
+#include "platform/reflection.h"
 #include "support/headless_scene.h"
 
 namespace splitrace {
@@ -278,6 +279,26 @@ TEST(CameraMotor, TablesNameEachTwinAndTakeTheCarByReference) {
     EXPECT_EQ(std::get<platform::SceneObject*>(field->get(twin)), &other);
     for (const char* name : {"followSpeed", "lookSpeed"})
         EXPECT_NE(twin.type_info().find_field(name), nullptr) << name;
+}
+
+// Scripts and the inspector reach the offset through the reflection table, an axis at a time, on
+// both twins.
+TEST(CameraMotor, TheOffsetIsInTheReflectionTable) {
+    FollowRig<CameraMotor> one;
+    FollowRig<CameraMotor1> other;
+    for (CameraMotor* motor : {static_cast<CameraMotor*>(&one.motor), static_cast<CameraMotor*>(&other.motor)}) {
+        SCOPED_TRACE(motor->type_info().name());
+        motor->offset = {1.0f, 2.0f, -5.0f};
+        const char* axes[] = {"offset.x", "offset.y", "offset.z"};
+        const float values[] = {1.0f, 2.0f, -5.0f};
+        for (int i = 0; i < 3; ++i) {
+            const platform::FieldInfo* field = motor->type_info().find_field(axes[i]);
+            ASSERT_NE(field, nullptr) << axes[i];
+            EXPECT_EQ(std::get<float>(field->get(*motor)), values[i]);
+        }
+        EXPECT_TRUE(motor->type_info().find_field("offset.y")->set(*motor, 3.5f));
+        EXPECT_EQ(motor->offset, Vec3(1.0f, 3.5f, -5.0f));
+    }
 }
 
 }  // namespace

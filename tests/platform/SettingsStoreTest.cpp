@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +19,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -381,6 +387,29 @@ TEST(SettingsStore, FileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
              other.exec("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value NOT NULL, owner TEXT NOT NULL) "
                         "WITHOUT ROWID; PRAGMA application_id = 1397773891");
          }},
+        // Once "unknown function: typeog()", and the game would not start again.
+        {"a flipped byte in the table's definition",
+         [](const fs::path& dir) {
+             std::string bytes = store_file_bytes(dir);
+             const std::size_t at = bytes.find("typeof");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 5] = 'g';
+             write_file(settings_file(dir), bytes);
+         }},
+        // SQLite's quick check passes this; only the full check finds it.
+        {"two rows under one key",
+         [](const fs::path& dir) {
+             {
+                 auto store = open_clean(dir);
+                 store->set_int("Coins", 70);
+                 store->set_int("Coinz", 5);
+             }
+             std::string bytes = read_file(settings_file(dir));
+             const std::size_t at = bytes.find("Coinz");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 4] = 's';
+             write_file(settings_file(dir), bytes);
+         }},
         {"our table with a trigger that drops every write",
          [](const fs::path& dir) {
              store_file_bytes(dir);
@@ -455,6 +484,51 @@ TEST(SettingsStore, ACompanionThatIsNotAFileIsSetAsideAndTheStoreKept) {
     }
 }
 
+// Makes `file` refuse writes as a file without write permission does, even to root (whom
+// permissions do not stop): by its mode, or for root by the immutable flag. False where neither can
+// be set here.
+bool make_unwritable(const fs::path& file, bool unwritable) {
+    if (::geteuid() != 0) {
+        fs::permissions(file, unwritable ? fs::perms::owner_read : fs::perms::owner_read | fs::perms::owner_write);
+        return true;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// A log or shared memory the game may not write is a permission problem, not a damaged store: the
+// player's coins once vanished into a set-aside file.
+TEST(SettingsStore, ACompanionThatCannotBeWrittenLeavesEveryFileWhereItIs) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        TempDir dir;
+        const fs::path file = settings_file(dir.path());
+        open_clean(dir.path())->set_int("Coins", 70);
+        {
+            OtherConnection other(file);
+            other.keep_log_on_close();
+            other.exec("UPDATE settings SET value = 71 WHERE key = 'Coins'");
+        }
+        const fs::path companion = file.string() + suffix;
+        ASSERT_TRUE(fs::exists(companion));
+        if (!make_unwritable(companion, true)) GTEST_SKIP() << "cannot make a file unwritable here";
+        OpenedStore opened = open_settings_store(dir.path());
+        make_unwritable(companion, false);
+        EXPECT_EQ(opened.store, nullptr);
+        EXPECT_EQ(opened.message, "cannot write the settings store in " + dir.path().string() + ": " + file.string() + ": " +
+                                      companion.string() + " cannot be written (" + std::strerror(::geteuid() == 0 ? EPERM : EACCES) +
+                                      "); every file is left as it is");
+        EXPECT_TRUE(aside_files(dir.path()).empty()) << "nothing set aside";
+        EXPECT_EQ(open_clean(dir.path())->get_int("Coins"), 71) << "the saved progress and its log kept";
+    }
+}
+
 // A write that fails after a good open (here another program adds a trigger that refuses it) says
 // so to its caller and in the game's log, and the key keeps reading what the file holds.
 TEST(SettingsStore, AWriteThatFailsLaterIsReportedToTheCallerAndTheLog) {
@@ -525,6 +599,37 @@ TEST(SettingsStore, DataDirectoryThatCannotBeWrittenGivesNoStoreAndOneLine) {
     EXPECT_EQ(opened.store, nullptr);
     EXPECT_EQ(opened.message, "cannot write the settings store in " + dangling.string() + ": it is a link to " +
                                   (dir.path() / "gone").string() + ", which does not exist");
+}
+
+// A disk that could not take the test write of the open said only "disk I/O error". A bound on
+// file size stands in for a full disk here (a process may set one on itself), and the system's
+// words follow SQLite's.
+TEST(SettingsStore, AnOpenTheDiskCannotTakeSaysWhatTheSystemSaid) {
+    TempDir dir;
+    open_clean(dir.path())->set_int("Coins", 70);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string said = open_settings_store(dir.path()).message;
+        const ssize_t written = ::write(fds[1], said.data(), said.size());
+        ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(said.find(std::string("(") + std::strerror(EFBIG) + ")"), std::string::npos) << said;
+    EXPECT_EQ(open_clean(dir.path())->get_int("Coins"), 70) << "nothing set aside";
 }
 
 // The lock is the folder's, not the process's: a second open in the same process is refused too,

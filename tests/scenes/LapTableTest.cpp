@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LapScene{"Track7", true}, LapScene{"Track8", true}, LapScene{"Track9", true},
                       LapScene{"Track10", true}, LapScene{"Track1P1", false}, LapScene{"Track2P1", false},
                       LapScene{"Track3P1", false}, LapScene{"Track4P1", false}),
-    [](const ::testing::TestParamInfo<LapScene>& info) {
-        std::string name = info.param.scene;
+    [](const ::testing::TestParamInfo<LapScene>& test) {
+        std::string name = test.param.scene;
         std::erase(name, ' ');
         return name;
     });

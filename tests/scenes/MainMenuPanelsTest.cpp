@@ -2,6 +2,10 @@
 // with its name and stats, and a store left by an earlier build reads the same in the menu.
 #include <gtest/gtest.h>
 
+#include "platform/screen.h"
+
+#include "platform/camera.h"
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -181,6 +185,7 @@ TEST(MainMenuPanels, AStoreWrittenByAnEarlierBuildReadsTheSame) {
 TEST(MainMenuPanels, ThePointerSwingsTheShowroomCameraRoundTheCarAndItEasesBack) {
     Game game(platform::open_memory_settings_store());
     SceneObject& camera = game.find("MenuCamera");
+    for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);  // settled
     const Vec3 front = camera.position();
     // Far enough back on the game's upright screen for the whole car to fit across it.
     const float away = glm::length(Vec3(front.x, 0.0f, front.z));
@@ -194,6 +199,28 @@ TEST(MainMenuPanels, ThePointerSwingsTheShowroomCameraRoundTheCarAndItEasesBack)
     EXPECT_NEAR(glm::length(Vec3(swung.x, 0.0f, swung.z)), away, 0.1f) << "at the same distance";
     for (int i = 0; i < 200; ++i) game.engine.run_frame(0.02f);
     EXPECT_NEAR(glm::distance(camera.position(), front), 0.0f, 0.1f) << "back in front once the pointer rests";
+}
+
+// However far a drag goes up or down, the camera glides: it never turns over and jumps to the far
+// side of the turntable.
+TEST(MainMenuPanels, AVerticalDragNeverFlipsTheShowroomCamera) {
+    for (const float step : {25.0f, -25.0f}) {
+        SCOPED_TRACE(step);
+        Game game(platform::open_memory_settings_store());
+        SceneObject& camera = game.find("MenuCamera");
+        for (int i = 0; i < 100; ++i) game.engine.run_frame(0.02f);
+        const Vec3 front = camera.position();
+        float largest_jump = 0.0f;
+        Vec3 last = front;
+        for (int i = 0; i < 150; ++i) {  // three seconds of dragging one way
+            game.engine.raw_input().move_pointer_by({0.0f, step});
+            game.engine.run_frame(0.02f);
+            largest_jump = std::max(largest_jump, glm::distance(camera.position(), last));
+            last = camera.position();
+        }
+        EXPECT_LT(largest_jump, 0.5f) << "metres in one frame";
+        EXPECT_LT(camera.position().z, 0.0f) << "still on the front side";
+    }
 }
 
 // The showroom keeps the longest car and a margin across the picture at every shape: a narrow
@@ -211,7 +238,9 @@ TEST(MainMenuPanels, TheShowroomCameraKeepsTheWholeCarAcrossThePicture) {
         const float across = 2.0f * away * std::tan(glm::radians(fov) / 2.0f) * shape.x / shape.y;
         EXPECT_GE(across, longest + 0.5f);
         EXPECT_GE(away, 6.0f - 1e-3f);
-        if (shape.x > shape.y) EXPECT_NEAR(away, 6.0f, 1e-3f);
+        if (shape.x > shape.y) {
+            EXPECT_NEAR(away, 6.0f, 1e-3f);
+        }
     }
 }
 

@@ -2,10 +2,15 @@
 // picker and the race, and how the panels are laid out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/button.h"
+#include "platform/dropdown.h"
+#include "platform/graphics_quality.h"
+#include "platform/text_label.h"
+#include "platform/toggle.h"
 #include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "race/LapChecker.h"
@@ -151,6 +156,51 @@ TEST(MenuScreen, NoTwoShownWidgetsOfAResultOverlapAtAnyShape) {
             EXPECT_EQ(layout_faults(race.frame(), shape, measure), std::vector<std::string>{}) << "the result";
         }
     }
+}
+
+// Each switch and list says what it is (a label beside it, on its row) and what it is set to: the
+// graphics list names the level in force, whether kept from the store or just picked.
+TEST(MenuScreen, EachControlSaysWhatItIsAndWhatItIsSetTo) {
+    const Screen screens[] = {
+        {"Menu", "main menu", {}},
+        {"Track1P1", "one-player options", {"P1PauseButton", "P1OptionsButton"}},
+        {"Track1", "two-player options", {"P1PauseButton", "P1OptionsButton", "P2PauseButton", "P2OptionsButton"}},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.what);
+        Race race(s.scene);
+        race.run(0.1f);
+        for (const char* press : s.presses) {
+            ASSERT_TRUE(race.find(press).get<platform::Button>()->press()) << press;
+            race.run(0.04f);
+        }
+        int controls = 0;
+        for (const platform::CanvasView& view : race.frame().canvases)
+            for (const platform::Widget* w : view.widgets) {
+                if (!dynamic_cast<const platform::Toggle*>(w) && !dynamic_cast<const platform::Dropdown*>(w)) continue;
+                ++controls;
+                const bool named = std::any_of(view.widgets.begin(), view.widgets.end(), [w](const platform::Widget* l) {
+                    const auto* label = dynamic_cast<const platform::TextLabel*>(l);
+                    const float row = std::min(l->anchor_max.y, w->anchor_max.y) - std::max(l->anchor_min.y, w->anchor_min.y);
+                    return label && !label->text.empty() && l->anchor_max.x <= w->anchor_min.x + 1e-4f &&
+                           row >= 0.5f * (w->anchor_max.y - w->anchor_min.y);
+                });
+                EXPECT_TRUE(named) << w->object().path() << " has no label beside it";
+            }
+        EXPECT_GE(controls, 1);
+    }
+
+    Race menu("Menu", [](platform::Engine& e) { e.store().set_int("Graphics", 4); });
+    menu.run(0.1f);
+    auto& list = *menu.find("GraphicsDropdown").get<platform::Dropdown>();
+    EXPECT_EQ(list.caption(), "Saved: " + platform::quality_presets()[4].name);
+    list.set_value(2);
+    menu.run(0.04f);
+    EXPECT_EQ(list.caption(), platform::quality_presets()[2].name);
+    EXPECT_EQ(platform::graphics_quality(menu.engine).level(), 2);
+    list.set_value(0);
+    menu.run(0.04f);
+    EXPECT_EQ(list.caption(), "Saved: " + platform::quality_presets()[2].name) << "the level picked is the one kept";
 }
 
 }  // namespace

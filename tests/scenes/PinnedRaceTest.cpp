@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/engine.h"
+#include "platform/render_service.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
@@ -52,11 +53,14 @@ struct Finish {
 };
 
 // Opens `scene_name` with the player seats on the autopilot and runs until the result freezes the
-// game (ten minutes of racing at most).
-Finish race(const std::string& scene_name, const std::string& player_count, std::vector<std::string> seats) {
+// game (ten minutes of racing at most). `presenting` false: as a headless run of the game, without
+// what only a picture shows.
+Finish race(const std::string& scene_name, const std::string& player_count, std::vector<std::string> seats,
+            bool presenting = true) {
     platform::Engine engine(platform::open_memory_settings_store(), 7);
     engine.log().set_echo(false);
     install_game(engine);
+    platform::render_service(engine).present_unseen = presenting;
     engine.store().set_string(state::keys::PlayerCount, player_count);
     auto& pilot = engine.add_service(std::make_unique<vehicles::Autopilot>(engine));
     engine.service<platform::SceneLoader>()->open(scene_name);
@@ -91,9 +95,10 @@ Finish race(const std::string& scene_name, const std::string& player_count, std:
 // A pack of 24 cars (the two seats on the autopilot, 22 bots) for 30 s on the proving ground's
 // test loop, from a grid four abreast: cars bump, push and stand on each other, which two-car races
 // on the game's tracks seldom do. The hash takes every body and every wheel's spin.
-Finish pack_race() {
+Finish pack_race(bool presenting = true) {
     platform::Engine engine(platform::open_memory_settings_store(), 7);
     engine.log().set_echo(false);
+    platform::render_service(engine).present_unseen = presenting;
     auto scene = engine.make_scene("Test loop");
     const TestLoop loop = add_test_loop(*scene);
     for (int i = 0; i < 24; ++i) {
@@ -159,6 +164,14 @@ TEST_P(PinnedRace, EndsInThePinnedState) {
                                                 "bot is meant, pin the new value and say why in the commit";
 }
 
+// Wheel models, squat and lean are only shown: a race without them ends in the same state.
+TEST_P(PinnedRace, EndsInThePinnedStateWithoutPresentation) {
+    const Pinned& pinned = GetParam();
+    const Finish f = race(pinned.scene, pinned.player_count, pinned.seats, false);
+    EXPECT_EQ(f.frames, pinned.frames);
+    EXPECT_EQ(hex(f.hash), hex(pinned.hash));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Races, PinnedRace,
     ::testing::Values(Pinned{"OnePlayerTrack1", "Track1P1", "1", {"player1"}, 4617, 0x4c3a0894945b90d3},
@@ -166,10 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Pinned>& test) { return std::string(test.param.name); });
 
 TEST(PinnedRace, APackOfCarsEndsInThePinnedState) {
-    const Finish f = pack_race();
-    EXPECT_EQ(f.bodies, 24);
-    EXPECT_EQ(hex(f.hash), hex(0xfc6fe4e15df7df9c)) << "the pack ends in another state: if the change of physics, cars or bot is "
-                                        "meant, pin the new value and say why in the commit";
+    for (const bool presenting : {true, false}) {
+        const Finish f = pack_race(presenting);
+        EXPECT_EQ(f.bodies, 24);
+        EXPECT_EQ(hex(f.hash), hex(0xe656b1d3641de4b8)) << "the pack ends in another state: if the change of physics, cars or bot is "
+                                        "meant, pin the new value and say why in the commit"
+                                            << (presenting ? "" : " (without presentation)");
+    }
 }
 
 }  // namespace

@@ -354,6 +354,18 @@ TEST(RaceScenes, TheCityDropsTrafficEveryTenSecondsForItsFirstMinute) {
     // to exactly 50 before the window closes.
     EXPECT_GE(count_roots(), before + 4);
     EXPECT_LE(count_roots(), before + 5);
+    // Parked apart, each on its wheels on the street, none dropped onto another.
+    std::vector<SceneObject*> copies;
+    city.race.scene().for_each_object([&](SceneObject& o) {
+        for (int car : {2, 9, 16})
+            if (o.parent() == nullptr && o.name() == car_spec(car).name) copies.push_back(&o);
+    });
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_NEAR(copies[i]->position().y, 0.0f, 0.1f) << "copy " << i << " stands on the street";
+        EXPECT_GT(copies[i]->up().y, 0.95f) << "copy " << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(glm::length(copies[i]->position() - copies[j]->position()), 4.5f) << "copies " << j << " and " << i;
+    }
 }
 
 TEST(RaceScenes, CityTrafficOnItsRoofIsSetBackOnItsWheels) {

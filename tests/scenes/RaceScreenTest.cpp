@@ -15,8 +15,10 @@
 #include "platform/button.h"
 #include "platform/camera.h"
 #include "platform/canvas.h"
+#include "platform/drive.h"
 #include "platform/engine.h"
 #include "platform/mesh_renderer.h"
+#include "platform/physics_world.h"
 #include "platform/raw_input.h"
 #include "platform/render_service.h"
 #include "platform/scene.h"
@@ -536,7 +538,9 @@ TEST(RaceScreen, EachCameraOpensAtRestBehindItsCar) {
                 const CameraMotor& motor = *camera.get<CameraMotor>();
                 ASSERT_NE(motor.objectToFollow, nullptr) << name << " frame " << frame;
                 const SceneObject& car = *motor.objectToFollow;
-                if (*holder) EXPECT_EQ(&car, &race.car(holder)) << name;
+                if (*holder) {
+                    EXPECT_EQ(&car, &race.car(holder)) << name;
+                }
                 const Vec3 rest = car.transform_point(motor.offset);
                 EXPECT_LT(glm::length(camera.position() - rest), 0.5f) << name << " frame " << frame;
                 const float off_aim = glm::degrees(std::acos(std::clamp(
@@ -647,6 +651,96 @@ TEST(RaceScreen, TheCountEndsWithGoAndTheFirstHomeIsToldSo) {
     race.run(0.1f);
     EXPECT_TRUE(race.find("P2WonPanel").active_self());
     EXPECT_FALSE(told.active_in_hierarchy()) << "the result takes its place";
+}
+
+// Two players on the same car tell theirs apart: player 2's wears a second paint, plainly another
+// colour; on different cars each wears its own. A player's win says what it paid; the bot's does not.
+TEST(RaceScreen, Player2sSameCarWearsASecondPaintAndAWinSaysWhatItPaid) {
+    const auto paint_of = [](Race& race, const char* holder) {
+        return platform::Vec3(race.car(holder).find("Body")->get<platform::MeshRenderer>()->material->main_color());
+    };
+    for (int car = 0; car < int(car_catalogue().size()); ++car) {
+        SCOPED_TRACE(car_catalogue()[std::size_t(car)].name);
+        if (car_catalogue()[std::size_t(car)].body != "car") continue;  // the motorbike wears its frame's own colours
+        Race race("Track1", [car](platform::Engine& e) {
+            e.store().set_int("SelectedCar", car);
+            e.store().set_int("SelectedCarP2", car);
+        });
+        race.run(0.1f);
+        const Vec3 one = paint_of(race, "CarHolder"), two = paint_of(race, "CarHolderP2");
+        EXPECT_EQ(one, car_catalogue()[std::size_t(car)].paint);
+        EXPECT_GT(glm::length(one - two), 0.45f) << "player 2's paint reads as another car";
+    }
+    Race apart("Track1", [](platform::Engine& e) {
+        e.store().set_int("SelectedCar", 2);
+        e.store().set_int("SelectedCarP2", 5);
+    });
+    apart.run(0.1f);
+    EXPECT_EQ(paint_of(apart, "CarHolderP2"), car_catalogue()[5].paint);
+
+    Race one("Track1P1");
+    one.run(0.1f);
+    EXPECT_EQ(one.find("P1WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
+    EXPECT_EQ(one.scene().find("P2WonCoinsText"), nullptr) << "the bot's win pays nothing";
+    EXPECT_EQ(apart.find("RaceUI/Player2UI/P2WonPanel/P2WonCoinsText").get<platform::TextLabel>()->text, "+10 coins");
+}
+
+// Cars on the grid stand still until their controls appear, whatever drives their wheels and
+// however the grid slopes: frame by frame through the count, every player's car keeps below a
+// walking pace's tenth and moves less than a few centimetres once set down.
+TEST(RaceScreen, GridCarsStandStillThroughTheCount) {
+    std::vector<int> cars;
+    for (int i = 0; i < int(car_catalogue().size()); ++i)
+        if (car_catalogue()[std::size_t(i)].controller == "wheels") cars.push_back(i);
+    ASSERT_FALSE(cars.empty());
+    cars.push_back(0);  // and a car on the vehicle controller
+    for (const char* track : {"Track2", "Track4", "Track2P1", "Track4P1", "Track1"}) {
+        for (int car : cars) {
+            SCOPED_TRACE(std::string(track) + ", " + car_catalogue()[std::size_t(car)].name);
+            Race race(track, [car](platform::Engine& e) {
+                e.store().set_int("SelectedCar", car);
+                e.store().set_int("SelectedCarP2", car);
+            });
+            race.run(0.5f);  // set down on the grid
+            std::vector<std::pair<SceneObject*, Vec3>> seats;
+            for (const char* holder : {"CarHolder", "CarHolderP2"})
+                if (race.scene().find(holder)) seats.push_back({&race.car(holder), race.car(holder).position()});
+            float fastest = 0.0f, furthest = 0.0f;
+            while (!race.find("Player1Horizontal").active_in_hierarchy()) {
+                race.engine.run_frame(0.02f);
+                for (const auto& [seat, from] : seats) {
+                    fastest = std::max(fastest, std::abs(seat->get<platform::Drive>()->speed()));
+                    furthest = std::max(furthest, glm::length(seat->position() - from));
+                }
+            }
+            EXPECT_LT(fastest, 0.5f) << "km/h";
+            EXPECT_LT(furthest, 0.05f) << "m";
+        }
+    }
+}
+
+// While the city's players pick their cars, each race camera already stands over the street behind
+// its seat's place on the grid, a few metres above the ground, and not beneath it looking at its
+// underside.
+TEST(RaceScreen, TheCitysCamerasLookDownTheStreetWhileThePlayersPick) {
+    for (const auto& [scene, cameras] : {std::pair<const char*, std::vector<const char*>>{"FreePlayCity 1", {"PlayerCamera"}},
+                                         {"FreePlayCity", {"Player1Camera", "Player2Camera"}}}) {
+        SCOPED_TRACE(scene);
+        Race race(scene);
+        race.run(0.2f);
+        for (const char* name : cameras) {
+            SCOPED_TRACE(name);
+            const SceneObject& camera = race.find(name);
+            EXPECT_EQ(camera.get<CameraMotor>()->objectToFollow, nullptr) << "still picking";
+            const Vec3 at = camera.position();
+            const auto below = race.scene().physics().ray_cast(at, at - Vec3(0.0f, 20.0f, 0.0f));
+            ASSERT_TRUE(below.has_value()) << "ground under the camera";
+            EXPECT_GT(at.y - below->point.y, 1.0f);
+            EXPECT_LT(at.y - below->point.y, 6.0f);
+            EXPECT_FALSE(race.scene().physics().ray_cast(at, at + Vec3(0.0f, 50.0f, 0.0f)).has_value()) << "nothing over it";
+            EXPECT_LT(camera.forward().y, -0.1f) << "looking down at the street";
+        }
+    }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "race/GhostPlayer.h"
 #include "scenes/game_boot.h"
 #include "scenes/scene_registry.h"
+#include "vehicles/CarRGControl.h"
 
 namespace splitrace::scenes {
 namespace {
@@ -284,7 +285,7 @@ std::map<std::string, const platform::TypeInfo*> tables_in_every_scene() {
     platform::SceneObject& spare = scene->add_object("Spare");
     for (platform::Component* c : std::initializer_list<platform::Component*>{
              &spare.add<menus::ColorChanger>(), &spare.add<race::FlipChecker>(), &spare.add<menus::SetGraphics>(),
-             &spare.add<menus::controllerOnline>(), &spare.add<race::GhostPlayer>()})
+             &spare.add<menus::controllerOnline>(), &spare.add<race::GhostPlayer>(), &spare.add<vehicles::CarRGControl>()})
         tables.emplace(class_of(*c), &c->type_info());
     return tables;
 }
@@ -336,7 +337,8 @@ TEST(ReflectionTables, EachTableHoldsItsClassesPublicFieldsAndOnlyItsMembers) {
         }
         for (const std::string& name : in_table) {
             const auto other = named_otherwise.find(class_name + "." + name);
-            const std::string member = other == named_otherwise.end() ? name : other->second;
+            // "offset.x": one axis of the field "offset".
+            const std::string member = other == named_otherwise.end() ? name.substr(0, name.find('.')) : other->second;
             EXPECT_TRUE(members.count(member) > 0) << class_name << ": table entry \"" << name
                                                    << "\" names no member of the class";
         }

@@ -62,8 +62,8 @@ TEST(VehiclesInPlay, EachCarOfTheHoldersCarriesTheDriveItsCatalogueEntryNames) {
                 ++wheel_cars;
                 EXPECT_NE(car.get<vehicles::CarControllerrrr>(), nullptr);
                 EXPECT_EQ(car.get<platform::VehicleController>(), nullptr);
-                EXPECT_EQ(car.get<vehicles::Braking>() != nullptr, seat != Seat::Player2)
-                    << "the brake assist reads player 1's stick only";
+                ASSERT_NE(car.get<vehicles::Braking>(), nullptr);
+                EXPECT_EQ(car.get<vehicles::Braking>()->P2, seat == Seat::Player2) << "the assist reads the seat's stick";
             } else {
                 EXPECT_NE(car.get<platform::VehicleController>(), nullptr);
                 EXPECT_NE(car.get<vehicles::SterringControl>(), nullptr);
@@ -95,6 +95,29 @@ TEST(VehiclesInPlay, EachSeatsLabelShowsItsOwnCarsSpeed) {
     ASSERT_GT(p2.text.size(), 4u);
     EXPECT_EQ(p2.text.substr(p2.text.size() - 4), " KPH");
     EXPECT_GT(std::stoi(p2.text), 10);
+}
+
+// The wheel-controller cars of both seats stand on their grid slots through the countdown, even
+// where the grid slopes: nothing holds them but the brake assist.
+TEST(VehiclesInPlay, WheelControllerCarsStandOnASlopingGridWithNoInput) {
+    for (const char* track : {"Track2", "Track4", "Track7", "Track8"}) {
+        SCOPED_TRACE(track);
+        Race race(track);
+        race.game.store().set_int("SelectedCar", 1);  // Sprig for both
+        race.game.store().set_int("SelectedCarP2", 1);
+        race.game.run_frames(1);
+        SceneObject* cars[2] = {nullptr, nullptr};
+        race.game.scene().for_each_object([&](SceneObject& o) {
+            if (!o.active_in_hierarchy() || !o.get<platform::RigidBody>()) return;
+            SceneObject*& seat = cars[o.tag() == "player2" ? 1 : 0];
+            if ((o.tag() == "player1" || o.tag() == "player2") && !seat) seat = &o;
+        });
+        ASSERT_TRUE(cars[0] && cars[1]);
+        race.game.run_seconds(0.5f);  // settled on its springs
+        const platform::Vec3 at[2] = {cars[0]->position(), cars[1]->position()};
+        race.game.run_seconds(10.0f);
+        for (int s = 0; s < 2; ++s) EXPECT_LT(glm::length(cars[s]->position() - at[s]), 1.0f) << "player " << s + 1;
+    }
 }
 
 TEST(VehiclesInPlay, TracksRingAmbientSoundsAndResultPanelsGlideIn) {

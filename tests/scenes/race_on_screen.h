@@ -2,6 +2,7 @@
 // player meets it (what is drawn, where a finger lands, what the adverts do to it).
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,9 +25,11 @@ using platform::Vec2;
 
 struct Race {
     platform::Engine engine{platform::open_memory_settings_store(), 1};
-    explicit Race(const char* name) {
+    // `before` runs on the engine before the scene opens: the settings a menu would have left.
+    explicit Race(const char* name, const std::function<void(platform::Engine&)>& before = {}) {
         engine.log().set_echo(false);
         install_game(engine);
+        if (before) before(engine);
         engine.service<platform::SceneLoader>()->open(name);
         engine.run_frame(0.02f);
     }

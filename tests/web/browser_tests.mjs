@@ -157,6 +157,39 @@ const tests = {
     const after = await game.scene("Menu");
     assert.equal(after.coins, 20, "the coins survive the reload");
   },
+
+  // The Discord button opens its link in a new tab (the request is stopped before it leaves).
+  async links_open_in_a_new_tab(browser) {
+    const game = await phone(browser, 390, 844);
+    const asked = [];
+    await game.page.context().route((url) => url.hostname !== "127.0.0.1", (route) => {
+      asked.push(route.request().url());
+      return route.abort();
+    });
+    await game.open(pageUrl);
+    await game.scene("Menu");
+    const tab = game.page.context().waitForEvent("page", {timeout: 10000});
+    await game.tap("DiscordButton");
+    await tab;
+    await game.until("the link's request", () => asked.some((u) => u.startsWith("https://discord.gg/")), 10);
+    assert.equal((await game.state()).scene, "Menu", "the game plays on in its own tab");
+  },
+
+  // A second tab on the same storage says so and waits; it starts when the first one closes.
+  async a_second_tab_waits(browser) {
+    const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    const first = await phone(browser, 390, 844, {context});
+    await first.open(pageUrl);
+    await first.scene("Menu");
+    const second = await phone(browser, 390, 844, {context});
+    await second.open(pageUrl);
+    await second.page.waitForFunction(() => /open in another tab/.test(document.getElementById("status-text").textContent));
+    await second.page.waitForTimeout(1000);
+    assert.equal(await second.state(), null, "the second tab has not started the game");
+    await first.page.close();
+    await second.scene("Menu");
+    assert.ok(!(await second.page.isVisible("#status")), "the notice goes once the game starts");
+  },
 };
 
 const pageUrl = (await serve([pageDir, path.join(path.dirname(new URL(import.meta.url).pathname), "scripts")])).url;
