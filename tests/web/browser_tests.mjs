@@ -70,6 +70,7 @@ const tests = {
     assert.equal(state.orientation, "portrait");
     await game.until("the adverts' first log line", () => game.lines.includes("HandleRewardedAdLoaded event received"), 20);
     await game.page.waitForTimeout(500);
+    assert.ok(await game.page.isVisible("#full"), "the full-screen button is offered in the menu");
     await picture(game, "menu-390x844");
     assert.ok(!game.lines.some((l) => l.startsWith("page error")), game.lines.join("\n"));
   },
@@ -83,6 +84,7 @@ const tests = {
     await game.page.setViewportSize({width: 844, height: 390});
     await game.until("the canvas to lie wide", (s) => s.screen[0] === 844 * 3 && s.screen[1] === 390 * 3, 10);
     assert.ok(!(await game.page.isVisible("#turn")), "no prompt once the phone is turned");
+    assert.ok(!(await game.page.isVisible("#full")), "no full-screen button over the wide race's HUD");
     const go = await game.where("P1Throttle", 30);
     const right = await game.where("P1SteerRight");
     const car = "CarHolder/Pebble";
