@@ -63,7 +63,11 @@ void RaceRecords::write_lines() {
     const bool one_player = !Timer->races(LapTimer::Player2);
     const std::string first = lap_line(LapTimer::Player1);
     const std::string second = lap_line(one_player ? LapTimer::Bot : LapTimer::Player2);
-    const std::string best = new_best_lap_ || new_best_race_ ? "New best!" : "";
+    PersonalBests bests(store(), Track, Mode);
+    std::string best;
+    if (new_best_lap_ && bests.best_lap()) best = "New best lap " + LapTimer::format(*bests.best_lap()) + "!";
+    if (new_best_race_ && bests.best_race())
+        best += std::string(best.empty() ? "New best race " : "  Race ") + LapTimer::format(*bests.best_race()) + "!";
     for (platform::TextLabel* l : FirstLines) if (l) l->text = first;
     for (platform::TextLabel* l : SecondLines) if (l) l->text = second;
     for (platform::TextLabel* l : NewBestLines) if (l) l->text = best;

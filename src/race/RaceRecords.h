@@ -3,7 +3,7 @@
 // finished race's total too, and the race's fastest lap goes in as the track's ghost when it beats
 // the stored one or none usable is stored. Written then and not as each lap ends, so a racing frame
 // never waits on the store. Fills the result panels' lap lists, a star after each time that set a
-// new best, and says "New best!" beside them.
+// new best, and a line saying what the new bests are.
 #pragma once
 
 #include <array>

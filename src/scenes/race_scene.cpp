@@ -630,10 +630,10 @@ struct RaceBuild {
             add_label(panel, prefix + "CoinsText", "+" + std::to_string(race::FinishLine::win_coins) + " coins", {0.3f, 0.74f},
                       {0.7f, 0.8f});
         // Every lap and the total of each racer between the title and the buttons, and a new best,
-        // when the race set one, beside the next track.
+        // when the race set one, along the panel's foot.
         records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.17f, 0.556f}, {0.83f, 0.618f}));
         records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.17f, 0.493f}, {0.83f, 0.555f}));
-        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.16f, 0.24f}, {0.345f, 0.34f}));
+        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.17f, 0.2f}, {0.83f, 0.265f}));
         auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
         auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {

@@ -112,7 +112,7 @@ TEST(RaceRecords, WritesBestsAndTheGhostOnlyWhileTheGameStands) {
     EXPECT_NEAR(ghost->at_step(0.0f).position.x, 300.0f, 0.01f);
     EXPECT_NEAR(ghost->at_step(125.0f).position.x, 425.0f, 0.01f);
     EXPECT_EQ(race.line.text, "You 0:06.00* 0:05.00* = 0:11.00*");
-    EXPECT_EQ(race.best.text, "New best!");
+    EXPECT_EQ(race.best.text, "New best lap 0:05.00!  Race 0:11.00!");
 }
 
 TEST(RaceRecords, TheGhostGivesWayToAFasterLapOrWhenItCannotBeRead) {
@@ -131,9 +131,9 @@ TEST(RaceRecords, TheGhostGivesWayToAFasterLapOrWhenItCannotBeRead) {
         kept->set_string("Ghost track1 1P", race.game.store().get_string("Ghost track1 1P"));
         return std::pair{ghost ? ghost->lap_steps : 0, race.best.text};
     };
-    EXPECT_EQ(run(300, 280, nullptr), std::pair(280, std::string("New best!")));
+    EXPECT_EQ(run(300, 280, nullptr), std::pair(280, std::string("New best lap 0:05.60!  Race 0:11.60!")));
     EXPECT_EQ(run(320, 310, nullptr), std::pair(280, std::string()));  // slower: all kept
-    EXPECT_EQ(run(330, 260, nullptr), std::pair(260, std::string("New best!")));
+    EXPECT_EQ(run(330, 260, nullptr), std::pair(260, std::string("New best lap 0:05.20!")));
     // A damaged ghost is replaced by this race's best lap, though the best lap stands.
     EXPECT_EQ(run(340, 350, "SRGH-not-really"), std::pair(340, std::string()));
     EXPECT_EQ(kept->get_int("BestLap track1 1P"), 260);
