@@ -633,7 +633,7 @@ struct RaceBuild {
         // when the race set one, along the panel's foot.
         records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.17f, 0.556f}, {0.83f, 0.618f}));
         records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.17f, 0.493f}, {0.83f, 0.555f}));
-        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.17f, 0.2f}, {0.83f, 0.259f}));
+        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.17f, 0.2f}, {0.83f, 0.265f}));
         auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
         auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {
