@@ -68,9 +68,16 @@ void BM_GhostPerFrame(benchmark::State& state) {
         state.SkipWithError("no ghost on the track");
         return;
     }
+    // A step's sample is kept in a lap of its own too: within one step the recorder's own lap
+    // takes only its first.
+    splitrace::race::GhostLap lap;
+    lap.reserve();
+    int step = 0;
     for (auto _ : state) {
         recorder->sample();
         player->follow();
+        lap.record(step, {player->Car->position(), player->Car->rotation()});
+        if (++step == int(splitrace::race::GhostLap::max_samples)) lap.clear(), step = 0;
         benchmark::DoNotOptimize(player->Car->position());
     }
 }

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "device/upright_layout.h"
 #include "platform/ad_service.h"
 #include "platform/assets.h"
+#include "platform/json_text.h"
 #include "platform/renderer.h"
+#include "platform/text_file.h"
 
 namespace splitrace::device {
 
@@ -26,8 +29,10 @@ constexpr int first_shop_car = 14, last_shop_car = 20;
 }  // namespace
 
 AdvertCard::AdvertCard() {
-    std::ifstream in(platform::assets_dir() / "cars.json");
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    // Read as the car list's own reader reads it: a regular file of a bounded size, not too deep.
+    const std::optional<std::string> text = platform::read_text_file(platform::assets_dir() / "cars.json");
+    nlohmann::json doc;
+    if (!text || !platform::parse_json(*text, doc).empty()) doc = nullptr;
     if (doc.is_object() && doc.contains("cars") && doc["cars"].is_array()) {
         int index = 0;
         for (const auto& car : doc["cars"]) {

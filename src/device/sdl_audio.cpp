@@ -60,6 +60,57 @@ float clip_sample(const float* s, std::size_t count, double position) {
 
 }  // namespace
 
+namespace {
+
+// A saw from -1 to 1 over the phase, its jump smoothed over a sample either side (PolyBLEP) so the
+// pops do not alias into a hiss.
+float smooth_saw(double phase, double step) {
+    double saw = 2.0 * phase - 1.0;
+    if (phase < step) {
+        const double t = phase / step;
+        saw -= t + t - t * t - 1.0;
+    } else if (phase > 1.0 - step) {
+        const double t = (phase - 1.0) / step;
+        saw -= t * t + t + t + 1.0;
+    }
+    return float(saw);
+}
+
+}  // namespace
+
+void EngineTone::tune(float pitch, float rate) {
+    // A band-pass biquad (constant peak gain), Q of one: an octave and a half wide.
+    const float w = float(two_pi) * std::min(resonance(pitch), 0.45f * rate) / rate;
+    const float alpha = std::sin(w) / 2.0f;
+    const float a0 = 1.0f + alpha;
+    b0_ = alpha / a0;
+    b2_ = -alpha / a0;
+    a1_ = -2.0f * std::cos(w) / a0;
+    a2_ = (1.0f - alpha) / a0;
+    tuned_pitch_ = pitch;
+}
+
+float EngineTone::next(double phase, float pitch, float rate) {
+    if (std::abs(pitch - tuned_pitch_) > 0.5f) tune(pitch, rate);
+    // The pop: half the difference of two saws a pop's width apart, a pulse that wide with no
+    // offset.
+    const double step = double(pitch) / rate;
+    const double width = std::min(0.5, double(pop_seconds) * pitch);
+    double later = phase - width;
+    if (later < 0.0) later += 1.0;
+    const float x = 0.5f * (smooth_saw(phase, step) - smooth_saw(later, step));
+    const float y = b0_ * x + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    // Narrow pops at idle carry little each: their level grows as they narrow, so the note keeps
+    // about one loudness over the revs; the low buzz underneath for a speaker that has the bass.
+    const float pop_level = 0.75f / std::sqrt(float(width));
+    soft_ += (y - soft_) * (1.0f - std::exp(-float(two_pi) * 2.0f * resonance(pitch) / rate));
+    return pop_level * soft_ + 0.15f * float(std::sin(phase * two_pi));
+}
+
 float SdlAudio::engine_pitch(float rpm) {
     // A four-cylinder engine fires twice a turn.
     return std::max(rpm, 300.0f) / 60.0f * 2.0f;
@@ -264,7 +315,7 @@ void SdlAudio::fill(float* out, int count) {
         auto it = std::find_if(engines_.begin(), engines_.end(), [&](const EngineVoice& e) { return e.car == n.car; });
         if (it == engines_.end()) {
             if (engines_.size() == engines_.capacity()) continue;  // heard once a fading one has gone
-            engines_.push_back({n.car, 0.0, 0.0f, n.pitch});
+            engines_.push_back({n.car, 0.0, 0.0f, n.pitch, 0.0f, 0.0f, EngineTone{}});
             it = engines_.end() - 1;
         }
         it->target_gain = n.gain;
@@ -288,10 +339,7 @@ void SdlAudio::fill(float* out, int count) {
             e.pitch = approach(e.pitch, e.target_pitch, 0.002f);
             e.phase += e.pitch * dt;
             e.phase -= std::floor(e.phase);
-            // A saw with its top harmonics rolled off: the buzz of an engine, not a whistle.
-            const double p = e.phase * two_pi;
-            const float saw = float(std::sin(p) + 0.5 * std::sin(2 * p) + 0.25 * std::sin(3 * p));
-            sample += 0.22f * e.gain * saw;
+            sample += 0.22f * e.gain * e.tone.next(e.phase, e.pitch, float(sample_rate));
         }
         // Tyres: low-passed noise.
         tyre_gain_ = approach(tyre_gain_, mix_.tyres, 0.0005f);

@@ -1,5 +1,5 @@
-// The game's sound through SDL2: each car's engine note from its rpm (a buzzing saw whose pitch is
-// the firing rate, two pulses a turn), tyre noise from wheel slip, a music loop for each playing,
+// The game's sound through SDL2: each car's engine note from its rpm (a rasp whose pitch is the
+// firing rate, two pulses a turn, voiced where a phone's speaker plays: EngineTone), tyre noise from wheel slip, a music loop for each playing,
 // unmuted music source, and every one-shot an audio source plays: the clips made in code (the
 // tracks' ambience) mixed out from their samples, the countdown's beeps synthesized by name. A
 // one-shot follows its source's volume and mute while it plays, and ends with the source (disabled,
@@ -28,6 +28,28 @@ class Engine;
 }  // namespace splitrace::platform
 
 namespace splitrace::device {
+
+// The timbre of one engine note, as a small phone speaker can play it: each firing a short pop (a
+// pulse a fixed 0.4 ms wide, so its harmonics reach far above the firing rate at any revs) through
+// a resonance that rises from about 550 Hz at idle with the revs, over a quiet buzz at the firing
+// rate itself for a speaker that has the bass. The pitch a listener hears is the firing rate,
+// carried by the harmonics' spacing, so it still rises with the revs; most of the energy lies
+// above 300 Hz, where the speaker plays. Per voice; `next` gives one sample.
+class EngineTone {
+public:
+    static constexpr float pop_seconds = 0.0004f;
+    // The resonance's centre at a firing rate of `pitch` Hz.
+    static float resonance(float pitch) { return 500.0f + 1.5f * pitch; }
+    // `phase` in [0, 1) of the firing cycle, `pitch` Hz, `rate` samples a second.
+    float next(double phase, float pitch, float rate);
+
+private:
+    void tune(float pitch, float rate);
+    float tuned_pitch_ = -1.0f;
+    float b0_ = 0.0f, b2_ = 0.0f, a1_ = 0.0f, a2_ = 0.0f;  // band-pass, b1 = 0
+    float x1_ = 0.0f, x2_ = 0.0f, y1_ = 0.0f, y2_ = 0.0f;
+    float soft_ = 0.0f;  // a gentle roll-off over the resonance, so the rasp is not a hiss
+};
 
 class SdlAudio {
 public:
@@ -94,6 +116,7 @@ private:
         float gain = 0.0f;  // smoothed, so notes fade in and out
         float pitch = 0.0f;
         float target_gain = 0.0f, target_pitch = 0.0f;
+        EngineTone tone;
     };
 
     SdlAudio();

@@ -2,6 +2,8 @@
 // their own picture of the store and pay a price twice; the first copy takes the lock and keeps it
 // for its whole run, and a second one is refused at start. The lock is the system's: it goes with
 // the process that held it, however that process ends, so a killed game never leaves it behind.
+// In the browser every tab has its own copy of the folder and the lock always succeeds: there the
+// page takes a lock of the browser's for the tab before the game starts, to the same end.
 #pragma once
 
 #include <filesystem>

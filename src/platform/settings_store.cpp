@@ -182,7 +182,8 @@ public:
 
 private:
     // What a key holds, as last read or written. Components read some keys every frame, and a read
-    // through SQLite takes and drops a file lock each time; this process is the store's only writer.
+    // through SQLite takes and drops a file lock each time; the folder's lock makes this process the
+    // store's only writer, so nothing changes the file under the cache.
     struct Absent {};
     struct Other {};  // a value of neither kind, from a file edited by hand
     using Cached = std::variant<Absent, std::int64_t, std::string, Other>;

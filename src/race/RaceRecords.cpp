@@ -1,5 +1,7 @@
 #include "race/RaceRecords.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
@@ -19,11 +21,15 @@ bool RaceRecords::commit() {
         const LapTimer::Record& record = Timer->record(racer);
         for (std::size_t& i = offered_laps_[std::size_t(seat)]; i < record.laps.size(); ++i) {
             changed = true;
-            new_best_lap_ |= bests.offer_lap(record.laps[i]);
+            if (bests.offer_lap(record.laps[i])) {
+                new_best_lap_ = true;
+                record_laps_[std::size_t(seat)].push_back(i);
+            }
         }
         if (record.finished && !offered_race_[std::size_t(seat)]) {
             offered_race_[std::size_t(seat)] = changed = true;
-            new_best_race_ |= bests.offer_race(record.race());
+            record_race_[std::size_t(seat)] = bests.offer_race(record.race());
+            new_best_race_ |= record_race_[std::size_t(seat)];
         }
     }
     const GhostLap* lap = Recorder ? &Recorder->best() : nullptr;
@@ -41,10 +47,15 @@ std::string RaceRecords::lap_line(int racer) const {
     const bool one_player = !Timer->races(LapTimer::Player2);
     const char* name = racer == LapTimer::Player1 ? (one_player ? "You" : "P1") : racer == LapTimer::Bot ? "Bot" : "P2";
     const LapTimer::Record& record = Timer->record(LapTimer::Racer(racer));
+    const bool player = racer == LapTimer::Player1 || racer == LapTimer::Player2;
+    const auto& records = record_laps_[std::size_t(player ? racer : 0)];
     std::string line = name;
-    for (int lap : record.laps) line += " " + LapTimer::format(lap);
+    for (std::size_t i = 0; i < record.laps.size(); ++i) {
+        line += " " + LapTimer::format(record.laps[i]);
+        if (player && std::find(records.begin(), records.end(), i) != records.end()) line += "*";
+    }
     if (record.laps.empty()) line += " no lap";
-    if (record.finished) line += " = " + LapTimer::format(record.race());
+    if (record.finished) line += " = " + LapTimer::format(record.race()) + (player && record_race_[std::size_t(racer)] ? "*" : "");
     return line;
 }
 

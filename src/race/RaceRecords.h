@@ -2,7 +2,8 @@
 // completed since the last time are offered to the personal bests of the track and seat mode, each
 // finished race's total too, and the race's fastest lap goes in as the track's ghost when it beats
 // the stored one or none usable is stored. Written then and not as each lap ends, so a racing frame
-// never waits on the store. Fills the result panels' lap lists and marks a new best there.
+// never waits on the store. Fills the result panels' lap lists, a star after each time that set a
+// new best, and a line saying what the new bests are.
 #pragma once
 
 #include <array>
@@ -35,7 +36,7 @@ public:
 
     bool new_best_lap() const { return new_best_lap_; }
     bool new_best_race() const { return new_best_race_; }
-    // One racer's line: "P1 0:41.20 0:38.75 0:39.02 = 1:58.97".
+    // One racer's line: "P1 0:41.20 0:38.75* 0:39.02 = 1:58.97*", a star after a new best.
     std::string lap_line(int racer) const;
 
     const platform::TypeInfo& type_info() const override;
@@ -49,6 +50,8 @@ private:
     int offered_ghost_ = 0;  // steps of the ghost lap offered last
     bool new_best_lap_ = false;
     bool new_best_race_ = false;
+    std::array<std::vector<std::size_t>, 2> record_laps_;  // each player's laps that set a best
+    std::array<bool, 2> record_race_{};
     int shown_ = -1;  // what the lines were last written from
 
     bool commit();

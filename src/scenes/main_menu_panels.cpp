@@ -15,6 +15,7 @@
 #include "menus/CoolCarSelectionP1.h"
 #include "menus/CoolCarSelectionP2.h"
 #include "menus/GraphicsController.h"
+#include "race/PersonalBests.h"
 #include "menus/NewMenuScript.h"
 #include "menus/ScreenSettingMenu.h"
 #include "menus/levelloader.h"
@@ -31,6 +32,7 @@
 #include "platform/scene_catalogue.h"
 #include "platform/text_file.h"
 #include "platform/text_label.h"
+#include "platform/settings_store.h"
 #include "platform/toggle.h"
 #include "race/ActiveFollower.h"
 #include "scenes/ShowroomFraming.h"
@@ -272,6 +274,12 @@ void add_main_menu_panels(platform::Scene& scene) {
     for (std::size_t level = 1; level < platform::quality_presets().size(); ++level)
         dropdown.options.push_back(platform::quality_presets()[level].name);
     dropdown.value = 0;
+    // The ghost of the best lap in later races, the same setting as the race's options panel.
+    add_label(main, "GhostLabel", "Ghost car", {0.2f, 0.04f}, {0.45f, 0.1f});
+    auto& ghost_toggle = main.add_child("GhostToggle").add<platform::Toggle>();
+    ghost_toggle.set_rect({0.55f, 0.04f}, {0.8f, 0.1f});
+    ghost_toggle.set_is_on(engine.store().get_int(race::HideGhostKey) != 1);
+    ghost_toggle.on_value_changed = [store = &engine.store()](bool on) { store->set_int(race::HideGhostKey, on ? 0 : 1); };
 
     music_setting.source = &music;
     music_setting.togP1 = &music_toggle;

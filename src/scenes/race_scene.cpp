@@ -55,6 +55,7 @@
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
 #include "scenes/GoSign.h"
+#include "scenes/HiddenOnceShown.h"
 #include "race/RaceRecords.h"
 #include "race/TimeBlock.h"
 #include "race/TrackMap.h"
@@ -427,7 +428,7 @@ struct RaceBuild {
             SceneObject& gate = add_volume(gates, "Checkpoint" + std::to_string(g + 1), "", path->at_fraction(track->gates[g]),
                                            gate_size, gate_centre);
             gate.add<race::Checkpoints>().CheckPointNumber = g + 1;
-            show(gate, gate_mesh(track->road_width, false), Surface::Gate);
+            show(gate, gate_mesh(track->road_width, false, g + 1), Surface::Gate);
         }
         lap_gate = &add_volume(gates, "FinishLine", "", path->at_distance(0.0f), gate_size, gate_centre);
         show(*lap_gate, gate_mesh(track->road_width, true), Surface::FinishGate);
@@ -632,7 +633,7 @@ struct RaceBuild {
         // when the race set one, along the panel's foot.
         records->FirstLines.push_back(&add_label(panel, prefix + "FirstLaps", "", {0.17f, 0.556f}, {0.83f, 0.618f}));
         records->SecondLines.push_back(&add_label(panel, prefix + "SecondLaps", "", {0.17f, 0.493f}, {0.83f, 0.555f}));
-        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.17f, 0.2f}, {0.83f, 0.259f}));
+        records->NewBestLines.push_back(&add_label(panel, prefix + "NewBest", "", {0.17f, 0.2f}, {0.83f, 0.265f}));
         auto& restart = add_button(panel, prefix + "RestartButton", "Race again", {0.2f, 0.39f}, {0.48f, 0.49f});
         auto& menu = add_button(panel, prefix + "MenuButton", "Menu", {0.52f, 0.39f}, {0.8f, 0.49f});
         if (advert_first) {
@@ -656,7 +657,7 @@ struct RaceBuild {
     void add_next_track_button(SceneObject& panel, const std::string& prefix) {
         const std::string next = next_track(info.name);
         if (next.empty()) return;
-        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.24f}, {0.65f, 0.34f});
+        auto& button = add_button(panel, prefix + "NextTrackButton", "Next track", {0.35f, 0.27f}, {0.65f, 0.37f});
         SceneObject& holder = panel.add_child(prefix + "NextTrack");
         auto& loader = holder.add<state::NextTrack>();
         platform::Engine* game = &engine;
@@ -750,6 +751,10 @@ struct RaceBuild {
         result_hides_driving = &canvas.add<race::ActiveFollower>();
         result_hides_driving->Leaders = {p1won, p2won, p1_out, p2_out};
         result_hides_driving->Inverted = true;
+        // The hint, standing until gate 1, goes for good with a result (player 2's copy with it).
+        auto& hint_goes = canvas.add<HiddenOnceShown>();
+        hint_goes.Leaders = result_hides_driving->Leaders;
+        hint_goes.Followers = {gate_hint};
         for (const SeatUi& seat : seats)
             if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
     }

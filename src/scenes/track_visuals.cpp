@@ -162,8 +162,16 @@ std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, std::sh
     });
 }
 
-std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish) {
-    return MeshBuilder::build_when_read(finish ? "finish gate" : "gate", [road_width, finish](MeshBuilder& b) {
+int gate_digit_strokes(int digit) {
+    // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left),
+    // g (middle), as bits 0 to 6.
+    static constexpr int strokes[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
+    return digit >= 0 && digit <= 9 ? strokes[digit] : 0;
+}
+
+std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish, int number) {
+    const std::string name = finish ? "finish gate" : number > 0 ? "gate " + std::to_string(number) : "gate";
+    return MeshBuilder::build_when_read(name, [road_width, finish, number](MeshBuilder& b) {
         constexpr float post = 0.5f, height = 5.0f, banner = 0.9f;
         const float half = road_width / 2 + 1.0f;
         const Vec4 post_colour(0.2f, 0.2f, 0.22f, 1.0f);
@@ -177,6 +185,20 @@ std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish) {
                           {size, banner / 2, 0.2f}, (i + row) % 2 ? paint_white : Vec4(0.05f, 0.05f, 0.05f, 1.0f));
         } else {
             b.box({0, height - banner / 2, 0}, {2 * half, banner, 0.2f}, Vec4(0.95f, 0.6f, 0.1f, 1.0f));
+            // The number, three times across the banner's face the cars come at (their forward is
+            // the gate's +z), read with +x to the right as a driver sees it.
+            const int strokes = gate_digit_strokes(number > 0 && number <= 9 ? number : -1);
+            constexpr float tall = 0.8f, wide = 0.5f, stroke = 0.13f, face = -0.12f;
+            const float mid = height - banner / 2;
+            const Vec3 across(wide, stroke, 0.04f), up(stroke, tall / 2, 0.04f);
+            const Vec3 at[7] = {{0, tall / 2 - stroke / 2, 0},  {wide / 2, tall / 4, 0},  {wide / 2, -tall / 4, 0},
+                                {0, -tall / 2 + stroke / 2, 0}, {-wide / 2, -tall / 4, 0}, {-wide / 2, tall / 4, 0},
+                                {0, 0, 0}};
+            for (float x : {-half / 2, 0.0f, half / 2})
+                for (int segment = 0; segment < 7; ++segment)
+                    if (strokes & (1 << segment))
+                        b.box(Vec3(x, mid, face) + at[segment], segment == 0 || segment == 3 || segment == 6 ? across : up,
+                              gate_number_colour);
         }
     });
 }

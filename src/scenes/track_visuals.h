@@ -33,7 +33,11 @@ std::shared_ptr<const platform::Mesh> hills_mesh(const TrackData& track, std::sh
 
 // In the gate's own axes (road centre under its origin, facing along the road): two posts and a
 // banner over a road `road_width` wide; the finish gate is chequered.
-std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish);
+// `number` 1 to 9: painted on the banner's face that meets the drivers, in seven-segment strokes.
+std::shared_ptr<const platform::Mesh> gate_mesh(float road_width, bool finish, int number = 0);
+// The colour of a gate's number, and its strokes for a digit (a bit per segment a to g).
+inline constexpr platform::Vec4 gate_number_colour{0.08f, 0.08f, 0.1f, 1.0f};
+int gate_digit_strokes(int digit);
 // A glowing diamond round its origin, shared by every pickup.
 std::shared_ptr<const platform::Mesh> nitro_mesh();
 // In the item's own axes, centred on the middle of its box (as its collider is).

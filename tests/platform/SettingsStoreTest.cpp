@@ -330,6 +330,15 @@ std::string store_file_bytes(const fs::path& dir) {
     return read_file(settings_file(dir));
 }
 
+// Writes `bytes` as the store file with one byte in the first `text` changed, as damage on the disk
+// would change it.
+void change_byte(const fs::path& dir, std::string bytes, std::string_view text, std::size_t offset, char value) {
+    const std::size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    bytes[at + offset] = value;
+    write_file(settings_file(dir), bytes);
+}
+
 TEST(SettingsStore, FileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
     struct Case {
         const char* what;
@@ -389,13 +398,7 @@ TEST(SettingsStore, FileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
          }},
         // Once "unknown function: typeog()", and the game would not start again.
         {"a flipped byte in the table's definition",
-         [](const fs::path& dir) {
-             std::string bytes = store_file_bytes(dir);
-             const std::size_t at = bytes.find("typeof");
-             ASSERT_NE(at, std::string::npos);
-             bytes[at + 5] = 'g';
-             write_file(settings_file(dir), bytes);
-         }},
+         [](const fs::path& dir) { change_byte(dir, store_file_bytes(dir), "typeof", 5, 'g'); }},
         // SQLite's quick check passes this; only the full check finds it.
         {"two rows under one key",
          [](const fs::path& dir) {
@@ -404,11 +407,7 @@ TEST(SettingsStore, FileThatIsNotAStoreIsMovedAsideAndAFreshStoreOpens) {
                  store->set_int("Coins", 70);
                  store->set_int("Coinz", 5);
              }
-             std::string bytes = read_file(settings_file(dir));
-             const std::size_t at = bytes.find("Coinz");
-             ASSERT_NE(at, std::string::npos);
-             bytes[at + 4] = 's';
-             write_file(settings_file(dir), bytes);
+             change_byte(dir, read_file(settings_file(dir)), "Coinz", 4, 's');
          }},
         {"our table with a trigger that drops every write",
          [](const fs::path& dir) {

@@ -111,7 +111,7 @@ TEST(RaceRecords, WritesBestsAndTheGhostOnlyWhileTheGameStands) {
     // The second lap ran from x = 300 to 550.
     EXPECT_NEAR(ghost->at_step(0.0f).position.x, 300.0f, 0.01f);
     EXPECT_NEAR(ghost->at_step(125.0f).position.x, 425.0f, 0.01f);
-    EXPECT_EQ(race.line.text, "You 0:06.00 0:05.00 = 0:11.00");
+    EXPECT_EQ(race.line.text, "You 0:06.00* 0:05.00* = 0:11.00*");
     EXPECT_EQ(race.best.text, "New best lap 0:05.00!  Race 0:11.00!");
 }
 

@@ -84,12 +84,15 @@ TEST(LapRecords, TheBestLapOfOneRaceIsTheGhostOfTheNextAlongTheSamePath) {
     // A lap's time is its steps times the step, on the HUD and in the store alike.
     EXPECT_EQ(game.engine.store().get_int("BestLap track1 1P"), first.laps[best]);
     EXPECT_EQ(game.engine.store().get_int("BestRace track1 1P"), first.race());
-    // Marked on every result panel.
+    // Marked on every result panel: the record lap and total starred, and said below them.
     const auto& records = *game.scene().find_component<race::RaceRecords>();
     ASSERT_FALSE(records.NewBestLines.empty());
     for (const platform::TextLabel* line : records.NewBestLines)
         EXPECT_EQ(line->text, "New best lap " + race::LapTimer::format(first.laps[best]) + "!  Race " +
                                   race::LapTimer::format(first.race()) + "!");
+    const std::string line = records.FirstLines.front()->text;
+    EXPECT_NE(line.find(race::LapTimer::format(first.laps[best]) + "*"), std::string::npos) << line;
+    EXPECT_NE(line.find("= " + race::LapTimer::format(first.race()) + "*"), std::string::npos) << line;
     const std::string stored = game.engine.store().get_string(ghost_key);
     EXPECT_LE(stored.size(), race::GhostLap::max_text_size);
     const auto ghost = race::GhostLap::decode(stored, ghost_key);

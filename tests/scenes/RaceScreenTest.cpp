@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <cmath>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "scenes/game_boot.h"
 #include "scenes/race_on_screen.h"
 #include "scenes/race_scene.h"
+#include "scenes/track_visuals.h"
 #include "scenes/palette.h"
 #include "vehicles/CarControlller.h"
 #include "vehicles/car_catalogue.h"
@@ -404,6 +406,7 @@ TEST(RaceScreen, PanelsStandOnTheirBackdropOverTheCountTheHintAndTheOffer) {
     };
     for (const Case& c : cases) {
         Race race(c.scene);
+        bool results_seen = false;
         const auto widget = [&](const std::string& name) { return race.find(c.seat + name).get<platform::Widget>(); };
         const auto& offer = *race.find(c.seat + std::string("RewardedAdButton")).get<platform::Button>();
         for (const std::string& name : c.panels) {
@@ -423,10 +426,17 @@ TEST(RaceScreen, PanelsStandOnTheirBackdropOverTheCountTheHintAndTheOffer) {
             const auto at = [&](const platform::Widget* w) {
                 return std::find(view->widgets.begin(), view->widgets.end(), w) - view->widgets.begin();
             };
+            const bool result = std::find(results.begin(), results.end(), name) != results.end();
             for (const char* beneath : {"CountText/CountdownLabel", "CountText/TrackTitle", "GateHint", "RewardedAdButton"}) {
+                // A result ends the race: the hint, standing until gate 1, goes with it for good.
+                if (std::string_view(beneath) == "GateHint" && !widget(beneath)->object().active_self()) {
+                    EXPECT_TRUE(results_seen || result) << "the hint went without a result";
+                    continue;
+                }
                 ASSERT_NE(at(widget(beneath)), std::ptrdiff_t(view->widgets.size())) << beneath << " is drawn";
                 EXPECT_LT(at(widget(beneath)), at(panel)) << beneath;
             }
+            results_seen = results_seen || result;
             EXPECT_EQ(offer.covered_by(), panel) << "the offer cannot be pressed through the panel";
             shown.set_active(false);
             race.engine.run_frame(0.02f);
@@ -651,6 +661,8 @@ TEST(RaceScreen, TheCountEndsWithGoAndTheFirstHomeIsToldSo) {
     race.run(0.1f);
     EXPECT_TRUE(race.find("P2WonPanel").active_self());
     EXPECT_FALSE(told.active_in_hierarchy()) << "the result takes its place";
+    for (const char* hint : {"RaceUI/Player1UI/GateHint", "RaceUI/Player2UI/GateHint"})
+        EXPECT_FALSE(race.find(hint).active_in_hierarchy()) << hint << " shows through the result";
 }
 
 // Two players on the same car tell theirs apart: player 2's wears a second paint, plainly another
@@ -741,6 +753,34 @@ TEST(RaceScreen, TheCitysCamerasLookDownTheStreetWhileThePlayersPick) {
             EXPECT_LT(camera.forward().y, -0.1f) << "looking down at the street";
         }
     }
+}
+
+// Each of the four gates carries its number on the banner the cars come at, in strokes a driver
+// reads; the line's gate is chequered and carries none.
+TEST(RaceScreen, EachGateCarriesItsNumber) {
+    Race race("Track1P1");
+    race.run(0.1f);
+    const auto strokes_of = [](const SceneObject& gate) {
+        const platform::Mesh& mesh = *gate.get<platform::MeshRenderer>()->mesh;
+        std::size_t dark = 0, facing = 0;
+        for (const platform::Vertex& v : mesh.vertices())
+            if (v.colour == gate_number_colour) {
+                ++dark;
+                facing += v.position.z < 0.0f;  // towards the cars coming at it
+            }
+        return std::pair{dark, facing};
+    };
+    const std::size_t box = platform::MeshBuilder().box(Vec3(0.0f), Vec3(1.0f), platform::Vec4(1.0f)).build("one box")->vertices().size();
+    for (int g = 1; g <= 4; ++g) {
+        SCOPED_TRACE(g);
+        const auto [dark, facing] = strokes_of(race.find("Checkpoints/Checkpoint" + std::to_string(g)));
+        const std::size_t segments = std::size_t(std::popcount(unsigned(gate_digit_strokes(g))));
+        EXPECT_EQ(dark, 3 * segments * box) << "the digit's strokes, three times across the banner";
+        EXPECT_EQ(facing, dark) << "every stroke on the face the cars meet";
+    }
+    EXPECT_EQ(strokes_of(race.find("Checkpoints/FinishLine")).first, 0u);
+    EXPECT_EQ(std::popcount(unsigned(gate_digit_strokes(1))), 2);
+    EXPECT_EQ(std::popcount(unsigned(gate_digit_strokes(8))), 7);
 }
 
 }  // namespace

@@ -139,14 +139,17 @@ TEST_F(WindowedGameTest, TheCommandLineTakesAPictureAfterSomeSecondsThenExits) {
 
 TEST_F(WindowedGameTest, WithVsyncAScriptedRunShowsItsFramesAtTheFrameTimesPace) {
     // As a player would see them: a frame time (20 ms) from one shown frame to the next, where the
-    // same run with --no-vsync draws flat out. A busy machine can only make the frames slower.
+    // same run with --no-vsync draws flat out. The schedule only ever moves later, so the run lasts
+    // at least 29 frame times however busy the machine; a late frame may be followed by quick ones
+    // that catch up, so the median interval proves nothing on a loaded machine.
     const fs::path file = script("paced.json", R"({"steps": [{"frames": 30}]})");
     const Run r = run(game(file, "data", {"--window-size", "160x90"}), offscreen(), "paced");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::size_t at = r.err.find(" ms a frame (median)");
+    const std::string lead = "s of game time in ";
+    const std::size_t at = r.err.find(lead);
     ASSERT_NE(at, std::string::npos) << r.err;
-    const double median = std::stod(r.err.substr(r.err.rfind(' ', at - 1) + 1));
-    EXPECT_GT(median, 15.0) << r.err;
+    const double wall = std::stod(r.err.substr(at + lead.size()));
+    EXPECT_GE(wall, 29 * 0.02) << r.err;
 }
 
 TEST_F(WindowedGameTest, TwoFingersOnBothHalvesDriveBothCarsAtOnce) {

@@ -44,25 +44,47 @@ double tone(const std::vector<float>& s, std::size_t from, std::size_t count, do
     return std::sqrt(std::max(0.0, a * a + b * b - k * a * b)) / double(count);
 }
 
-// The fundamental of a stretch by autocorrelation, 25 to 400 Hz; the shortest lag near the best
-// keeps it from an octave below.
+// The fundamental of a stretch, 25 to 400 Hz: the first lag at which the stretch nearly repeats
+// (YIN's cumulative mean normalised difference under a threshold, at its dip), else the lag where
+// it repeats best. A note rich in harmonics around a resonance does not repeat at the resonance's
+// period, only at the firing's, so this finds the firing rate and not a harmonic of it.
 double pitch(const std::vector<float>& s, std::size_t from, std::size_t count) {
     const int shortest = rate / 400, longest = rate / 25;
-    std::vector<double> r(std::size_t(longest) + 1);
-    for (int lag = shortest; lag <= longest; ++lag) {
-        double sum = 0.0;
-        for (std::size_t i = from; i + std::size_t(lag) < from + count && i + std::size_t(lag) < s.size(); ++i)
-            sum += double(s[i]) * s[i + std::size_t(lag)];
-        r[std::size_t(lag)] = sum;
+    const std::size_t n = count > std::size_t(longest) ? count - std::size_t(longest) : 0;
+    if (n == 0 || from + count > s.size()) return 0.0;
+    std::vector<double> d(std::size_t(longest) + 1, 0.0);
+    for (int lag = 1; lag <= longest; ++lag)
+        for (std::size_t i = from; i < from + n; ++i) {
+            const double e = double(s[i]) - s[i + std::size_t(lag)];
+            d[std::size_t(lag)] += e * e;
+        }
+    std::vector<double> normalised(d.size(), 1.0);
+    double running = 0.0;
+    for (int lag = 1; lag <= longest; ++lag) {
+        running += d[std::size_t(lag)];
+        normalised[std::size_t(lag)] = running > 0.0 ? d[std::size_t(lag)] * lag / running : 1.0;
     }
-    // Peaks only: noise (the tyres) piles up at the shortest lags without making one.
-    const auto peak = [&](int lag) { return r[std::size_t(lag)] >= r[std::size_t(lag) - 1] && r[std::size_t(lag)] >= r[std::size_t(lag) + 1]; };
-    double best = 0.0;
-    for (int lag = shortest + 1; lag < longest; ++lag)
-        if (peak(lag)) best = std::max(best, r[std::size_t(lag)]);
-    for (int lag = shortest + 1; lag < longest; ++lag)
-        if (peak(lag) && r[std::size_t(lag)] > 0.85 * best && best > 0.0) return double(rate) / lag;
-    return 0.0;
+    int best = shortest;
+    for (int lag = shortest; lag < longest; ++lag) {
+        if (normalised[std::size_t(lag)] < 0.15) {
+            while (lag + 1 < longest && normalised[std::size_t(lag) + 1] < normalised[std::size_t(lag)]) ++lag;
+            return double(rate) / lag;
+        }
+        if (normalised[std::size_t(lag)] < normalised[std::size_t(best)]) best = lag;
+    }
+    return double(rate) / best;
+}
+
+// The share of a stretch's energy above `hz`: its spectrum in 10 Hz bins to 8 kHz, by Goertzel.
+double share_above(const std::vector<float>& s, std::size_t from, double hz) {
+    const std::size_t n = rate / 10;
+    double above = 0.0, all = 0.0;
+    for (double f = 10.0; f <= 8000.0; f += 10.0) {
+        const double power = std::pow(tone(s, from, n, f), 2.0);
+        all += power;
+        if (f > hz) above += power;
+    }
+    return all > 0.0 ? above / all : 0.0;
 }
 
 // The music's lead notes, strongest over two seconds from `from`.
@@ -145,6 +167,15 @@ TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicW
     EXPECT_NEAR(idle, 30.0, 6.0) << "900 rpm, two firings a turn";
     EXPECT_GT(early, idle * 1.3) << early << " Hz after " << idle << " Hz";
     EXPECT_GT(later, early) << later << " Hz after " << early << " Hz";
+    // Where a phone's speaker plays: most of the note's energy above 300 Hz, idling and revving,
+    // between the beeps and after the go (the music is muted).
+    const auto share_at = [&](double seconds) { return share_above(muted, std::size_t(seconds * rate), 300.0); };
+    const double idle_share = share_at(beeps[1] + 0.3), revving_share = share_at(go + 1.5), high_share = share_at(go + 3.0);
+    std::cout << "engine energy above 300 Hz: " << idle_share << " idling, " << revving_share << " and " << high_share
+              << " on the throttle\n";
+    EXPECT_GT(idle_share, 0.8);
+    EXPECT_GT(revving_share, 0.8);
+    EXPECT_GT(high_share, 0.8);
 
     // The music's lead notes: there after the go when it plays, silent when muted.
     EXPECT_LT(music(muted, go + 0.3), 0.002);
@@ -157,8 +188,7 @@ TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicW
 }
 
 // The ambient clips' signatures, strongest over a 50 ms stretch: the bell's fundamental, the horn's
-// two notes, the birdsong's falling chirp and the wind's low rumble (between the idling engine's
-// harmonics, which stop at 90 Hz).
+// two notes, the birdsong's falling chirp and the wind's low rumble.
 struct Ambience {
     double bell, horn, birds, wind;
     double loudest() const { return std::max({bell, horn, birds, wind}); }
@@ -172,7 +202,7 @@ Ambience ambience(const std::vector<float>& s, std::size_t at) {
 }
 
 TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheAmbientClipsOverMutedMusicAndNoneFromAMutedSource) {
-    // A one-player race with the car left idling: the engine purrs at 30 Hz, the countdown beeps,
+    // A one-player race with the car left idling: the engine rasps at 30 Hz, the countdown beeps,
     // and the track rings its ambient clips every 3 to 10 s. One run mutes the music in the
     // settings, the other the ambient sounds' own source, and each silences only its own.
     const std::string race = R"(
@@ -200,8 +230,24 @@ TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheAmbientClipsOverMutedMusicAndNon
     };
     std::vector<Ring> rings;
     const std::size_t step = rate / 20;
-    for (std::size_t at = 0; at + step < heard.size(); at += step) {
-        const Ambience a = ambience(heard, at);
+    // Judged over what the run has all along in each clip's bins: the idling engine's rasp reaches
+    // them a little.
+    std::vector<Ambience> stretches;
+    for (std::size_t at = 0; at + step < heard.size(); at += step) stretches.push_back(ambience(heard, at));
+    Ambience floor{};
+    for (double Ambience::*bin : {&Ambience::bell, &Ambience::horn, &Ambience::birds, &Ambience::wind}) {
+        std::vector<double> levels;
+        for (const Ambience& a : stretches) levels.push_back(a.*bin);
+        std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+        floor.*bin = levels[levels.size() / 2];
+    }
+    std::cout << "all along: bell " << floor.bell << ", horn " << floor.horn << ", birds " << floor.birds << ", wind "
+              << floor.wind << "\n";
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        const std::size_t at = k * step;
+        Ambience a = stretches[k];
+        for (double Ambience::*bin : {&Ambience::bell, &Ambience::horn, &Ambience::birds, &Ambience::wind})
+            a.*bin = std::max(0.0, a.*bin - floor.*bin);
         if (a.loudest() < loud) continue;
         const double t = double(at) / rate;
         if (rings.empty() || t - rings.back().end > 0.5) rings.push_back({t, t, {}});
