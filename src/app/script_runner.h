@@ -24,10 +24,11 @@ class Engine;
 
 namespace splitrace::app {
 
-// One entry of the table of steps in script_runner.cpp: its name, its options, how its value is
+// One entry of the table of steps in script_steps.cpp: its name, its options, how its value is
 // checked before the script runs and how it runs. A new step is one entry there.
 struct StepKind;
-// The same for what an "expect" or "until" step checks ("scene", "fields", ...).
+// The same for what an "expect" or "until" step checks ("scene", "fields", ...), in
+// script_expectations.cpp.
 struct ExpectationKind;
 
 struct ScriptStep {
@@ -90,6 +91,8 @@ private:
     using Outcome = StepOutcome;
 
     // The tables of steps and of expectations; their entries run with the runner's access.
+    struct Steps;
+    struct Expectations;
     static const std::vector<StepKind>& step_table();
     static const std::vector<ExpectationKind>& expectation_table();
 
