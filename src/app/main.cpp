@@ -99,39 +99,29 @@ std::filesystem::path binary_dir() {
     return ec ? std::filesystem::path() : binary.parent_path();
 }
 
-}  // namespace
+// What the game needs before its engine starts: its assets, the script checked whole, the store.
+struct Prepared {
+    std::filesystem::path assets;
+    splitrace::app::LoadedScript script;
+    splitrace::platform::OpenedStore store;
+};
 
-int main(int argc, char** argv) {
+// Finds and opens them; the status to exit with when one is missing or bad, none when all are there.
+std::optional<int> prepare(const splitrace::app::Options& options, const std::filesystem::path& here, Prepared& out) {
     using namespace splitrace;
-    // First of all: a signal that comes while the game is still starting up (opening the store,
-    // building the catalogue) must end it cleanly too, not kill it before it has a handler.
-    catch_signals();
-    const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        print(stderr, "splitrace: " + platform::one_line(parsed.error) + "\n" + app::usage());
-        return 2;
-    }
-    const app::Options& options = parsed.options;
-    if (options.help) {
-        print(stdout, app::usage());
-        return 0;
-    }
-
-    const std::filesystem::path here = binary_dir();
-    const std::filesystem::path assets = find_assets(options, here);
-    if (assets.empty()) {
+    out.assets = find_assets(options, here);
+    if (out.assets.empty()) {
         say("no game assets in " + (options.assets ? options.assets->string() : std::string("the installed folders")) +
             " (a tracks folder is missing); pass --assets DIR");
         return 1;
     }
-    platform::set_assets_dir(assets);
+    platform::set_assets_dir(out.assets);
 
     // A bad script is reported before anything is touched.
-    app::LoadedScript script;
     if (options.script) {
-        script = app::load_script(*options.script);
-        if (!script.error.empty()) {
-            say(script.error);
+        out.script = app::load_script(*options.script);
+        if (!out.script.error.empty()) {
+            say(out.script.error);
             return 2;
         }
     }
@@ -141,51 +131,57 @@ int main(int argc, char** argv) {
         say("no data directory: HOME is not set; pass --data-dir DIR");
         return 1;
     }
-    platform::OpenedStore opened = platform::open_settings_store(data_dir, options.fresh);
-    if (!opened.store) {
-        say(opened.message);
+    out.store = platform::open_settings_store(data_dir, options.fresh);
+    if (!out.store.store) {
+        say(out.store.message);
         return 1;
     }
     // The page keeps the store's folder in the browser's storage, saved after each write.
-    opened.store = app::page_store(std::move(opened.store));
+    out.store.store = app::page_store(std::move(out.store.store));
+    return std::nullopt;
+}
 
-    SPLITRACE_KEPT(platform::Engine, engine, std::move(opened.store), options.seed);
-    // Made first, so that a script's "log" sees every line of the run, start-up's included.
-    std::optional<app::ScriptRunner> runner;
-    if (options.script) runner.emplace(engine, options.frame_time, [](const std::string& line) { print(stdout, line + "\n"); });
-    if (!opened.message.empty()) engine.log().write(opened.message);
-    scenes::install_game(engine, assets);
-
-    // The window layer is loaded only here, so a headless run never maps SDL, OpenGL or X.
-    SPLITRACE_KEPT(std::unique_ptr<app::GameWindow>, opened_window);
-    if (!options.headless) {
-        app::WindowRequest request;
-        request.long_side = std::max(options.window_width, options.window_height);
-        request.short_side = std::min(options.window_width, options.window_height);
-        request.vsync = options.vsync;
-        request.sound = options.sound;
-        app::OpenedWindow opened_or_not = app::open_window(engine, request, here);
-        opened_window = std::move(opened_or_not.window);
-        const std::string& why = opened_or_not.fault;
-        if (opened_or_not.module_fault) {
-            // An incomplete install, not a machine without a display: say so rather than play on unseen.
-            say(why + "; reinstall the game, or pass --headless");
-            return 1;
-        }
-        if (!opened_window) {
-            if (options.screenshot) {
-                say(why + ": cannot take a picture");
-                return 1;
-            }
-            say(why + "; running headless");
-        } else if (!opened_window->sound_fault().empty() && options.sound) {
-            say(opened_window->sound_fault() + "; playing on silently");
-        }
-        // Scripts and counted frames keep their fixed frame time; with vsync they are shown at
-        // that pace, as a player would see them.
-        if (opened_window && options.vsync) opened_window->pace_to(options.frame_time);
+// The window, when the command line asks for one and the system has a display; null to run
+// headless. `status` is set when the game must stop instead of running on without it.
+std::unique_ptr<splitrace::app::GameWindow> open_game_window(splitrace::platform::Engine& engine,
+                                                             const splitrace::app::Options& options,
+                                                             const std::filesystem::path& here, std::optional<int>& status) {
+    using namespace splitrace;
+    app::WindowRequest request;
+    request.long_side = std::max(options.window_width, options.window_height);
+    request.short_side = std::min(options.window_width, options.window_height);
+    request.vsync = options.vsync;
+    request.sound = options.sound;
+    app::OpenedWindow opened_or_not = app::open_window(engine, request, here);
+    std::unique_ptr<app::GameWindow> window = std::move(opened_or_not.window);
+    const std::string& why = opened_or_not.fault;
+    if (opened_or_not.module_fault) {
+        // An incomplete install, not a machine without a display: say so rather than play on unseen.
+        say(why + "; reinstall the game, or pass --headless");
+        status = 1;
+        return window;
     }
-    app::GameWindow* const window = opened_window.get();
+    if (!window) {
+        if (options.screenshot) {
+            say(why + ": cannot take a picture");
+            status = 1;
+            return window;
+        }
+        say(why + "; running headless");
+    } else if (!window->sound_fault().empty() && options.sound) {
+        say(window->sound_fault() + "; playing on silently");
+    }
+    // Scripts and counted frames keep their fixed frame time; with vsync they are shown at
+    // that pace, as a player would see them.
+    if (window && options.vsync) window->pace_to(options.frame_time);
+    return window;
+}
+
+// The services that differ with a window and without one: the ad network's command-line settings,
+// the unseen presentation, the link opener, and the script's pictures and fingers.
+void fit_to_window(splitrace::platform::Engine& engine, const splitrace::app::Options& options,
+                   splitrace::app::GameWindow* window, splitrace::app::ScriptRunner* runner) {
+    using namespace splitrace;
     if (auto* ads = engine.service<platform::AdService>()) {
         platform::AdNetworkSettings network = ads->network();
         app::apply_ad_options(options, network);  // checked while parsing
@@ -203,53 +199,34 @@ int main(int argc, char** argv) {
     }
     if (runner && window) {
         runner->set_screenshooter([window](const std::filesystem::path& file) { return window->screenshot(file); });
-        runner->set_touch_feeder([window](int finger, platform::TouchPhase phase, platform::Vec2 at) {
+        runner->set_touch_feeder([window](int finger, splitrace::platform::TouchPhase phase, splitrace::platform::Vec2 at) {
             window->push_touch(finger, phase, at);
         });
     }
-    scenes::boot_game(engine);
-    app::set_page_engine(&engine);
+}
 
-    const auto wall_start = std::chrono::steady_clock::now();
-    const auto report = [frame_time = options.frame_time, window, wall_start](long frames) {
+// The closing line: frames, game time and the wall-clock time they took, then the window's frame
+// summary.
+struct RunReport {
+    float frame_time;
+    const splitrace::app::GameWindow* window;
+    std::chrono::steady_clock::time_point wall_start;
+
+    void operator()(long frames) const {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
         const double game = static_cast<double>(frames) * frame_time;
         std::string line = std::to_string(frames) + " frames, " + figure(game) + " s of game time in " + figure(wall) + " s";
         if (wall > 0.0) line += " (" + figure(game / wall) + " times real time)";
         say(line);
         if (window) say(window->frame_summary());
-    };
-
-    if (runner) {
-        const int status = runner->run(script.script, [] { return interrupted != 0; });
-        report(runner->frames_run());
-        if (runner->stopped()) say("interrupted; the script did not finish");
-        return status;
     }
+};
 
-#ifdef __EMSCRIPTEN__
-    // The browser calls a frame each time it shows one, on its own clock.
-    if (window) {
-        static std::function<void()> browser_frame;
-        static long frames = 0;
-        static double last_ms = 0.0;
-        browser_frame = [&engine, most = options.frames, report] {
-            const double now = emscripten_get_now();
-            const float seconds = frames == 0 ? 1.0f / 60.0f : std::clamp(float((now - last_ms) / 1000.0), 0.0f, 0.1f);
-            last_ms = now;
-            engine.run_frame(seconds);
-            ++frames;
-            if ((most && frames >= *most) || engine.quit_requested()) {
-                report(frames);
-                emscripten_cancel_main_loop();
-            }
-        };
-        emscripten_set_main_loop([] { browser_frame(); }, 0, false);
-        return 0;
-    }
-#endif
-    // Without a script or a frame count the game plays in real time: headless at its fixed frame
-    // time, in the window on the real clock (vsync sets the pace).
+// Without a script: frames until the count, the game quits or a signal comes. Without a frame count
+// the game plays in real time: headless at its fixed frame time, in the window on the real clock
+// (vsync sets the pace). The exit status.
+int play(splitrace::platform::Engine& engine, const splitrace::app::Options& options, splitrace::app::GameWindow* window,
+         const RunReport& report) {
     const bool real_time = !options.frames;
     const bool real_clock = window && real_time;
     const auto frame_length = std::chrono::duration<double>(options.frame_time);
@@ -285,4 +262,77 @@ int main(int argc, char** argv) {
     }
     report(frames);
     return engine.quit_requested() ? engine.exit_code() : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace splitrace;
+    // First of all: a signal that comes while the game is still starting up (opening the store,
+    // building the catalogue) must end it cleanly too, not kill it before it has a handler.
+    catch_signals();
+    const auto parsed = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        print(stderr, "splitrace: " + platform::one_line(parsed.error) + "\n" + app::usage());
+        return 2;
+    }
+    const app::Options& options = parsed.options;
+    if (options.help) {
+        print(stdout, app::usage());
+        return 0;
+    }
+
+    const std::filesystem::path here = binary_dir();
+    Prepared prepared;
+    if (const std::optional<int> status = prepare(options, here, prepared)) return *status;
+
+    SPLITRACE_KEPT(platform::Engine, engine, std::move(prepared.store.store), options.seed);
+    // Made first, so that a script's "log" sees every line of the run, start-up's included.
+    std::optional<app::ScriptRunner> runner;
+    if (options.script) runner.emplace(engine, options.frame_time, [](const std::string& line) { print(stdout, line + "\n"); });
+    if (!prepared.store.message.empty()) engine.log().write(prepared.store.message);
+    scenes::install_game(engine, prepared.assets);
+
+    // The window layer is loaded only here, so a headless run never maps SDL, OpenGL or X.
+    SPLITRACE_KEPT(std::unique_ptr<app::GameWindow>, opened_window);
+    if (!options.headless) {
+        std::optional<int> status;
+        opened_window = open_game_window(engine, options, here, status);
+        if (status) return *status;
+    }
+    app::GameWindow* const window = opened_window.get();
+    fit_to_window(engine, options, window, runner ? &*runner : nullptr);
+    scenes::boot_game(engine);
+    app::set_page_engine(&engine);
+
+    const RunReport report{options.frame_time, window, std::chrono::steady_clock::now()};
+    if (runner) {
+        const int status = runner->run(prepared.script.script, [] { return interrupted != 0; });
+        report(runner->frames_run());
+        if (runner->stopped()) say("interrupted; the script did not finish");
+        return status;
+    }
+
+#ifdef __EMSCRIPTEN__
+    // The browser calls a frame each time it shows one, on its own clock.
+    if (window) {
+        static std::function<void()> browser_frame;
+        static long frames = 0;
+        static double last_ms = 0.0;
+        browser_frame = [&engine, most = options.frames, report] {
+            const double now = emscripten_get_now();
+            const float seconds = frames == 0 ? 1.0f / 60.0f : std::clamp(float((now - last_ms) / 1000.0), 0.0f, 0.1f);
+            last_ms = now;
+            engine.run_frame(seconds);
+            ++frames;
+            if ((most && frames >= *most) || engine.quit_requested()) {
+                report(frames);
+                emscripten_cancel_main_loop();
+            }
+        };
+        emscripten_set_main_loop([] { browser_frame(); }, 0, false);
+        return 0;
+    }
+#endif
+    return play(engine, options, window, report);
 }
