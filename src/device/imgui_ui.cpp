@@ -155,6 +155,118 @@ PointerTarget pointer_target(const platform::FrameView& frame, Vec2 pointer) {
     return target;
 }
 
+// The canvases' windows: laid over their viewports, drawn only through their widgets.
+constexpr ImGuiWindowFlags canvas_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                                          ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+
+// Only the canvas that the pointer goes to takes it.
+ImGuiWindowFlags mouse_flags(std::size_t index, std::ptrdiff_t pointer_canvas) {
+    return std::ptrdiff_t(index) == pointer_canvas ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoMouseInputs;
+}
+
+using Presses = std::vector<std::function<void()>>;
+
+void draw_button(platform::Button& button, const platform::TouchControl* touch, const Box& box, Presses& presses) {
+    const ImVec2 size{box.width(), box.height()};
+    const float text = fitting_size(button.text.empty() ? " " : button.text.c_str(), box.height() * 0.55f,
+                                    box.width() * 0.85f);
+    ImGui::SetWindowFontScale(text / atlas_font_size);
+    ImGui::BeginDisabled(!button.pressable);
+    if (touch) {
+        // Held by a finger: drawn pressed. The router does the pressing.
+        ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(touch->held() ? ImGuiCol_ButtonActive
+                                                                                      : ImGuiCol_Button));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetStyleColorVec4(ImGuiCol_Button));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::GetStyleColorVec4(ImGuiCol_Button));
+        ImGui::Button((button.text + "##b").c_str(), size);
+        ImGui::PopStyleColor(3);
+    } else if (ImGui::Button((button.text + "##b").c_str(), size)) {
+        presses.push_back([b = &button] { b->press(); });
+    }
+    ImGui::EndDisabled();
+    ImGui::SetWindowFontScale(1.0f);
+}
+
+// A switch: a rounded track with its knob to the right when on.
+void draw_toggle(ImDrawList& list, platform::Toggle& toggle, const platform::TouchControl* touch, const Box& box,
+                 Presses& presses) {
+    if (ImGui::InvisibleButton("##t", {box.width(), box.height()}) && !touch) presses.push_back([t = &toggle] { t->press(); });
+    const float h = std::min(box.height(), box.width() / 2);
+    const ImVec2 lo{box.min.x + (box.width() - 2 * h) / 2, box.min.y + (box.height() - h) / 2};
+    const ImVec2 hi{lo.x + 2 * h, lo.y + h};
+    list.AddRectFilled(lo, hi, toggle.is_on ? IM_COL32(60, 180, 90, 255) : IM_COL32(110, 110, 110, 255), h / 2);
+    const float knob_x = toggle.is_on ? hi.x - h / 2 : lo.x + h / 2;
+    list.AddCircleFilled({knob_x, lo.y + h / 2}, h * 0.42f, IM_COL32(250, 250, 250, 255));
+}
+
+void draw_dropdown(platform::Dropdown& dropdown, const Box& box, Presses& presses) {
+    const char* shown = dropdown.caption().c_str();
+    // Room for the arrow, which is as wide as the box is high; never smaller than a
+    // third of the box, so a long caption is cut rather than unreadable.
+    const float text = std::max(box.height() * 0.33f,
+                                fitting_size(shown, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
+    ImGui::SetWindowFontScale(text / atlas_font_size);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
+    ImGui::SetNextItemWidth(box.width());
+    const int count = int(dropdown.options.size());
+    // The open list: rows as tall as a finger needs, their text as big as the box's,
+    // on an opaque ground so nothing of the panel beneath shows through it.
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.08f, 0.11f, 0.2f, 1.0f));
+    if (ImGui::BeginCombo("##d", shown, ImGuiComboFlags_HeightLargest)) {
+        float row_text = box.height() * 0.5f;
+        for (const std::string& option : dropdown.options)
+            row_text = std::min(row_text, fitting_size(option.c_str(), box.height() * 0.5f, box.width() * 0.85f));
+        // The list's window scales its text by the drop-down's own window's scale too.
+        ImGui::SetWindowFontScale(row_text / text);
+        for (int i = 0; i < count; ++i)
+            if (ImGui::Selectable(dropdown.options[std::size_t(i)].c_str(), i == dropdown.value, 0,
+                                  ImVec2(0.0f, box.height() * 0.75f)))
+                presses.push_back([d = &dropdown, i] { d->set_value(i); });
+        ImGui::EndCombo();
+    }
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    ImGui::SetWindowFontScale(1.0f);
+}
+
+// A bare control area (steering, pedals): a translucent pad, brighter while held.
+void draw_touch_pad(ImDrawList& list, const platform::TouchControl& touch, const Box& box) {
+    list.AddRectFilled(box.min, box.max, touch.held() ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40), 12.0f);
+    list.AddRect(box.min, box.max, IM_COL32(255, 255, 255, 120), 12.0f, 0, 2.0f);
+}
+
+// One widget over its box, by its kind; presses found are kept to run after the layout.
+void draw_widget(ImDrawList& list, platform::Widget& widget, const Box& box, Presses& presses) {
+    // A panel that takes the presses over it is opaque to the player too: its backdrop keeps
+    // what it holds readable over the race.
+    // One that covers its whole canvas (the loading overlay, a shop over a picker) is a
+    // screen of its own: nothing of what lies beneath shows through.
+    if (widget.blocks_presses) {
+        const bool whole = widget.anchor_min == Vec2(0.0f) && widget.anchor_max == Vec2(1.0f);
+        list.AddRectFilled(box.min, box.max, whole ? screen_backdrop : panel_backdrop, whole ? 0.0f : panel_rounding);
+    }
+    const platform::TouchControl* touch = widget.object().get<platform::TouchControl>();
+    ImGui::PushID(&widget);
+    ImGui::SetCursorScreenPos(box.min);
+    if (auto* label = dynamic_cast<platform::TextLabel*>(&widget))
+        centred_text(list, box, label->text, IM_COL32(255, 255, 255, 255), box.height() * 0.8f);
+    else if (auto* button = dynamic_cast<platform::Button*>(&widget))
+        draw_button(*button, touch, box, presses);
+    else if (auto* toggle = dynamic_cast<platform::Toggle*>(&widget))
+        draw_toggle(list, *toggle, touch, box, presses);
+    else if (auto* dropdown = dynamic_cast<platform::Dropdown*>(&widget))
+        draw_dropdown(*dropdown, box, presses);
+    else if (auto* bar = dynamic_cast<platform::ProgressBar*>(&widget))
+        ImGui::ProgressBar(std::clamp(bar->value, 0.0f, 1.0f), {box.width(), box.height()}, "");
+    else if (auto* sketch = dynamic_cast<platform::Sketch*>(&widget))
+        draw_sketch(list, box, *sketch);
+    else if (touch)
+        draw_touch_pad(list, *touch, box);
+    ImGui::PopID();
+}
+
 }  // namespace
 
 ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context, const std::filesystem::path& font)
@@ -217,135 +329,14 @@ bool ImGuiUi::keyboard_event(const SDL_Event& event) {
 void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    ImGuiIO& io = ImGui::GetIO();
-    // Everything in drawable pixels, as canvases and touches are.
-    io.DisplaySize = im(frame.screen_size);
-    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
-    // Event driven, so pushed events drive it as real ones do; a press shorter than a frame counts.
     // An advert covers every canvas, upright: then none of them takes the pointer.
     auto* ads = engine_.service<platform::AdService>();
-    const PointerTarget target = ads && ads->showing().advert ? PointerTarget{-1, AdvertCard::laid_out_pointer(frame, pointer_)}
-                                                              : pointer_target(frame, pointer_);
-    io.MousePos = interactive ? im(target.at) : ImVec2(-FLT_MAX, -FLT_MAX);
-    // ImGui finds the window under the pointer as the frame starts, from the flags the windows hold
-    // then, so they are set here (each canvas keeps its window by its place in the frame) and not
-    // only when the windows are begun below: else a finger that lands and lifts within a frame or two
-    // would press nothing.
-    const auto takes_mouse = [&target](std::size_t index) {
-        return std::ptrdiff_t(index) == target.canvas ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoMouseInputs;
-    };
-    for (std::size_t index = 0; index < canvas_windows_.size(); ++index)
-        canvas_windows_[index]->Flags = (canvas_windows_[index]->Flags & ~ImGuiWindowFlags_NoMouseInputs) | takes_mouse(index);
-    io.MouseDown[0] = interactive && (pointer_held_ || pointer_pressed_);
-    io.MouseDown[1] = io.MouseDown[2] = false;
-    if (interactive) pointer_pressed_ = false;
+    const std::ptrdiff_t pointer_canvas = route_pointer(frame, interactive, ads && ads->showing().advert);
     ImGui::NewFrame();
 
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     canvas_windows_.clear();
-    for (std::size_t index = 0; index < frame.canvases.size(); ++index) {
-        const platform::CanvasView& view = frame.canvases[index];
-        // Laid out upright over the viewport; a turned canvas has its vertices turned afterwards.
-        const UprightLayout layout(view.transform, frame.screen_size);
-        ImGui::SetNextWindowPos(im(layout.top_left()));
-        ImGui::SetNextWindowSize(im(layout.bottom_right() - layout.top_left()));
-        ImGui::Begin(("##canvas" + std::to_string(index)).c_str(), nullptr, flags | takes_mouse(index));
-        canvas_windows_.push_back(ImGui::GetCurrentWindow());
-        ImDrawList& list = *ImGui::GetWindowDrawList();
-        const int first_vertex = list.VtxBuffer.Size;
-        for (const platform::Widget* const_widget : view.widgets) {
-            // The widgets are the scene's; a press acts on them after the layout.
-            auto* widget = const_cast<platform::Widget*>(const_widget);
-            const Box box = widget_box(layout.upright(), *widget, frame.screen_size);
-            if (!drawn(box)) continue;
-            // A panel that takes the presses over it is opaque to the player too: its backdrop keeps
-            // what it holds readable over the race.
-            // One that covers its whole canvas (the loading overlay, a shop over a picker) is a
-            // screen of its own: nothing of what lies beneath shows through.
-            if (widget->blocks_presses) {
-                const bool whole = widget->anchor_min == Vec2(0.0f) && widget->anchor_max == Vec2(1.0f);
-                list.AddRectFilled(box.min, box.max, whole ? screen_backdrop : panel_backdrop, whole ? 0.0f : panel_rounding);
-            }
-            const platform::TouchControl* touch = widget->object().get<platform::TouchControl>();
-            ImGui::PushID(widget);
-            ImGui::SetCursorScreenPos(box.min);
-            const ImVec2 size{box.width(), box.height()};
-            if (auto* label = dynamic_cast<platform::TextLabel*>(widget)) {
-                centred_text(list, box, label->text, IM_COL32(255, 255, 255, 255), box.height() * 0.8f);
-            } else if (auto* button = dynamic_cast<platform::Button*>(widget)) {
-                const float text = fitting_size(button->text.empty() ? " " : button->text.c_str(), box.height() * 0.55f,
-                                                box.width() * 0.85f);
-                ImGui::SetWindowFontScale(text / atlas_font_size);
-                ImGui::BeginDisabled(!button->pressable);
-                if (touch) {
-                    // Held by a finger: drawn pressed. The router does the pressing.
-                    ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(touch->held() ? ImGuiCol_ButtonActive
-                                                                                                  : ImGuiCol_Button));
-                    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetStyleColorVec4(ImGuiCol_Button));
-                    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::GetStyleColorVec4(ImGuiCol_Button));
-                    ImGui::Button((button->text + "##b").c_str(), size);
-                    ImGui::PopStyleColor(3);
-                } else if (ImGui::Button((button->text + "##b").c_str(), size)) {
-                    presses_.push_back([button] { button->press(); });
-                }
-                ImGui::EndDisabled();
-                ImGui::SetWindowFontScale(1.0f);
-            } else if (auto* toggle = dynamic_cast<platform::Toggle*>(widget)) {
-                // A switch: a rounded track with its knob to the right when on.
-                if (ImGui::InvisibleButton("##t", size) && !touch) presses_.push_back([toggle] { toggle->press(); });
-                const float h = std::min(box.height(), box.width() / 2);
-                const ImVec2 lo{box.min.x + (box.width() - 2 * h) / 2, box.min.y + (box.height() - h) / 2};
-                const ImVec2 hi{lo.x + 2 * h, lo.y + h};
-                list.AddRectFilled(lo, hi, toggle->is_on ? IM_COL32(60, 180, 90, 255) : IM_COL32(110, 110, 110, 255), h / 2);
-                const float knob_x = toggle->is_on ? hi.x - h / 2 : lo.x + h / 2;
-                list.AddCircleFilled({knob_x, lo.y + h / 2}, h * 0.42f, IM_COL32(250, 250, 250, 255));
-            } else if (auto* dropdown = dynamic_cast<platform::Dropdown*>(widget)) {
-                const char* shown = dropdown->caption().c_str();
-                // Room for the arrow, which is as wide as the box is high; never smaller than a
-                // third of the box, so a long caption is cut rather than unreadable.
-                const float text = std::max(box.height() * 0.33f,
-                                            fitting_size(shown, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
-                ImGui::SetWindowFontScale(text / atlas_font_size);
-                ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
-                ImGui::SetNextItemWidth(box.width());
-                const int count = int(dropdown->options.size());
-                // The open list: rows as tall as a finger needs, their text as big as the box's,
-                // on an opaque ground so nothing of the panel beneath shows through it.
-                ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0.08f, 0.11f, 0.2f, 1.0f));
-                if (ImGui::BeginCombo("##d", shown, ImGuiComboFlags_HeightLargest)) {
-                    float row_text = box.height() * 0.5f;
-                    for (const std::string& option : dropdown->options)
-                        row_text = std::min(row_text, fitting_size(option.c_str(), box.height() * 0.5f, box.width() * 0.85f));
-                    // The list's window scales its text by the drop-down's own window's scale too.
-                    ImGui::SetWindowFontScale(row_text / text);
-                    for (int i = 0; i < count; ++i)
-                        if (ImGui::Selectable(dropdown->options[std::size_t(i)].c_str(), i == dropdown->value, 0,
-                                              ImVec2(0.0f, box.height() * 0.75f)))
-                            presses_.push_back([dropdown, i] { dropdown->set_value(i); });
-                    ImGui::EndCombo();
-                }
-                ImGui::PopStyleColor();
-                ImGui::PopStyleVar();
-                ImGui::SetWindowFontScale(1.0f);
-            } else if (auto* bar = dynamic_cast<platform::ProgressBar*>(widget)) {
-                ImGui::ProgressBar(std::clamp(bar->value, 0.0f, 1.0f), size, "");
-            } else if (auto* sketch = dynamic_cast<platform::Sketch*>(widget)) {
-                draw_sketch(list, box, *sketch);
-            } else if (touch) {
-                // A bare control area (steering, pedals): a translucent pad, brighter while held.
-                list.AddRectFilled(box.min, box.max, touch->held() ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40),
-                                   12.0f);
-                list.AddRect(box.min, box.max, IM_COL32(255, 255, 255, 120), 12.0f, 0, 2.0f);
-            }
-            ImGui::PopID();
-        }
-        layout.turn(list, first_vertex);
-        ImGui::End();
-    }
+    for (std::size_t index = 0; index < frame.canvases.size(); ++index) draw_canvas(frame, index, pointer_canvas);
     ImGui::PopStyleVar();
     // Drawn in the frame's order, later canvases over earlier ones (a picker over the race's HUD), and
     // behind every other window. ImGui puts each new window of these flags at the back instead, so
@@ -366,6 +357,48 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     presses.swap(presses_);
     if (interactive)
         for (auto& press : presses) press();
+}
+
+std::ptrdiff_t ImGuiUi::route_pointer(const platform::FrameView& frame, bool interactive, bool advert_shown) {
+    ImGuiIO& io = ImGui::GetIO();
+    // Everything in drawable pixels, as canvases and touches are.
+    io.DisplaySize = im(frame.screen_size);
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    // Event driven, so pushed events drive it as real ones do; a press shorter than a frame counts.
+    const PointerTarget target = advert_shown ? PointerTarget{-1, AdvertCard::laid_out_pointer(frame, pointer_)}
+                                              : pointer_target(frame, pointer_);
+    io.MousePos = interactive ? im(target.at) : ImVec2(-FLT_MAX, -FLT_MAX);
+    // ImGui finds the window under the pointer as the frame starts, from the flags the windows hold
+    // then, so they are set here (each canvas keeps its window by its place in the frame) and not
+    // only when the windows are begun: else a finger that lands and lifts within a frame or two
+    // would press nothing.
+    for (std::size_t index = 0; index < canvas_windows_.size(); ++index)
+        canvas_windows_[index]->Flags =
+            (canvas_windows_[index]->Flags & ~ImGuiWindowFlags_NoMouseInputs) | mouse_flags(index, target.canvas);
+    io.MouseDown[0] = interactive && (pointer_held_ || pointer_pressed_);
+    io.MouseDown[1] = io.MouseDown[2] = false;
+    if (interactive) pointer_pressed_ = false;
+    return target.canvas;
+}
+
+void ImGuiUi::draw_canvas(const platform::FrameView& frame, std::size_t index, std::ptrdiff_t pointer_canvas) {
+    const platform::CanvasView& view = frame.canvases[index];
+    // Laid out upright over the viewport; a turned canvas has its vertices turned afterwards.
+    const UprightLayout layout(view.transform, frame.screen_size);
+    ImGui::SetNextWindowPos(im(layout.top_left()));
+    ImGui::SetNextWindowSize(im(layout.bottom_right() - layout.top_left()));
+    ImGui::Begin(("##canvas" + std::to_string(index)).c_str(), nullptr, canvas_flags | mouse_flags(index, pointer_canvas));
+    canvas_windows_.push_back(ImGui::GetCurrentWindow());
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    const int first_vertex = list.VtxBuffer.Size;
+    for (const platform::Widget* const_widget : view.widgets) {
+        // The widgets are the scene's; a press acts on them after the layout.
+        auto* widget = const_cast<platform::Widget*>(const_widget);
+        const Box box = widget_box(layout.upright(), *widget, frame.screen_size);
+        if (drawn(box)) draw_widget(list, *widget, box, presses_);
+    }
+    layout.turn(list, first_vertex);
+    ImGui::End();
 }
 
 void ImGuiUi::draw_inspector(platform::Scene& scene) {

@@ -8,6 +8,7 @@
 // F1 opens an inspector of the scene tree and each component's reflected fields. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,6 +53,10 @@ public:
     void draw(const platform::FrameView& frame, bool interactive);
 
 private:
+    // The pointer given to ImGui for this frame, and to the canvas that takes it: its index in the
+    // frame, -1 for none.
+    std::ptrdiff_t route_pointer(const platform::FrameView& frame, bool interactive, bool advert_shown);
+    void draw_canvas(const platform::FrameView& frame, std::size_t index, std::ptrdiff_t pointer_canvas);
     void draw_inspector(platform::Scene& scene);
 
     platform::Engine& engine_;
