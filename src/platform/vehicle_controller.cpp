@@ -93,6 +93,55 @@ void VehicleController::update_gear(float wheel_rpm, float forward_speed) {
     }
 }
 
+// Brake, then reverse: a held footbrake stops the car and, once it is slow, drives it backwards
+// until the throttle is pressed again.
+void VehicleController::update_direction(float forward_speed) {
+    if (throttle_ > 0.0f)
+        reversing_ = false;
+    else if (brake_ > 0.0f)
+        reversing_ = forward_speed < reverse_below_speed;
+    else if (forward_speed > reverse_below_speed)
+        reversing_ = false;
+}
+
+// Traction control: the torque is first trimmed to what the tyre can put down after holding the
+// car in the corner, then cut back further while the wheel still spins and let back in once it
+// grips. At 1 the wheel barely spins and the tail stays put; at 0 it spins up freely. In the air
+// there is nothing to put down.
+float VehicleController::traction_limited(std::size_t i, float torque, float forward_speed) {
+    const WheelCollider* wheel = wheels[i];
+    const float tc = std::clamp(traction_control, 0.0f, 1.0f);
+    const auto hit = wheel->ground_hit();
+    float grip_torque = 0.0f;
+    float& gain = traction_gain_[i];
+    if (hit) {
+        const float grip = wheel->forward_grip * hit->force;
+        const float left = std::sqrt(std::max(grip * grip - hit->sideways_force * hit->sideways_force, 0.0f));
+        grip_torque = left * wheel->radius * grip_headroom;
+        const float slip = reversing_ ? -hit->forward_slip : hit->forward_slip;
+        const bool spinning = slip > spin_allowed * std::max(std::abs(forward_speed) / kmh_per_ms, 3.0f);
+        gain += (spinning ? -gain_cut_rate : gain_return_rate) * delta_time();
+    }
+    gain = std::clamp(gain, 1.0f - tc, 1.0f);
+    torque -= tc * std::max(torque - grip_torque, 0.0f);
+    return torque * gain;
+}
+
+// The footbrake, trimmed by the anti-lock, with the engine's drag on a driven wheel; the handbrake
+// on a rear one.
+float VehicleController::wheel_brake(std::size_t i, float drag_torque) const {
+    const WheelCollider* wheel = wheels[i];
+    float brake = reversing_ ? 0.0f : brake_ * brake_torque * (is_front(i) ? 1.0f : rear_brake_share);
+    if (brake > 0.0f && anti_lock > 0.0f) {
+        const auto hit = wheel->ground_hit();
+        const float grip_torque = hit ? wheel->forward_grip * hit->force * wheel->radius : 0.0f;
+        brake -= std::clamp(anti_lock, 0.0f, 1.0f) * std::max(brake - grip_torque, 0.0f);
+    }
+    if (is_driven(i)) brake += drag_torque;
+    if (!is_front(i)) brake = std::max(brake, handbrake_ * handbrake_torque);
+    return brake;
+}
+
 void VehicleController::move(float steering, float acceleration, float footbrake, float handbrake) {
     steering_ = finite_clamp(steering, -1.0f, 1.0f);
     throttle_ = finite_clamp(acceleration, 0.0f, 1.0f);
@@ -104,14 +153,7 @@ void VehicleController::move(float steering, float acceleration, float footbrake
         if (wheels[i]) wheels[i]->steer_angle = steer;
 
     const float forward_speed = speed();
-    // Brake, then reverse: a held footbrake stops the car and, once it is slow, drives it backwards
-    // until the throttle is pressed again.
-    if (throttle_ > 0.0f)
-        reversing_ = false;
-    else if (brake_ > 0.0f)
-        reversing_ = forward_speed < reverse_below_speed;
-    else if (forward_speed > reverse_below_speed)
-        reversing_ = false;
+    update_direction(forward_speed);
 
     const float wheel_rpm = driven_wheel_rpm();
     update_gear(wheel_rpm, forward_speed);
@@ -141,43 +183,13 @@ void VehicleController::move(float steering, float acceleration, float footbrake
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         WheelCollider* wheel = wheels[i];
         if (!wheel) continue;
-        const bool driven = is_driven(i);
-        float torque = driven ? per_wheel : 0.0f;
+        float torque = is_driven(i) ? per_wheel : 0.0f;
         // The engine cannot turn a wheel faster than its redline through the gear: a wheel spinning
         // in the air beyond that gets nothing more.
         if (std::abs(wheel->rpm()) * ratio >= redline_rpm) torque = 0.0f;
-        if (torque != 0.0f && traction_control > 0.0f) {
-            // Traction control: the torque is first trimmed to what the tyre can put down after
-            // holding the car in the corner, then cut back further while the wheel still spins
-            // and let back in once it grips. At 1 the wheel barely spins and the tail stays put;
-            // at 0 it spins up freely. In the air there is nothing to put down.
-            const float tc = std::clamp(traction_control, 0.0f, 1.0f);
-            const auto hit = wheel->ground_hit();
-            float grip_torque = 0.0f;
-            float& gain = traction_gain_[i];
-            if (hit) {
-                const float grip = wheel->forward_grip * hit->force;
-                const float left = std::sqrt(std::max(grip * grip - hit->sideways_force * hit->sideways_force, 0.0f));
-                grip_torque = left * wheel->radius * grip_headroom;
-                const float slip = reversing_ ? -hit->forward_slip : hit->forward_slip;
-                const bool spinning = slip > spin_allowed * std::max(std::abs(forward_speed) / kmh_per_ms, 3.0f);
-                gain += (spinning ? -gain_cut_rate : gain_return_rate) * delta_time();
-            }
-            gain = std::clamp(gain, 1.0f - tc, 1.0f);
-            torque -= tc * std::max(torque - grip_torque, 0.0f);
-            torque *= gain;
-        }
+        if (torque != 0.0f && traction_control > 0.0f) torque = traction_limited(i, torque, forward_speed);
         wheel->motor_torque = reversing_ ? -torque : torque;
-
-        float brake = reversing_ ? 0.0f : brake_ * brake_torque * (is_front(i) ? 1.0f : rear_brake_share);
-        if (brake > 0.0f && anti_lock > 0.0f) {
-            const auto hit = wheel->ground_hit();
-            const float grip_torque = hit ? wheel->forward_grip * hit->force * wheel->radius : 0.0f;
-            brake -= std::clamp(anti_lock, 0.0f, 1.0f) * std::max(brake - grip_torque, 0.0f);
-        }
-        if (driven) brake += drag_torque;
-        if (!is_front(i)) brake = std::max(brake, handbrake_ * handbrake_torque);
-        wheel->brake_torque = brake;
+        wheel->brake_torque = wheel_brake(i, drag_torque);
     }
 }
 

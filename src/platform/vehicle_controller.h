@@ -89,6 +89,10 @@ private:
     bool is_driven(std::size_t wheel) const;
     float driven_wheel_rpm() const;
     void update_gear(float wheel_rpm, float forward_speed);
+    void update_direction(float forward_speed);
+    // A driven wheel's torque through traction control, which learns from its spin.
+    float traction_limited(std::size_t wheel, float torque, float forward_speed);
+    float wheel_brake(std::size_t wheel, float drag_torque) const;
 
     mutable RigidBody* body_ = nullptr;
     float engine_rpm_ = 0.0f;
