@@ -17,7 +17,7 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # What its libc++ 13 lacks of C++20 and C++17, by the standard names.
-include_directories(SYSTEM BEFORE ${CMAKE_CURRENT_LIST_DIR}/web/compat)
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/web/compat)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
 
 # No threads in a single-threaded page; the target exists so the link lists stay as they are.
@@ -26,7 +26,7 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 # Header-only libraries of the host, seen through links to their own folders.
 set(web_headers ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${web_headers})
-foreach(dir glm nlohmann)
+foreach(dir glm nlohmann stb)
   if(NOT EXISTS ${web_headers}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${web_headers}/${dir} SYMBOLIC)
   endif()
@@ -35,8 +35,8 @@ add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm SYSTEM INTERFACE ${web_headers})
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${web_headers})
-# stb_image_write is compiled in here: on the desktop Debian's libstb holds it.
-add_library(splitrace_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/web/stb_image_write.c)
+# stb_image_write and stb_truetype are compiled in here: on the desktop Debian's libstb holds them.
+add_library(splitrace_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/web/stb.c)
 target_include_directories(splitrace_stb SYSTEM PUBLIC /usr/include/stb)
 add_library(PkgConfig::stb ALIAS splitrace_stb)
 

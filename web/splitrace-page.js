@@ -49,6 +49,14 @@
     const wrong = viewportShape() !== wanted;
     turnText.textContent = wanted === "landscape" ? "Turn your phone on its side to race" : "Turn your phone upright";
     turn.classList.toggle("shown", wrong);
+    showFullScreenButton();
+  }
+  // Offered while the game is upright (the menu, a two-player race), where the top centre is free;
+  // a wide race has its place there, and a phone in full screen stays so for the race.
+  function showFullScreenButton() {
+    const root = document.documentElement;
+    const can = !!(root.requestFullscreen || root.webkitRequestFullscreen);
+    full.classList.toggle("hidden", !can || !!document.fullscreenElement || wanted === "landscape");
   }
   function lockShape() {
     if (document.fullscreenElement && screen.orientation && screen.orientation.lock)
@@ -62,10 +70,10 @@
     if (request) Promise.resolve(request.call(root, {navigationUI: "hide"})).then(lockShape).catch(() => {});
   });
   document.addEventListener("fullscreenchange", () => {
-    full.classList.toggle("hidden", !!document.fullscreenElement);
+    showFullScreenButton();
     lockShape();
   });
-  if (!(document.documentElement.requestFullscreen || document.documentElement.webkitRequestFullscreen)) full.classList.add("hidden");
+  showFullScreenButton();
 
   // The store's folder is copied to IndexedDB after each write the game commits and when the page
   // is hidden; one copy at a time, and a write during a copy is followed by another.
@@ -166,6 +174,8 @@
   if ("serviceWorker" in navigator && window.isSecureContext) {
     const hadWorker = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", () => { if (hadWorker) location.reload(); });
-    navigator.serviceWorker.register("sw.js").catch((e) => console.log("splitrace: no offline start: " + e.message));
+    // Looked for at every start: a new build served is a new worker.
+    navigator.serviceWorker.register("sw.js").then((registration) => registration.update())
+      .catch((e) => console.log("splitrace: no offline start: " + e.message));
   }
 })();

@@ -38,6 +38,7 @@ uniform mat4 u_model;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_matrix;
 uniform vec4 u_colour;
+uniform float u_far;  // 1: on the far plane, behind everything (the sky)
 out vec3 v_normal;
 out vec4 v_colour;
 out vec3 v_world;
@@ -49,6 +50,7 @@ void main() {
     v_colour = a_colour * u_colour;
     v_light = u_light_matrix * world;
     gl_Position = u_view_projection * world;
+    if (u_far > 0.5) gl_Position.z = gl_Position.w;
 }
 )";
 
@@ -428,19 +430,23 @@ void GlRenderer::draw_camera(const platform::FrameView& frame, const platform::C
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the game's axes are left-handed: a front face turns clockwise on screen
-    for (const platform::MeshInstance& instance : view.instances) {
-        if (!instance.mesh || instance.mesh->triangle_count() == 0) continue;
+    const auto is_background = [](const platform::MeshInstance& instance) {
+        return instance.material && instance.material->background;
+    };
+    const auto colour_of = [](const platform::MeshInstance& instance) {
+        return instance.material ? instance.material->main_color() : Vec4(1.0f);
+    };
+    const auto draw = [&](const platform::MeshInstance& instance) {
+        if (!instance.mesh || instance.mesh->triangle_count() == 0) return;
         const platform::Material* material = instance.material;
-        const bool background = material && material->background;
+        const bool background = is_background(instance);
         const GpuMesh& m = upload(*instance.mesh);
-        if (background) {
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-        } else {
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
-        }
-        const Vec4 colour = material ? material->main_color() : Vec4(1.0f);
+        // The background sits on the far plane and is tested, not written: it fills only what
+        // nothing in front of it has covered, instead of every pixel under them too.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(background ? GL_LEQUAL : GL_LESS);
+        glDepthMask(background ? GL_FALSE : GL_TRUE);
+        const Vec4 colour = colour_of(instance);
         const bool blend = colour.w < 0.999f;
         if (blend) {
             glEnable(GL_BLEND);
@@ -448,12 +454,27 @@ void GlRenderer::draw_camera(const platform::FrameView& frame, const platform::C
         }
         set(lit_program_, "u_model", instance.world);
         set(lit_program_, "u_colour", colour);
+        set(lit_program_, "u_far", background ? 1.0f : 0.0f);
         set(lit_program_, "u_lit", material && !material->lit ? 0.0f : 1.0f);
         set(lit_program_, "u_shininess", material ? material->shininess : 0.2f);
         glBindVertexArray(m.vao);
         glDrawElements(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr);
         if (blend) glDisable(GL_BLEND);
-    }
+    };
+    // The background comes first in the list and shows wherever the rest leaves it. Drawn after
+    // the opaque instances before the first see-through one (which must blend over it), it gives
+    // the same picture.
+    const auto& instances = view.instances;
+    std::size_t see_through = 0;
+    while (see_through < instances.size() && (is_background(instances[see_through]) || colour_of(instances[see_through]).w >= 0.999f))
+        ++see_through;
+    for (std::size_t i = 0; i < see_through; ++i)
+        if (!is_background(instances[i])) draw(instances[i]);
+    for (const platform::MeshInstance& instance : instances)
+        if (is_background(instance)) draw(instance);
+    for (std::size_t i = see_through; i < instances.size(); ++i)
+        if (!is_background(instances[i])) draw(instances[i]);
+    glDepthFunc(GL_LESS);
     glDisable(GL_SCISSOR_TEST);
     lap(&PassTimes::scene);
 }
@@ -487,9 +508,11 @@ void GlRenderer::finish_picture(int width, int height, bool post, const platform
     Target& t = *target_;
     const bool same_size = t.width == width && t.height == height;
     glViewport(0, 0, width, height);
-    if (!post && (t.samples == 0 || same_size)) {
+    // Samples resolve straight into a buffer only of the scene's own size and format: the compose
+    // buffer, not the window's, whose format OpenGL ES need not match.
+    if (!post && (t.samples == 0 || (same_size && output() != 0))) {
         // One copy straight to the window's picture: the samples resolved, or the single-sampled
-        // picture scaled (a multisampled one cannot be scaled as it is resolved).
+        // picture scaled.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output());
         glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
@@ -505,7 +528,7 @@ void GlRenderer::finish_picture(int width, int height, bool post, const platform
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output());
     if (!post) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.resolve_fbo);
-        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         lap(&PassTimes::resolve);
         return;

@@ -315,7 +315,7 @@ void SdlAudio::fill(float* out, int count) {
         auto it = std::find_if(engines_.begin(), engines_.end(), [&](const EngineVoice& e) { return e.car == n.car; });
         if (it == engines_.end()) {
             if (engines_.size() == engines_.capacity()) continue;  // heard once a fading one has gone
-            engines_.push_back({n.car, 0.0, 0.0f, n.pitch});
+            engines_.push_back({n.car, 0.0, 0.0f, n.pitch, 0.0f, 0.0f, EngineTone{}});
             it = engines_.end() - 1;
         }
         it->target_gain = n.gain;

@@ -48,7 +48,7 @@ void Animator::take_transition(std::size_t layer) {
 }
 
 void Animator::late_frame_tick() {
-    if (!presenting(engine())) return;  // it poses only what a picture shows
+    if (!presenting(engine())) return stop_late_ticks();  // it poses only what a picture shows
     current_.resize(layers.size(), 0);
     AnimationPose wanted;
     for (std::size_t i = 0; i < layers.size(); ++i) {

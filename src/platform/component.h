@@ -85,6 +85,10 @@ protected:
     // (on_enable or on_disable is the place), so a race's many settled components cost no call.
     void stop_physics_ticks() { unused_ticks_ |= physics_tick_bit; }
     void resume_physics_ticks();
+    // The same for good, from within frame_tick or late_frame_tick: for what only a picture shows
+    // when no one presents it (render_service.h).
+    void stop_frame_ticks() { unused_ticks_ |= frame_tick_bit; }
+    void stop_late_ticks() { unused_ticks_ |= late_tick_bit; }
 
 private:
     friend class Scene;

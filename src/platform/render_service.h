@@ -36,8 +36,8 @@ public:
     bool interpolate = true;
     // Whether what only a picture shows is kept up to date (wheel models following their wheels,
     // a body's squat and lean) while the NullRenderer is the back end: on by default, for tests
-    // that look; a headless run of the game that no script reads it from turns it off. A back end
-    // that draws always has it.
+    // that look; a headless run of the game that no script reads it from turns it off before the
+    // game boots (what it skips stops ticking for good). A back end that draws always has it.
     bool present_unseen = true;
     bool presenting() const { return present_unseen || !on_demand_; }
     Vec3 light_direction = glm::normalize(Vec3(-0.4f, -1.0f, 0.3f));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/scene.h"
@@ -26,8 +27,27 @@ double LapTimer::seconds(int steps) { return double(steps) * double(platform::Cl
 
 int LapTimer::format_into(char* out, std::size_t size, const char* prefix, int steps) {
     const long hundredths = std::lround(seconds(steps) * 100.0);
-    const int n = std::snprintf(out, size, "%s%ld:%02ld.%02ld", prefix, hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
-    return std::clamp(n, 0, int(size) - 1);
+    // By hand, as snprintf would: the HUD writes three of these every frame.
+    char text[40];
+    std::size_t n = 0;
+    if (hundredths >= 0 && std::strlen(prefix) < 16) {
+        for (const char* p = prefix; *p; ++p) text[n++] = *p;
+        char minutes[20];
+        std::size_t m = 0;
+        for (long v = hundredths / 6000; m == 0 || v > 0; v /= 10) minutes[m++] = char('0' + v % 10);
+        while (m > 0) text[n++] = minutes[--m];
+        const long s = hundredths / 100 % 60, h = hundredths % 100;
+        for (const char c : {':', char('0' + s / 10), char('0' + s % 10), '.', char('0' + h / 10), char('0' + h % 10)}) text[n++] = c;
+    } else {
+        n = std::size_t(std::max(0, std::snprintf(text, sizeof text, "%s%ld:%02ld.%02ld", prefix, hundredths / 6000,
+                                                  hundredths / 100 % 60, hundredths % 100)));
+        n = std::min(n, sizeof text - 1);
+    }
+    if (size == 0) return 0;
+    const std::size_t kept = std::min(n, size - 1);
+    std::memcpy(out, text, kept);
+    out[kept] = '\0';
+    return int(kept);
 }
 
 std::string LapTimer::format(int steps) {

@@ -7,7 +7,8 @@
 namespace splitrace::vehicles {
 
 void CarWheel::frame_tick() {
-    if (!targetWheel || !platform::presenting(engine())) return;
+    if (!platform::presenting(engine())) return stop_frame_ticks();  // the model only shows the wheel
+    if (!targetWheel) return;
     targetWheel->world_pose(wheelPosition, wheelRotation);
     object().set_pose(wheelPosition, wheelRotation);
 }

@@ -10,8 +10,10 @@ namespace splitrace::vehicles {
 void animController::start() { anim = object().get<platform::Animator>(); }
 
 void animController::frame_tick() {
+    if (!platform::presenting(engine())) return stop_frame_ticks();  // its machine poses only what is shown
+    if (!anim) return;
     const platform::RigidBody* body = object().get_in_parent<platform::RigidBody>();
-    if (!anim || !body || !platform::presenting(engine())) return;
+    if (!body) return;
     const auto s = [body] { return glm::length(body->velocity()); };  // m/s, read afresh each step
     if (s() > 0.2f) {
         anim->set_bool("IdleToAcc", true);

@@ -2,6 +2,10 @@
 // would move them in the last step of a frame, and each frame runs exactly one step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "platform/text_label.h"
@@ -51,6 +55,25 @@ TEST(LapTimer, ALapsTimeIsItsStepsTimesTheStep) {
     EXPECT_EQ(r.best(), 101);
     EXPECT_EQ(LapTimer::format(r.race()), "0:07.14");
     EXPECT_EQ(t.times.text, "Lap 0:02.38\nLast 0:02.38\nBest 0:02.02");  // a finished player's lap stays
+}
+
+// Times are written by hand for speed; they read as the printf format would have them, cut short
+// to the room given as it would cut them.
+TEST(LapTimer, WritesTimesAsPrintfWould) {
+    for (const int steps : {0, 1, 49, 50, 357, 2999, 3000, 3001, 299999, 3000000, 2000000000}) {
+        for (const char* prefix : {"", "Lap ", "Best "}) {
+            const long hundredths = std::lround(LapTimer::seconds(steps) * 100.0);
+            char want[64];
+            std::snprintf(want, sizeof want, "%s%ld:%02ld.%02ld", prefix, hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+            for (const std::size_t size : {std::size_t(64), std::size_t(8), std::size_t(1)}) {
+                char got[64];
+                const int n = LapTimer::format_into(got, size, prefix, steps);
+                const std::string expected = std::string(want).substr(0, size - 1);
+                EXPECT_EQ(std::string(got), expected) << steps << " steps, room " << size;
+                EXPECT_EQ(n, int(expected.size()));
+            }
+        }
+    }
 }
 
 TEST(LapTimer, StartsAtTheGoAndTimesOnlyWhoRaces) {

@@ -70,6 +70,7 @@ const tests = {
     assert.equal(state.orientation, "portrait");
     await game.until("the adverts' first log line", () => game.lines.includes("HandleRewardedAdLoaded event received"), 20);
     await game.page.waitForTimeout(500);
+    assert.ok(await game.page.isVisible("#full"), "the full-screen button is offered in the menu");
     await picture(game, "menu-390x844");
     assert.ok(!game.lines.some((l) => l.startsWith("page error")), game.lines.join("\n"));
   },
@@ -83,6 +84,7 @@ const tests = {
     await game.page.setViewportSize({width: 844, height: 390});
     await game.until("the canvas to lie wide", (s) => s.screen[0] === 844 * 3 && s.screen[1] === 390 * 3, 10);
     assert.ok(!(await game.page.isVisible("#turn")), "no prompt once the phone is turned");
+    assert.ok(!(await game.page.isVisible("#full")), "no full-screen button over the wide race's HUD");
     const go = await game.where("P1Throttle", 30);
     const right = await game.where("P1SteerRight");
     const car = "CarHolder/Pebble";
@@ -158,6 +160,55 @@ const tests = {
     assert.equal(after.coins, 20, "the coins survive the reload");
   },
 
+  // The game's options from the address: a scenario script served beside the page runs in the
+  // window, each step's line, the tally and the frame-time line on the console.
+  async script_from_the_address(browser) {
+    const game = await phone(browser, 390, 844);
+    await game.open(pageUrl + "?seed=1&script=menu_two_players.json");
+    await game.until("the script's tally", () => game.lines.some((l) => / passed, \d+ failed$/.test(l)), 60);
+    const tally = game.lines.find((l) => / passed, \d+ failed$/.test(l));
+    assert.match(tally, /^\d+ passed, 0 failed$/, game.lines.join("\n"));
+    assert.ok(game.lines.some((l) => l.startsWith("[1] ") && l.endsWith("ok after 8 frames (0.16 s)")), "each step's line");
+    assert.ok(game.lines.some((l) => /^splitrace: [\d.]+ ms a frame \(median\)/.test(l)), "the frame-time line");
+  },
+
+  // After the first visit the page starts with no network; a new build served replaces the old
+  // one's worker and cache.
+  async starts_offline_and_takes_a_new_build(browser) {
+    const copy = fs.mkdtempSync(path.join(shotDir, "page-"));
+    for (const f of fs.readdirSync(pageDir)) fs.copyFileSync(path.join(pageDir, f), path.join(copy, f));
+    const server = await serve([copy]);
+    try {
+      const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      const game = await phone(browser, 390, 844, {context});
+      await game.open(server.url);
+      await game.scene("Menu");
+      const caches = () => game.page.evaluate(() => caches.keys());
+      await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 20000});
+      const first = await caches();
+      assert.equal(first.length, 1, `one build's cache: ${first}`);
+      // A new build: the worker's file names another build, as a rebuilt page's does. The next
+      // visit finds it, and it takes over from the old one.
+      const sw = path.join(copy, "sw.js");
+      fs.writeFileSync(sw, fs.readFileSync(sw, "utf8").replace(/const build = "splitrace-[^"]*"/, 'const build = "splitrace-next"'));
+      // (Headless Chromium fetches this page's new worker about a minute after it is asked, a
+      // bare page's within two seconds; hence the long wait.)
+      await game.page.reload();
+      await game.until("the new build's cache alone", async () => {
+        const names = await caches().catch(() => []);
+        return names.length === 1 && names[0] === "splitrace-next";
+      }, 150);
+      // No network: the game starts from the cache.
+      await context.setOffline(true);
+      await game.page.reload();
+      await game.scene("Menu");
+      await context.close();
+    } finally {
+      await server.close();
+      fs.rmSync(copy, {recursive: true, force: true});
+    }
+  },
+
   // The Discord button opens its link in a new tab (the request is stopped before it leaves).
   async links_open_in_a_new_tab(browser) {
     const game = await phone(browser, 390, 844);
@@ -192,7 +243,9 @@ const tests = {
   },
 };
 
-const pageUrl = (await serve([pageDir, path.join(path.dirname(new URL(import.meta.url).pathname), "scripts")])).url;
+// The scenario scripts are served beside the page, as ?script=NAME.json takes them.
+const here = path.dirname(new URL(import.meta.url).pathname);
+const pageUrl = (await serve([pageDir, path.join(here, "..", "scenarios")])).url;
 const browser = await launch();
 let failed = 0;
 for (const [name, test] of Object.entries(tests)) {
