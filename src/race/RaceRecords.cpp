@@ -50,12 +50,18 @@ std::string RaceRecords::lap_line(int racer) const {
     const bool player = racer == LapTimer::Player1 || racer == LapTimer::Player2;
     const auto& records = record_laps_[std::size_t(player ? racer : 0)];
     std::string line = name;
+    // Appended piece by piece: g++ 12 takes a literal added in front of a string for an overlap.
     for (std::size_t i = 0; i < record.laps.size(); ++i) {
-        line += " " + LapTimer::format(record.laps[i]);
-        if (player && std::find(records.begin(), records.end(), i) != records.end()) line += "*";
+        line += ' ';
+        line += LapTimer::format(record.laps[i]);
+        if (player && std::find(records.begin(), records.end(), i) != records.end()) line += '*';
     }
     if (record.laps.empty()) line += " no lap";
-    if (record.finished) line += " = " + LapTimer::format(record.race()) + (player && record_race_[std::size_t(racer)] ? "*" : "");
+    if (record.finished) {
+        line += " = ";
+        line += LapTimer::format(record.race());
+        if (player && record_race_[std::size_t(racer)]) line += '*';
+    }
     return line;
 }
 
