@@ -46,6 +46,17 @@ constexpr AdOption ad_options[] = {
     {"--ad-watch-to-end", "watch_to_end", true},
 };
 
+// Options that each read well but not together; a one-line fault, empty when they go together.
+std::string check_together(const Options& o) {
+    if (o.script && o.frames) return "--script and --frames cannot be combined: a script says how long it runs";
+    if (o.screenshot_after && !o.screenshot) return "--after needs --screenshot FILE";
+    if (o.screenshot && o.script) return "--screenshot cannot be combined with --script: a script takes its own pictures";
+    if (o.screenshot && o.headless) return "--screenshot needs the window: it cannot be combined with --headless";
+    // Check the ad values now, so that a bad one is a usage error like any other.
+    platform::AdNetworkSettings scratch;
+    return apply_ad_options(o, scratch);
+}
+
 }  // namespace
 
 std::string usage() {
@@ -147,13 +158,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             o.ad_settings.emplace_back(ad->setting, v);
         }
     }
-    if (o.script && o.frames) return fail("--script and --frames cannot be combined: a script says how long it runs");
-    if (o.screenshot_after && !o.screenshot) return fail("--after needs --screenshot FILE");
-    if (o.screenshot && o.script) return fail("--screenshot cannot be combined with --script: a script takes its own pictures");
-    if (o.screenshot && o.headless) return fail("--screenshot needs the window: it cannot be combined with --headless");
-    // Check the ad values now, so that a bad one is a usage error like any other.
-    platform::AdNetworkSettings scratch;
-    if (std::string why = apply_ad_options(o, scratch); !why.empty()) return fail(why);
+    if (std::string why = check_together(o); !why.empty()) return fail(why);
     return parsed;
 }
 
