@@ -159,6 +159,102 @@ TrackMarker marker(const Reader& r, const json& entry, const std::string& where)
     return m;
 }
 
+// The centre line, a closed loop, and the four gates along it.
+void read_course(Reader& r, const json& doc, TrackData& t) {
+    const json& line = r.array(doc, "", "centre_line", true, max_points);
+    for (std::size_t i = 0; i < line.size(); ++i) t.centre_line.push_back(r.place(line[i], Reader::index("centre_line", i)));
+    if (t.centre_line.size() < 4) r.fail("centre_line", "needs at least 4 points for a closed loop");
+    for (std::size_t i = 0; i < t.centre_line.size(); ++i) {
+        const Vec3 a = t.centre_line[i], b = t.centre_line[(i + 1) % t.centre_line.size()];
+        if (glm::length(Vec3(b.x - a.x, 0.0f, b.z - a.z)) < 1.0f)
+            r.fail(Reader::index("centre_line", (i + 1) % t.centre_line.size()), "less than 1 m from the point before it");
+    }
+
+    const json& gates = r.array(doc, "", "gates", true, 4);
+    if (gates.size() != 4) r.fail("gates", "expected the four gates in driving order");
+    for (std::size_t i = 0; i < 4; ++i) {
+        t.gates[i] = r.fraction(gates[i], Reader::index("gates", i));
+        if (i > 0 && !(t.gates[i] > t.gates[i - 1])) r.fail(Reader::index("gates", i), "gates must follow in driving order");
+    }
+}
+
+// The start slots, each on the road.
+void read_grid(Reader& r, const json& doc, TrackData& t) {
+    const json& grid = r.array(doc, "", "grid", true, max_grid);
+    if (grid.size() < 2) r.fail("grid", "needs a start slot for each of two cars");
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const std::string where = Reader::index("grid", i);
+        const json& e = r.object(grid[i], where);
+        r.only_keys(e, where, {"distance", "offset"});
+        GridSlot s;
+        const json& distance = r.member(e, where, "distance");
+        if (distance.is_number() && distance.get<double>() < 0.0)
+            r.fail(where + ".distance", "slots stand past the start line, so not below 0");
+        s.distance = r.number(distance, where + ".distance", 0.0, max_size);
+        s.offset = r.number(e, where, "offset", 0.0f, -max_size, max_size);
+        if (std::abs(s.offset) > t.road_width / 2) r.fail(where + ".offset", "off the road");
+        t.grid.push_back(s);
+    }
+}
+
+// The nitro pick-ups and the hazards along the lap.
+void read_markers(Reader& r, const json& doc, TrackData& t) {
+    const json& nitro = r.array(doc, "", "nitro", false, max_markers);
+    for (std::size_t i = 0; i < nitro.size(); ++i) {
+        const std::string where = Reader::index("nitro", i);
+        r.only_keys(r.object(nitro[i], where), where, {"at", "offset"});
+        t.nitro.push_back(marker(r, nitro[i], where));
+    }
+
+    const json& hazards = r.array(doc, "", "hazards", false, max_markers);
+    for (std::size_t i = 0; i < hazards.size(); ++i) {
+        const std::string where = Reader::index("hazards", i);
+        const json& e = r.object(hazards[i], where);
+        r.only_keys(e, where, {"kind", "at", "offset", "size", "drop"});
+        Hazard h;
+        h.kind = kind_named<HazardKind>(r, r.member(e, where, "kind"), where + ".kind",
+                                        {{"position", HazardKind::Position},
+                                         {"disqualify", HazardKind::Disqualify}});
+        h.place = marker(r, e, where);
+        if (auto it = e.find("size"); it != e.end()) h.size = r.size(*it, where + ".size");
+        h.drop = r.number(e, where, "drop", 0.0f, -max_height, max_height);
+        t.hazards.push_back(h);
+    }
+}
+
+// The scenery beside the road and the streets off it.
+void read_scenery(Reader& r, const json& doc, TrackData& t) {
+    const json& scenery = r.array(doc, "", "scenery", false, max_items);
+    for (std::size_t i = 0; i < scenery.size(); ++i) {
+        const std::string where = Reader::index("scenery", i);
+        const json& e = r.object(scenery[i], where);
+        r.only_keys(e, where, {"kind", "position", "size", "heading"});
+        SceneryItem s;
+        s.kind = kind_named<SceneryKind>(r, r.member(e, where, "kind"), where + ".kind",
+                                         {{"tree", SceneryKind::Tree},
+                                          {"building", SceneryKind::Building},
+                                          {"rock", SceneryKind::Rock},
+                                          {"stand", SceneryKind::Stand}});
+        s.position = r.place(r.member(e, where, "position"), where + ".position");
+        if (auto it = e.find("size"); it != e.end()) s.size = r.size(*it, where + ".size");
+        s.heading = r.number(e, where, "heading", 0.0f, -360.0, 360.0);
+        t.scenery.push_back(s);
+    }
+
+    const json& streets = r.array(doc, "", "streets", false, max_streets);
+    for (std::size_t i = 0; i < streets.size(); ++i) {
+        const std::string where = Reader::index("streets", i);
+        const json& e = r.object(streets[i], where);
+        r.only_keys(e, where, {"from", "to", "width"});
+        Street s;
+        s.from = r.place(r.member(e, where, "from"), where + ".from");
+        s.to = r.place(r.member(e, where, "to"), where + ".to");
+        s.width = r.positive(e, where, "width", s.width, max_size);
+        if (glm::length(s.to - s.from) < 1.0f) r.fail(where, "a street shorter than 1 m");
+        t.streets.push_back(s);
+    }
+}
+
 }  // namespace
 
 TrackData parse_track(const std::string& text, const std::string& file) {
@@ -190,89 +286,10 @@ TrackData parse_track(const std::string& text, const std::string& file) {
     t.bot_bend_slowing = r.number(doc, "", "bot_bend_slowing", t.bot_bend_slowing, 0.0, 10.0);
     t.bot_lead = r.positive(doc, "", "bot_lead", t.bot_lead, 100.0);
 
-    const json& line = r.array(doc, "", "centre_line", true, max_points);
-    for (std::size_t i = 0; i < line.size(); ++i) t.centre_line.push_back(r.place(line[i], Reader::index("centre_line", i)));
-    if (t.centre_line.size() < 4) r.fail("centre_line", "needs at least 4 points for a closed loop");
-    for (std::size_t i = 0; i < t.centre_line.size(); ++i) {
-        const Vec3 a = t.centre_line[i], b = t.centre_line[(i + 1) % t.centre_line.size()];
-        if (glm::length(Vec3(b.x - a.x, 0.0f, b.z - a.z)) < 1.0f)
-            r.fail(Reader::index("centre_line", (i + 1) % t.centre_line.size()), "less than 1 m from the point before it");
-    }
-
-    const json& gates = r.array(doc, "", "gates", true, 4);
-    if (gates.size() != 4) r.fail("gates", "expected the four gates in driving order");
-    for (std::size_t i = 0; i < 4; ++i) {
-        t.gates[i] = r.fraction(gates[i], Reader::index("gates", i));
-        if (i > 0 && !(t.gates[i] > t.gates[i - 1])) r.fail(Reader::index("gates", i), "gates must follow in driving order");
-    }
-
-    const json& grid = r.array(doc, "", "grid", true, max_grid);
-    if (grid.size() < 2) r.fail("grid", "needs a start slot for each of two cars");
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-        const std::string where = Reader::index("grid", i);
-        const json& e = r.object(grid[i], where);
-        r.only_keys(e, where, {"distance", "offset"});
-        GridSlot s;
-        const json& distance = r.member(e, where, "distance");
-        if (distance.is_number() && distance.get<double>() < 0.0)
-            r.fail(where + ".distance", "slots stand past the start line, so not below 0");
-        s.distance = r.number(distance, where + ".distance", 0.0, max_size);
-        s.offset = r.number(e, where, "offset", 0.0f, -max_size, max_size);
-        if (std::abs(s.offset) > t.road_width / 2) r.fail(where + ".offset", "off the road");
-        t.grid.push_back(s);
-    }
-
-    const json& nitro = r.array(doc, "", "nitro", false, max_markers);
-    for (std::size_t i = 0; i < nitro.size(); ++i) {
-        const std::string where = Reader::index("nitro", i);
-        r.only_keys(r.object(nitro[i], where), where, {"at", "offset"});
-        t.nitro.push_back(marker(r, nitro[i], where));
-    }
-
-    const json& hazards = r.array(doc, "", "hazards", false, max_markers);
-    for (std::size_t i = 0; i < hazards.size(); ++i) {
-        const std::string where = Reader::index("hazards", i);
-        const json& e = r.object(hazards[i], where);
-        r.only_keys(e, where, {"kind", "at", "offset", "size", "drop"});
-        Hazard h;
-        h.kind = kind_named<HazardKind>(r, r.member(e, where, "kind"), where + ".kind",
-                                        {{"position", HazardKind::Position},
-                                         {"disqualify", HazardKind::Disqualify}});
-        h.place = marker(r, e, where);
-        if (auto it = e.find("size"); it != e.end()) h.size = r.size(*it, where + ".size");
-        h.drop = r.number(e, where, "drop", 0.0f, -max_height, max_height);
-        t.hazards.push_back(h);
-    }
-
-    const json& scenery = r.array(doc, "", "scenery", false, max_items);
-    for (std::size_t i = 0; i < scenery.size(); ++i) {
-        const std::string where = Reader::index("scenery", i);
-        const json& e = r.object(scenery[i], where);
-        r.only_keys(e, where, {"kind", "position", "size", "heading"});
-        SceneryItem s;
-        s.kind = kind_named<SceneryKind>(r, r.member(e, where, "kind"), where + ".kind",
-                                         {{"tree", SceneryKind::Tree},
-                                          {"building", SceneryKind::Building},
-                                          {"rock", SceneryKind::Rock},
-                                          {"stand", SceneryKind::Stand}});
-        s.position = r.place(r.member(e, where, "position"), where + ".position");
-        if (auto it = e.find("size"); it != e.end()) s.size = r.size(*it, where + ".size");
-        s.heading = r.number(e, where, "heading", 0.0f, -360.0, 360.0);
-        t.scenery.push_back(s);
-    }
-
-    const json& streets = r.array(doc, "", "streets", false, max_streets);
-    for (std::size_t i = 0; i < streets.size(); ++i) {
-        const std::string where = Reader::index("streets", i);
-        const json& e = r.object(streets[i], where);
-        r.only_keys(e, where, {"from", "to", "width"});
-        Street s;
-        s.from = r.place(r.member(e, where, "from"), where + ".from");
-        s.to = r.place(r.member(e, where, "to"), where + ".to");
-        s.width = r.positive(e, where, "width", s.width, max_size);
-        if (glm::length(s.to - s.from) < 1.0f) r.fail(where, "a street shorter than 1 m");
-        t.streets.push_back(s);
-    }
+    read_course(r, doc, t);
+    read_grid(r, doc, t);
+    read_markers(r, doc, t);
+    read_scenery(r, doc, t);
     return t;
 }
 
