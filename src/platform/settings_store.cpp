@@ -414,6 +414,76 @@ std::optional<std::string> column_text(sqlite3_stmt* row) {
     return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
 }
 
+// Whether the open file is an empty database (`empty`) or a whole store of ours; the attempt's
+// failure when it is neither.
+std::optional<Attempt> refuse_unless_ours(sqlite3* db, bool& empty) {
+    int application_id = 0;
+    int objects = 0;
+    int settings_tables = 0;
+    int rc = read_one_row(db,
+                      "SELECT (SELECT application_id FROM pragma_application_id),"
+                      " count(*), count(*) FILTER (WHERE type = 'table' AND name = 'settings')"
+                      " FROM sqlite_master",
+                      [&](sqlite3_stmt* row) {
+                          application_id = sqlite3_column_int(row, 0);
+                          objects = sqlite3_column_int(row, 1);
+                          settings_tables = sqlite3_column_int(row, 2);
+                      });
+    if (rc != SQLITE_OK) return failed(db, rc);
+    empty = objects == 0 && application_id == 0;
+    if (!empty && (application_id != settings_application_id || settings_tables == 0)) {
+        return failed(Fault::not_ours, "a database of another program");
+    }
+    // Our stamp over anything but our one table (another column, a trigger, an index) is not a store
+    // this game made: a trigger could drop every write while the game believes it.
+    if (!empty && objects != 1) return failed(Fault::not_ours, "a settings table with other objects beside it");
+    if (!empty) {
+        std::optional<std::string> columns;
+        rc = read_one_row(db, "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_xinfo('settings')",
+                          [&](sqlite3_stmt* row) { columns = column_text(row); });
+        if (rc != SQLITE_OK) return failed(db, rc);
+        if (columns != "key:1,value:0")
+            return failed(Fault::not_ours, "a settings table of another shape (" + columns.value_or("no columns") + ")");
+    }
+
+    if (!empty) {
+        // A header of ours over damaged pages would fail later, mid-race; find out now. The full check,
+        // not the quick one: two rows under one key pass the quick check, and a store of a few keys
+        // takes some 25 µs for it, once a run.
+        std::optional<std::string> verdict;
+        rc = read_one_row(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* row) { verdict = column_text(row); });
+        if (rc != SQLITE_OK) return failed(db, rc);
+        if (verdict != "ok") return failed(Fault::not_ours, "damaged: " + verdict.value_or("?"));
+    }
+    return std::nullopt;
+}
+
+// The journal and syncing every open sets, and an empty database made a store: the attempt's
+// failure when the file will not take them.
+std::optional<Attempt> set_up(sqlite3* db, bool empty) {
+    // FULL syncs the WAL on every commit: a write the game has made survives a power cut, not only a
+    // killed process (NORMAL would keep the file whole but could lose the last writes).
+    int rc = exec(db, "PRAGMA synchronous = FULL");
+    if (rc == SQLITE_OK) rc = exec(db, "PRAGMA journal_mode = WAL");
+    if (rc != SQLITE_OK) return failed(db, rc);
+    if (empty) {
+        rc = exec(db, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) rc = exec(db, create_schema_sql);
+        if (rc == SQLITE_OK) {
+            const std::string stamp = "PRAGMA application_id = " + std::to_string(settings_application_id) +
+                                      "; PRAGMA user_version = " + std::to_string(settings_schema_version);
+            rc = exec(db, stamp.c_str());
+        }
+        if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            Attempt attempt = failed(db, rc);
+            if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK");
+            return attempt;
+        }
+    }
+    return std::nullopt;
+}
+
 // Opens `name` and checks, before writing anything, that it is a store of ours or an empty database.
 Attempt open_database(const std::string& name, const std::string& label) {
     configure_sqlite();
@@ -426,65 +496,9 @@ Attempt open_database(const std::string& name, const std::string& label) {
     sqlite3_busy_timeout(db.get(), busy_timeout_ms);
     if (sqlite3_db_readonly(db.get(), "main") == 1) return failed(Fault::cannot_use, "the file is read-only");
 
-    int application_id = 0;
-    int objects = 0;
-    int settings_tables = 0;
-    rc = read_one_row(db.get(),
-                      "SELECT (SELECT application_id FROM pragma_application_id),"
-                      " count(*), count(*) FILTER (WHERE type = 'table' AND name = 'settings')"
-                      " FROM sqlite_master",
-                      [&](sqlite3_stmt* row) {
-                          application_id = sqlite3_column_int(row, 0);
-                          objects = sqlite3_column_int(row, 1);
-                          settings_tables = sqlite3_column_int(row, 2);
-                      });
-    if (rc != SQLITE_OK) return failed(db.get(), rc);
-    const bool empty = objects == 0 && application_id == 0;
-    if (!empty && (application_id != settings_application_id || settings_tables == 0)) {
-        return failed(Fault::not_ours, "a database of another program");
-    }
-    // Our stamp over anything but our one table (another column, a trigger, an index) is not a store
-    // this game made: a trigger could drop every write while the game believes it.
-    if (!empty && objects != 1) return failed(Fault::not_ours, "a settings table with other objects beside it");
-    if (!empty) {
-        std::optional<std::string> columns;
-        rc = read_one_row(db.get(), "SELECT group_concat(name || ':' || pk, ',') FROM pragma_table_xinfo('settings')",
-                          [&](sqlite3_stmt* row) { columns = column_text(row); });
-        if (rc != SQLITE_OK) return failed(db.get(), rc);
-        if (columns != "key:1,value:0")
-            return failed(Fault::not_ours, "a settings table of another shape (" + columns.value_or("no columns") + ")");
-    }
-
-    if (!empty) {
-        // A header of ours over damaged pages would fail later, mid-race; find out now. The full check,
-        // not the quick one: two rows under one key pass the quick check, and a store of a few keys
-        // takes some 25 µs for it, once a run.
-        std::optional<std::string> verdict;
-        rc = read_one_row(db.get(), "PRAGMA integrity_check(1)", [&](sqlite3_stmt* row) { verdict = column_text(row); });
-        if (rc != SQLITE_OK) return failed(db.get(), rc);
-        if (verdict != "ok") return failed(Fault::not_ours, "damaged: " + verdict.value_or("?"));
-    }
-
-    // FULL syncs the WAL on every commit: a write the game has made survives a power cut, not only a
-    // killed process (NORMAL would keep the file whole but could lose the last writes).
-    rc = exec(db.get(), "PRAGMA synchronous = FULL");
-    if (rc == SQLITE_OK) rc = exec(db.get(), "PRAGMA journal_mode = WAL");
-    if (rc != SQLITE_OK) return failed(db.get(), rc);
-    if (empty) {
-        rc = exec(db.get(), "BEGIN IMMEDIATE");
-        if (rc == SQLITE_OK) rc = exec(db.get(), create_schema_sql);
-        if (rc == SQLITE_OK) {
-            const std::string stamp = "PRAGMA application_id = " + std::to_string(settings_application_id) +
-                                      "; PRAGMA user_version = " + std::to_string(settings_schema_version);
-            rc = exec(db.get(), stamp.c_str());
-        }
-        if (rc == SQLITE_OK) rc = exec(db.get(), "COMMIT");
-        if (rc != SQLITE_OK) {
-            Attempt attempt = failed(db.get(), rc);
-            if (sqlite3_get_autocommit(db.get()) == 0) exec(db.get(), "ROLLBACK");
-            return attempt;
-        }
-    }
+    bool empty = false;
+    if (std::optional<Attempt> refused = refuse_unless_ours(db.get(), empty)) return std::move(*refused);
+    if (std::optional<Attempt> refused = set_up(db.get(), empty)) return std::move(*refused);
 
     sqlite3* const conn = db.get();  // owned by the store from here on
     auto store = std::make_unique<SqliteSettingsStore>(std::move(db), label);
