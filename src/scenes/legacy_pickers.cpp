@@ -103,11 +103,8 @@ void add_buttons(SceneObject& page, platform::Component& picker, const std::vect
 
 // --- one player against a bot
 
-LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup& setup) {
-    SceneObject& group = scene.add_object("LegacyCars");
-    SceneObject& overlay = scene.add_object("SkinSelectionPanel");
-    auto& picker = overlay.add<CarSelectP1>();
-
+// The player's twelve cars in the picker's fields.
+void add_player_cars(SceneObject& group, CarSelectP1& picker, const LegacyPickerSetup& setup) {
     const LegacyCar cars[] = {
         {"Yellow", camaro, camaro_yellow}, {"Red", camaro, camaro_red},      {"Blue", camaro, camaro_blue},
         {"Gray", camaro, camaro_gray},     {"Carbon", camaro, camaro_carbon}, {"Mustang", 2},
@@ -131,8 +128,10 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
         picker.*fields[i] = &car;
         picker.*poses[i] = &car;
     }
+}
 
-    // The bot's three cars: the same loop, three speeds.
+// The bot's three cars: the same loop, three speeds.
+void add_bot_cars(platform::Scene& scene, CarSelectP1& picker, const LegacyPickerSetup& setup) {
     const struct {
         const char* name;
         int catalogue_index;
@@ -156,9 +155,11 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
         picker.*bots[i].car = &bot;
         picker.*bots[i].pose = &bot;
     }
+}
 
-    // A small picture of the bot in the right-hand corner, under the HUD's speed and pause and
-    // clear of the start hint, so it hides none of them.
+// A small picture of the bot in the right-hand corner, under the HUD's speed and pause and
+// clear of the start hint, so it hides none of them.
+void add_bot_camera(platform::Scene& scene, CarSelectP1& picker, const LegacyPickerSetup& setup) {
     SceneObject& bot_camera = scene.add_object("BotCamera");
     bot_camera.add<platform::Camera>().set_viewport({0.78f, 0.56f}, {0.98f, 0.86f}).depth = 1;
     auto& bot_motor = bot_camera.add<CameraMotor1>();
@@ -166,8 +167,10 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
     bot_motor.offset = chase_offset;
     picker.CameraMotorBot = &bot_motor;
     picker.CameraMotor = setup.cameras.player1 ? setup.cameras.player1->get<CameraMotor1>() : nullptr;
+}
 
-    // The overlay: the car on the left half of the landscape screen, the bot on the right.
+// The overlay: the car on the left half of the landscape screen, the bot on the right.
+void add_one_player_pages(SceneObject& overlay, CarSelectP1& picker) {
     const Area left{{0.0f, 0.0f}, {0.5f, 1.0f}}, right{{0.5f, 0.0f}, {1.0f, 1.0f}};
     SceneObject& car_page = add_page(overlay, "Panel2", true);
     SceneObject& families = add_page(car_page, "WhichCar", true);
@@ -217,6 +220,17 @@ LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup&
     picker.ToonShaderCarsPanel = &toon;
     picker.Panel = &difficulty;
     picker.Panel2 = &car_page;
+}
+
+LegacyPickerCars add_one_player(platform::Scene& scene, const LegacyPickerSetup& setup) {
+    SceneObject& group = scene.add_object("LegacyCars");
+    SceneObject& overlay = scene.add_object("SkinSelectionPanel");
+    auto& picker = overlay.add<CarSelectP1>();
+
+    add_player_cars(group, picker, setup);
+    add_bot_cars(scene, picker, setup);
+    add_bot_camera(scene, picker, setup);
+    add_one_player_pages(overlay, picker);
     return {&group, nullptr, &overlay};
 }
 
@@ -278,19 +292,17 @@ PlayerPages add_player_pages(SceneObject& half, Controllerr& picker, const std::
     return pages;
 }
 
-LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup& setup) {
-    SceneObject& overlay = scene.add_object("skinselectpanel");
-    auto& picker = overlay.add<Controllerr>();
-    using C = Controllerr;
+struct SeatCars {
+    SceneObject* Controllerr::*car;
+    SceneObject* Controllerr::*pose;
+    SceneObject* Controllerr::*brake;  // the car's own brake object, null for those sharing BrakeF1/BrakeF2
+    LegacyCar spec;
+    const char* brake_name = nullptr;
+};
 
-    struct SeatCars {
-        SceneObject* C::*car;
-        SceneObject* C::*pose;
-        SceneObject* C::*brake;  // the car's own brake object, null for those sharing BrakeF1/BrakeF2
-        LegacyCar spec;
-        const char* brake_name = nullptr;
-    };
-    const std::vector<SeatCars> p1 = {
+std::vector<SeatCars> player1_cars() {
+    using C = Controllerr;
+    return {
         {&C::F1Car, &C::F1CarTransform, nullptr, {"F1Car", 16}},
         {&C::Bugatti, &C::BugattiTransform, nullptr, {"Bugatti", 18}},
         {&C::Mustang, &C::MustangTransform, nullptr, {"Mustang", 2}},
@@ -312,7 +324,11 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::Aston, &C::AstonTransform, nullptr, {"Aston", 22}},
         {&C::Supra, &C::SupraTransform, nullptr, {"Supra", 12}},
     };
-    const std::vector<SeatCars> p2 = {
+}
+
+std::vector<SeatCars> player2_cars() {
+    using C = Controllerr;
+    return {
         {&C::F1CarP2, &C::F1CarP2Transform, nullptr, {"F1CarP2", 16}},
         {&C::BugattiP2, &C::BugattiP2Transform, nullptr, {"BugattiP2", 18}},
         {&C::MustangP2, &C::MustangP2Transform, nullptr, {"MustangP2", 2}},
@@ -334,34 +350,32 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
         {&C::AstonP2, &C::AstonP2Transform, nullptr, {"AstonP2", 22}},
         {&C::SupraP2, &C::SupraP2Transform, nullptr, {"SupraP2", 12}},
     };
+}
 
-    LegacyPickerCars groups;
-    const auto add_seat = [&](const std::vector<SeatCars>& cars, Seat seat, int seat_index, SceneObject* nitro,
-                              const char* group_name, const char* shared_brake, SceneObject* C::*shared_field) {
-        SceneObject& group = scene.add_object(group_name);
-        // The brake lights: each painted Camaro has its own, the other cars of the seat share one.
-        SceneObject& shared = group.add_child(shared_brake);
-        shared.set_active(false);
-        picker.*shared_field = &shared;
-        for (std::size_t i = 0; i < cars.size(); ++i) {
-            SceneObject& car = add_car(group, cars[i].spec, seat, nitro, setup, seat_index, static_cast<int>(i));
-            picker.*cars[i].car = &car;
-            picker.*cars[i].pose = &car;
-            if (cars[i].brake) {
-                SceneObject& brake = car.add_child(cars[i].brake_name);
-                brake.set_active(false);
-                picker.*cars[i].brake = &brake;
-            }
+
+// One seat's cars in a group of their own, in the picker's fields, with their brake lights.
+SceneObject* add_seat_cars(platform::Scene& scene, Controllerr& picker, const LegacyPickerSetup& setup,
+                           const std::vector<SeatCars>& cars, Seat seat, int seat_index, SceneObject* nitro,
+                           const char* group_name, const char* shared_brake, SceneObject* Controllerr::*shared_field) {
+    SceneObject& group = scene.add_object(group_name);
+    // The brake lights: each painted Camaro has its own, the other cars of the seat share one.
+    SceneObject& shared = group.add_child(shared_brake);
+    shared.set_active(false);
+    picker.*shared_field = &shared;
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        SceneObject& car = add_car(group, cars[i].spec, seat, nitro, setup, seat_index, static_cast<int>(i));
+        picker.*cars[i].car = &car;
+        picker.*cars[i].pose = &car;
+        if (cars[i].brake) {
+            SceneObject& brake = car.add_child(cars[i].brake_name);
+            brake.set_active(false);
+            picker.*cars[i].brake = &brake;
         }
-        return &group;
-    };
-    groups.player1 = add_seat(p1, Seat::Player1, 0, setup.nitro_p1, "LegacyCarsP1", "BrakeF1", &C::BrakeF1);
-    groups.player2 = add_seat(p2, Seat::Player2, 1, setup.nitro_p2, "LegacyCarsP2", "BrakeF2", &C::BrakeF2);
+    }
+    return &group;
+}
 
-    picker.cm = setup.cameras.player1 ? setup.cameras.player1->get<CameraMotor>() : nullptr;
-    picker.cm1 = setup.cameras.player2 ? setup.cameras.player2->get<CameraMotor1>() : nullptr;
-    picker.RewardedAdButton = setup.rewarded_ad_button;
-
+void add_two_player_pages(SceneObject& overlay, Controllerr& picker) {
     // Player 1 sits across the phone: their pages take the far (top) half, turned to face them. Each
     // half is its player's canvas, laid out in its own coordinates.
     const auto half = [&overlay](std::string name, platform::Vec2 min, platform::Vec2 max, platform::CanvasRotation turn)
@@ -389,6 +403,24 @@ LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup
     picker.P2ReadyText = &add_label(bottom_half, "P2ReadyText", "Player 2 ready", {0.2f, 0.45f}, {0.8f, 0.55f}).object();
     picker.P1ReadyText->set_active(false);
     picker.P2ReadyText->set_active(false);
+}
+
+LegacyPickerCars add_two_players(platform::Scene& scene, const LegacyPickerSetup& setup) {
+    SceneObject& overlay = scene.add_object("skinselectpanel");
+    auto& picker = overlay.add<Controllerr>();
+    using C = Controllerr;
+
+    LegacyPickerCars groups;
+    groups.player1 = add_seat_cars(scene, picker, setup, player1_cars(), Seat::Player1, 0, setup.nitro_p1, "LegacyCarsP1",
+                                   "BrakeF1", &C::BrakeF1);
+    groups.player2 = add_seat_cars(scene, picker, setup, player2_cars(), Seat::Player2, 1, setup.nitro_p2, "LegacyCarsP2",
+                                   "BrakeF2", &C::BrakeF2);
+
+    picker.cm = setup.cameras.player1 ? setup.cameras.player1->get<CameraMotor>() : nullptr;
+    picker.cm1 = setup.cameras.player2 ? setup.cameras.player2->get<CameraMotor1>() : nullptr;
+    picker.RewardedAdButton = setup.rewarded_ad_button;
+
+    add_two_player_pages(overlay, picker);
     picker.skinselectpanel = &overlay;
     groups.overlay = &overlay;
     return groups;
