@@ -210,12 +210,8 @@ const char* const credits[] = {
     "Font: DejaVu",
 };
 
-}  // namespace
-
-void add_main_menu_panels(platform::Scene& scene) {
-    platform::Engine& engine = scene.engine();
-
-    // The showroom camera looks at the turntable; its effects follow the graphics setting.
+// The showroom camera looks at the turntable; its effects follow the graphics setting.
+platform::PostProcessLayer& add_menu_camera(platform::Scene& scene) {
     SceneObject& camera = scene.add_object("MenuCamera");
     camera.set_position({0.0f, 1.6f, -6.0f});
     camera.look_at({0.0f, 0.6f, 0.0f});
@@ -235,25 +231,13 @@ void add_main_menu_panels(platform::Scene& scene) {
     auto& framing = camera.add<ShowroomFraming>();
     framing.orbit = &orbit;
     framing.nearest = orbit.distance;
+    return layer;
+}
 
-    auto& music = scene.add_object("MenuMusic").add<platform::AudioSource>();
-    music.clip = "menu_music";
-    music.loop = true;
-    music.play_on_awake = true;
-
-    SceneObject& controller = scene.add_object("MainMenu");
-    auto& menu = controller.add<NewMenuScript>(read_invitation_link(engine.log()));
-    controller.add<ScreenSettingMenu>();
-    auto& music_setting = controller.add<musiccontroller>();
-    auto& graphics = controller.add<GraphicsController>();
-    // "Main menu" buttons where the menu offers no way back: through the loading scene, which opens
-    // the menu afresh.
-    auto& levels = controller.add<levelloader>();
-    // The guard on the balance, on an object that is always active and ticks before the shop's, so
-    // the shop never shows a balance it is about to clamp.
-    controller.add<economy::coinlimit>();
-
-    // --- main menu
+// The main menu: its buttons, and the music, graphics and ghost settings.
+SceneObject& add_menu_panel(platform::Scene& scene, NewMenuScript& menu, musiccontroller& music_setting,
+                            GraphicsController& graphics, platform::PostProcessLayer& layer, platform::AudioSource& music) {
+    platform::Engine& engine = scene.engine();
     SceneObject& main = add_panel(scene, "MenuPanel", true);
     add_label(main, "GameTitle", "SPLITRACE", {0.1f, 0.82f}, {0.9f, 0.94f});
     add_bound(main, "PlayButton", "Play", 0, menu, "Play");
@@ -286,8 +270,11 @@ void add_main_menu_panels(platform::Scene& scene) {
     music_toggle.on_value_changed = [&music_setting](bool on) { music_setting.DisablMusic(on); };
     graphics.dropdown = &dropdown;
     graphics.layer = &layer;
+    return main;
+}
 
-    // --- one or two players
+// One or two players, with what each choice means in `modes`.
+SceneObject& add_player_select(platform::Scene& scene, NewMenuScript& menu, SceneObject*& modes_out) {
     SceneObject& players = add_panel(scene, "PlayerSelectPanel", false);
     add_label(players, "PlayerSelectTitle", "How many players?", {0.1f, 0.82f}, {0.9f, 0.9f});
     add_bound(players, "OnePlayerButton", "1 player", 0, menu, "OnePlayerSelected");
@@ -297,8 +284,12 @@ void add_main_menu_panels(platform::Scene& scene) {
     SceneObject& modes = players.add_child("Panel");
     add_label(modes, "OnePlayerHint", "1 player: race the bot", {0.1f, 0.47f}, {0.9f, 0.52f});
     add_label(modes, "TwoPlayersHint", "2 players: one screen, split in two", {0.1f, 0.41f}, {0.9f, 0.46f});
+    modes_out = &modes;
+    return players;
+}
 
-    // --- car selection: both carousels and their stages
+// Car selection: both carousels and their stages.
+SceneObject& add_car_selection(platform::Scene& scene, SceneObject& controller, NewMenuScript& menu, levelloader& levels) {
     SceneObject& selection = add_panel(scene, "P1UISelect", false);
     SceneObject& p1_cars = selection.add_child("Player1Cars");
     SceneObject& holder = add_holder(p1_cars, "CarHolder");
@@ -354,14 +345,18 @@ void add_main_menu_panels(platform::Scene& scene) {
             platform::bind_button(add_button(*panel, std::string(picker) + "MenuButton", "Main menu", {0.05f, 0.02f}, {0.35f, 0.08f}),
                                   levels, "LoadLevel", platform::SceneCatalogue::loading_scene);
     }
+    return selection;
+}
 
-    // --- shop
+SceneObject& add_shop_panel(platform::Scene& scene, NewMenuScript& menu) {
     SceneObject& shop = add_panel(scene, "ShopPanel", false);
     add_label(shop, "ShopTitle", "Shop", {0.1f, 0.88f}, {0.9f, 0.95f});
     add_shop(shop);
     platform::bind_button(add_button(shop, "ShopBackButton", "Back", {0.05f, 0.02f}, {0.35f, 0.08f}), menu, "GoBackToMenu");
+    return shop;
+}
 
-    // --- credits
+SceneObject& add_credits_panel(platform::Scene& scene, NewMenuScript& menu) {
     SceneObject& credits_panel = add_panel(scene, "CreditsPanel", false);
     add_label(credits_panel, "CreditsTitle", "Credits", {0.1f, 0.86f}, {0.9f, 0.94f});
     float y = 0.76f;
@@ -371,11 +366,43 @@ void add_main_menu_panels(platform::Scene& scene) {
         y -= 0.06f;
     }
     add_bound(credits_panel, "CreditsBackButton", "Back", 6, menu, "GoBackToMenuFromCredits");
+    return credits_panel;
+}
+
+}  // namespace
+
+void add_main_menu_panels(platform::Scene& scene) {
+    platform::Engine& engine = scene.engine();
+    platform::PostProcessLayer& layer = add_menu_camera(scene);
+
+    auto& music = scene.add_object("MenuMusic").add<platform::AudioSource>();
+    music.clip = "menu_music";
+    music.loop = true;
+    music.play_on_awake = true;
+
+    SceneObject& controller = scene.add_object("MainMenu");
+    auto& menu = controller.add<NewMenuScript>(read_invitation_link(engine.log()));
+    controller.add<ScreenSettingMenu>();
+    auto& music_setting = controller.add<musiccontroller>();
+    auto& graphics = controller.add<GraphicsController>();
+    // "Main menu" buttons where the menu offers no way back: through the loading scene, which opens
+    // the menu afresh.
+    auto& levels = controller.add<levelloader>();
+    // The guard on the balance, on an object that is always active and ticks before the shop's, so
+    // the shop never shows a balance it is about to clamp.
+    controller.add<economy::coinlimit>();
+
+    SceneObject& main = add_menu_panel(scene, menu, music_setting, graphics, layer, music);
+    SceneObject* modes = nullptr;
+    SceneObject& players = add_player_select(scene, menu, modes);
+    SceneObject& selection = add_car_selection(scene, controller, menu, levels);
+    SceneObject& shop = add_shop_panel(scene, menu);
+    SceneObject& credits_panel = add_credits_panel(scene, menu);
 
     menu.MenuPanel = &main;
     menu.PlayerSelectPanel = &players;
     menu.ShopPanel = &shop;
-    menu.Panel = &modes;
+    menu.Panel = modes;
     menu.P1UISelect = &selection;
     menu.CreditsPanel = &credits_panel;
 }
