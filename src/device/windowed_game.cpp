@@ -154,20 +154,7 @@ void WindowedGame::handle(const SDL_Event& event) {
             return;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (ui_->keyboard_event(event)) return;  // typed into the inspector
-            const bool down = event.type == SDL_KEYDOWN;
-            if (down && !event.key.repeat) {
-                if (event.key.keysym.scancode == SDL_SCANCODE_F11) return window_->toggle_full_screen();
-                if (event.key.keysym.scancode == SDL_SCANCODE_F1) return ui_->toggle_inspector();
-            }
-            if (const auto key = key_from_scancode(event.key.keysym.scancode)) {
-                if (down) {
-                    raw.press_key(*key);
-                } else {
-                    raw.release_key(*key);
-                }
-            }
-            seats_->handle(event);
+            handle_key(event);
             return;
         }
         case SDL_TEXTINPUT:
@@ -183,49 +170,77 @@ void WindowedGame::handle(const SDL_Event& event) {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (event.button.which == SDL_TOUCH_MOUSEID) return;
-            const platform::Vec2 at(float(event.button.x) * per_unit.x, float(event.button.y) * per_unit.y);
-            raw.move_pointer_to(at);
-            const platform::PointerButton button = event.button.button == SDL_BUTTON_RIGHT    ? platform::PointerButton::Right
-                                                   : event.button.button == SDL_BUTTON_MIDDLE ? platform::PointerButton::Middle
-                                                                                              : platform::PointerButton::Left;
-            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            if (down) {
-                raw.press_button(button);
-            } else {
-                raw.release_button(button);
-            }
-            if (button == platform::PointerButton::Left) {
-                if (down) {
-                    ui_->pointer_down(at);
-                } else {
-                    ui_->pointer_up(at);
-                }
-            }
+            handle_mouse_button(event, per_unit);
             return;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // Fingers come in fractions of the window; the game takes pixels.
-            const platform::Vec2 at(event.tfinger.x * pixels.x, event.tfinger.y * pixels.y);
-            const int id = int(event.tfinger.fingerId & 0x3fffffff);
-            const bool first = raw.fingers().empty() || raw.fingers().front().id == id;
-            if (event.type == SDL_FINGERDOWN) {
-                raw.touch_down(id, at);
-                if (first) ui_->pointer_down(at);
-            } else if (event.type == SDL_FINGERMOTION) {
-                raw.touch_move(id, at);
-                if (first) ui_->pointer_moved(at);
-            } else {
-                raw.touch_up(id, at);
-                if (first) ui_->pointer_up(at);
-            }
+            handle_finger(event, pixels);
             return;
         }
         default:
             seats_->handle(event);
             return;
+    }
+}
+
+void WindowedGame::handle_key(const SDL_Event& event) {
+    platform::RawInput& raw = engine_.raw_input();
+    if (ui_->keyboard_event(event)) return;  // typed into the inspector
+    const bool down = event.type == SDL_KEYDOWN;
+    if (down && !event.key.repeat) {
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11) return window_->toggle_full_screen();
+        if (event.key.keysym.scancode == SDL_SCANCODE_F1) return ui_->toggle_inspector();
+    }
+    if (const auto key = key_from_scancode(event.key.keysym.scancode)) {
+        if (down) {
+            raw.press_key(*key);
+        } else {
+            raw.release_key(*key);
+        }
+    }
+    seats_->handle(event);
+}
+
+void WindowedGame::handle_mouse_button(const SDL_Event& event, platform::Vec2 per_unit) {
+    platform::RawInput& raw = engine_.raw_input();
+    if (event.button.which == SDL_TOUCH_MOUSEID) return;
+    const platform::Vec2 at(float(event.button.x) * per_unit.x, float(event.button.y) * per_unit.y);
+    raw.move_pointer_to(at);
+    const platform::PointerButton button = event.button.button == SDL_BUTTON_RIGHT    ? platform::PointerButton::Right
+                                           : event.button.button == SDL_BUTTON_MIDDLE ? platform::PointerButton::Middle
+                                                                                      : platform::PointerButton::Left;
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (down) {
+        raw.press_button(button);
+    } else {
+        raw.release_button(button);
+    }
+    if (button == platform::PointerButton::Left) {
+        if (down) {
+            ui_->pointer_down(at);
+        } else {
+            ui_->pointer_up(at);
+        }
+    }
+}
+
+void WindowedGame::handle_finger(const SDL_Event& event, platform::Vec2 pixels) {
+    platform::RawInput& raw = engine_.raw_input();
+    // Fingers come in fractions of the window; the game takes pixels.
+    const platform::Vec2 at(event.tfinger.x * pixels.x, event.tfinger.y * pixels.y);
+    const int id = int(event.tfinger.fingerId & 0x3fffffff);
+    const bool first = raw.fingers().empty() || raw.fingers().front().id == id;
+    if (event.type == SDL_FINGERDOWN) {
+        raw.touch_down(id, at);
+        if (first) ui_->pointer_down(at);
+    } else if (event.type == SDL_FINGERMOTION) {
+        raw.touch_move(id, at);
+        if (first) ui_->pointer_moved(at);
+    } else {
+        raw.touch_up(id, at);
+        if (first) ui_->pointer_up(at);
     }
 }
 

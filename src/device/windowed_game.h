@@ -61,6 +61,9 @@ private:
     class Frames;
     WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> window, const DeviceSettings& settings);
     void handle(const SDL_Event& event);
+    void handle_key(const SDL_Event& event);
+    void handle_mouse_button(const SDL_Event& event, platform::Vec2 per_unit);
+    void handle_finger(const SDL_Event& event, platform::Vec2 pixels);
     void seat_action(int seat, SeatAction action);
     void update_screen_size();
 
