@@ -170,97 +170,81 @@ SdlAudio::~SdlAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::update(platform::Engine& engine) {
+// A clip a one-shot reads, held until no voice does.
+void SdlAudio::keep(const platform::SharedClip& clip) {
+    if (std::none_of(clips_kept_.begin(), clips_kept_.end(), [&](const platform::SharedClip& c) { return c == clip; }))
+        clips_kept_.push_back(clip);
+}
+
+// The object's sources: their gains, the music playing, and the one-shots played since the last
+// frame, each to be heard from the moment it was played.
+void SdlAudio::hear_sources(platform::SceneObject& object, bool active, double now) {
     Mix& mix = building_;
-    mix.engines.clear();
-    mix.music.clear();
-    mix.sources.clear();
-    mix.tyres = 0.0f;
-    shots_building_.clear();
-    const double now = engine.clock().unscaled_time();
-    platform::Scene* scene = engine.scene();
-    // Counts of a closed scene's sources must never meet a new source at the same address, and
-    // its one-shots end with it.
-    if (scene != heard_scene_) shots_heard_.clear(), heard_scene_ = scene, ++scene_serial_;
-    mix.scene = scene_serial_;
-    const auto keep = [this](const platform::SharedClip& clip) {
-        if (std::none_of(clips_kept_.begin(), clips_kept_.end(), [&](const platform::SharedClip& c) { return c == clip; }))
-            clips_kept_.push_back(clip);
-    };
-    if (scene) {
-        // Heard from the first camera that draws: nearer cars are louder.
-        platform::Vec3 ear(0.0f);
-        bool have_ear = false;
-        float slip = 0.0f;
-        int wheels = 0;
-        scene->for_each_object([&](platform::SceneObject& object) {
-            const bool active = object.active_in_hierarchy();
-            for (auto* source : object.get_all<platform::AudioSource>()) {
-                // A one-shot played while its source cannot sound is not heard later either.
-                int& heard = shots_heard_[source];
-                const bool fresh = source->one_shots_played() > heard;
-                heard = source->one_shots_played();
-                if (!active || !source->enabled()) continue;
-                mix.sources.push_back({source, source->mute ? 0.0f : std::clamp(source->volume, 0.0f, 1.0f)});
-                const bool menu = source->clip == "menu_music", race = source->clip == "race_music";
-                if ((menu || race) && source->is_audible()) mix.music.push_back({race ? 1 : 0, source->volume});
-                if (!fresh) continue;
-                Shot shot;
-                shot.source = source;
-                shot.scene = scene_serial_;
-                shot.at = now;
-                if (const platform::SharedClip& clip = source->last_one_shot_clip(); clip && clip->sample_rate() > 0) {
-                    // Made here if it was never read, not on the device's thread.
-                    const std::vector<float>& samples = clip->samples();
-                    if (samples.empty()) continue;
-                    shot.clip = clip.get();
-                    shot.samples = samples.data();
-                    shot.count = samples.size();
-                    shot.step = double(clip->sample_rate()) / sample_rate;
-                    keep(clip);
+    for (auto* source : object.get_all<platform::AudioSource>()) {
+        // A one-shot played while its source cannot sound is not heard later either.
+        int& heard = shots_heard_[source];
+        const bool fresh = source->one_shots_played() > heard;
+        heard = source->one_shots_played();
+        if (!active || !source->enabled()) continue;
+        mix.sources.push_back({source, source->mute ? 0.0f : std::clamp(source->volume, 0.0f, 1.0f)});
+        const bool menu = source->clip == "menu_music", race = source->clip == "race_music";
+        if ((menu || race) && source->is_audible()) mix.music.push_back({race ? 1 : 0, source->volume});
+        if (!fresh) continue;
+        Shot shot;
+        shot.source = source;
+        shot.scene = scene_serial_;
+        shot.at = now;
+        if (const platform::SharedClip& clip = source->last_one_shot_clip(); clip && clip->sample_rate() > 0) {
+            // Made here if it was never read, not on the device's thread.
+            const std::vector<float>& samples = clip->samples();
+            if (samples.empty()) continue;
+            shot.clip = clip.get();
+            shot.samples = samples.data();
+            shot.count = samples.size();
+            shot.step = double(clip->sample_rate()) / sample_rate;
+            keep(clip);
+            shots_building_.push_back(shot);
+        } else {
+            for (const ShotSound& s : shot_sounds)
+                if (source->last_one_shot() == s.clip) {
+                    shot.pitch = s.pitch;
+                    shot.seconds = s.seconds;
                     shots_building_.push_back(shot);
-                } else {
-                    for (const ShotSound& s : shot_sounds)
-                        if (source->last_one_shot() == s.clip) {
-                            shot.pitch = s.pitch;
-                            shot.seconds = s.seconds;
-                            shots_building_.push_back(shot);
-                        }
                 }
-            }
-            if (!active) return;
-            if (!have_ear)
-                if (auto* camera = object.get<platform::Camera>(); camera && camera->enabled()) {
-                    ear = object.position();
-                    have_ear = true;
-                }
-            if (auto* car = object.get<platform::Drive>(); car && car->enabled()) {
-                // The wheeled controller knows its engine's range; other drives get a car's.
-                const auto* wheeled = dynamic_cast<const platform::VehicleController*>(car);
-                const float idle = wheeled ? wheeled->idle_rpm : platform::default_idle_rpm;
-                const float redline = wheeled ? wheeled->redline_rpm : platform::default_redline_rpm;
-                // A car standing with its engine unturned still idles.
-                const float rpm = std::max(car->engine_rpm(), idle);
-                // Louder on the throttle (higher rpm): an idling engine only purrs.
-                const float load = std::clamp((rpm - idle) / std::max(1.0f, redline - idle), 0.0f, 1.0f);
-                mix.engines.push_back({car, engine_pitch(rpm), 0.35f + 0.65f * load});
-            }
-            if (auto* wheel = object.get<platform::WheelCollider>(); wheel && wheel->enabled())
-                if (const auto hit = wheel->ground_hit()) {
-                    slip += std::abs(hit->sideways_slip) + 0.5f * std::abs(hit->forward_slip);
-                    ++wheels;
-                }
-        });
-        for (EngineNote& note : mix.engines) {
-            const auto* car = static_cast<const platform::Drive*>(note.car);
-            const float distance = have_ear ? glm::length(car->object().position() - ear) : 0.0f;
-            note.gain /= 1.0f + distance / 12.0f;
         }
-        std::sort(mix.engines.begin(), mix.engines.end(), [](const EngineNote& a, const EngineNote& b) { return a.gain > b.gain; });
-        if (mix.engines.size() > loudest_engines) mix.engines.resize(loudest_engines);
-        // Metres a second of slip, averaged over the grounded wheels; squeals start past ~3 m/s.
-        if (wheels > 0) mix.tyres = std::clamp((slip / float(wheels) - 3.0f) / 8.0f, 0.0f, 1.0f);
     }
+}
+
+// The first camera that draws, where the scene is heard from; the object's engine and its tyre
+// on the ground.
+void SdlAudio::hear_drivers(platform::SceneObject& object, Hearing& hearing) {
+    Mix& mix = building_;
+    if (!hearing.have_ear)
+        if (auto* camera = object.get<platform::Camera>(); camera && camera->enabled()) {
+            hearing.ear = object.position();
+            hearing.have_ear = true;
+        }
+    if (auto* car = object.get<platform::Drive>(); car && car->enabled()) {
+        // The wheeled controller knows its engine's range; other drives get a car's.
+        const auto* wheeled = dynamic_cast<const platform::VehicleController*>(car);
+        const float idle = wheeled ? wheeled->idle_rpm : platform::default_idle_rpm;
+        const float redline = wheeled ? wheeled->redline_rpm : platform::default_redline_rpm;
+        // A car standing with its engine unturned still idles.
+        const float rpm = std::max(car->engine_rpm(), idle);
+        // Louder on the throttle (higher rpm): an idling engine only purrs.
+        const float load = std::clamp((rpm - idle) / std::max(1.0f, redline - idle), 0.0f, 1.0f);
+        mix.engines.push_back({car, engine_pitch(rpm), 0.35f + 0.65f * load});
+    }
+    if (auto* wheel = object.get<platform::WheelCollider>(); wheel && wheel->enabled())
+        if (const auto hit = wheel->ground_hit()) {
+            hearing.slip += std::abs(hit->sideways_slip) + 0.5f * std::abs(hit->forward_slip);
+            ++hearing.wheels;
+        }
+}
+
+// The mix built goes to the device's thread, with the one-shots; the clips no voice reads any
+// more are let go of.
+void SdlAudio::hand_over(double now) {
     std::vector<platform::SharedClip>::iterator unused;
     {
         std::lock_guard lock(mutex_);
@@ -279,6 +263,41 @@ void SdlAudio::update(platform::Engine& engine) {
     played_.notify_all();
 }
 
+void SdlAudio::update(platform::Engine& engine) {
+    Mix& mix = building_;
+    mix.engines.clear();
+    mix.music.clear();
+    mix.sources.clear();
+    mix.tyres = 0.0f;
+    shots_building_.clear();
+    const double now = engine.clock().unscaled_time();
+    platform::Scene* scene = engine.scene();
+    // Counts of a closed scene's sources must never meet a new source at the same address, and
+    // its one-shots end with it.
+    if (scene != heard_scene_) shots_heard_.clear(), heard_scene_ = scene, ++scene_serial_;
+    mix.scene = scene_serial_;
+    if (scene) {
+        // Heard from the first camera that draws: nearer cars are louder.
+        Hearing hearing;
+        scene->for_each_object([&](platform::SceneObject& object) {
+            const bool active = object.active_in_hierarchy();
+            hear_sources(object, active, now);
+            if (!active) return;
+            hear_drivers(object, hearing);
+        });
+        for (EngineNote& note : mix.engines) {
+            const auto* car = static_cast<const platform::Drive*>(note.car);
+            const float distance = hearing.have_ear ? glm::length(car->object().position() - hearing.ear) : 0.0f;
+            note.gain /= 1.0f + distance / 12.0f;
+        }
+        std::sort(mix.engines.begin(), mix.engines.end(), [](const EngineNote& a, const EngineNote& b) { return a.gain > b.gain; });
+        if (mix.engines.size() > loudest_engines) mix.engines.resize(loudest_engines);
+        // Metres a second of slip, averaged over the grounded wheels; squeals start past ~3 m/s.
+        if (hearing.wheels > 0) mix.tyres = std::clamp((hearing.slip / float(hearing.wheels) - 3.0f) / 8.0f, 0.0f, 1.0f);
+    }
+    hand_over(now);
+}
+
 void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
     static_cast<SdlAudio*>(self)->fill(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)));
 }
@@ -294,7 +313,9 @@ void SdlAudio::take_voices() {
         if (v.shot.clip) clips_mixed_.push_back(v.shot.clip);
 }
 
-void SdlAudio::fill(float* out, int count) {
+// The next mix and the one-shots played since, taken under the lock; on the game's clock, once the
+// game has reached the end of this buffer. The time of the buffer's first sample.
+double SdlAudio::take_mix(int count) {
     double buffer_start = 0.0;
     {
         std::unique_lock lock(mutex_);
@@ -307,8 +328,11 @@ void SdlAudio::fill(float* out, int count) {
         mix_ = next_;  // into the room reserved for it
         take_voices();
     }
-    const double dt = 1.0 / sample_rate;
+    return buffer_start;
+}
 
+// The voices' targets from the mix just taken.
+void SdlAudio::follow_mix() {
     // Engines: each note eases towards the mix's; one no longer in it fades out, then is forgotten.
     for (EngineVoice& e : engines_) e.target_gain = 0.0f;
     for (const EngineNote& n : mix_.engines) {
@@ -331,55 +355,73 @@ void SdlAudio::fill(float* out, int count) {
         for (const SourceGain& s : mix_.sources)
             if (s.source == v.shot.source) v.target = s.gain, v.ending = false;
     }
+}
 
+// The engines and the tyres, added to one sample.
+void SdlAudio::add_engines(float& sample, double dt) {
+    for (EngineVoice& e : engines_) {
+        e.gain = approach(e.gain, e.target_gain, 0.0005f);
+        e.pitch = approach(e.pitch, e.target_pitch, 0.002f);
+        e.phase += e.pitch * dt;
+        e.phase -= std::floor(e.phase);
+        sample += 0.22f * e.gain * e.tone.next(e.phase, e.pitch, float(sample_rate));
+    }
+    // Tyres: low-passed noise.
+    tyre_gain_ = approach(tyre_gain_, mix_.tyres, 0.0005f);
+    if (tyre_gain_ > 1e-4f) {
+        noise_seed_ = noise_seed_ * 1664525u + 1013904223u;
+        const float white = float(noise_seed_ >> 8) / float(1u << 24) * 2.0f - 1.0f;
+        noise_state_ = approach(noise_state_, white, 0.1f);
+        sample += 0.15f * tyre_gain_ * noise_state_;
+    }
+}
+
+// The one-shots sounding at `at`, added to one sample.
+void SdlAudio::add_voices(float& sample, double at, double dt) {
+    for (Voice& v : voices_) {
+        // On the game's clock a one-shot waits for the sample of the moment it was played.
+        if (on_game_clock_ && at < v.shot.at) continue;
+        if (v.gain < 0.0f) v.gain = v.target;
+        v.gain = approach(v.gain, v.target, 0.005f);
+        if (v.shot.samples) {
+            if (v.position >= double(v.shot.count)) continue;
+            sample += v.gain * clip_sample(v.shot.samples, v.shot.count, v.position);
+            v.position += v.shot.step;
+        } else {
+            const float age = float(v.position);
+            if (age >= v.shot.seconds) continue;
+            // A short attack and release, so a beep clicks neither in nor out.
+            const float envelope = std::min({1.0f, age / 0.005f, (v.shot.seconds - age) / 0.02f});
+            sample += 0.3f * v.gain * envelope * float(std::sin(two_pi * v.shot.pitch * age));
+            v.position += dt;
+        }
+    }
+}
+
+// The music, added to one sample.
+void SdlAudio::add_music(float& sample, double dt) {
+    if (mix_.music.empty()) return;
+    const Music& m = mix_.music.front();
+    const double beat = music_time_ * tune_bpm[m.tune] / 60.0;
+    const int step = int(std::floor(beat * 2.0)) % 8;          // lead: eighth notes
+    const double in_step = beat * 2.0 - std::floor(beat * 2.0);
+    const int bar = int(std::floor(beat / 4.0)) % 4;
+    const float lead_env = float(std::exp(-4.0 * in_step));
+    const float lead = float(std::sin(two_pi * lead_notes[m.tune][step] * music_time_));
+    const float bass = float(std::sin(two_pi * bass_notes[m.tune][bar] * music_time_));
+    sample += m.gain * (0.12f * lead_env * lead + 0.12f * bass);
+    music_time_ += dt;
+}
+
+void SdlAudio::fill(float* out, int count) {
+    const double buffer_start = take_mix(count);
+    const double dt = 1.0 / sample_rate;
+    follow_mix();
     for (int i = 0; i < count; ++i) {
         float sample = 0.0f;
-        for (EngineVoice& e : engines_) {
-            e.gain = approach(e.gain, e.target_gain, 0.0005f);
-            e.pitch = approach(e.pitch, e.target_pitch, 0.002f);
-            e.phase += e.pitch * dt;
-            e.phase -= std::floor(e.phase);
-            sample += 0.22f * e.gain * e.tone.next(e.phase, e.pitch, float(sample_rate));
-        }
-        // Tyres: low-passed noise.
-        tyre_gain_ = approach(tyre_gain_, mix_.tyres, 0.0005f);
-        if (tyre_gain_ > 1e-4f) {
-            noise_seed_ = noise_seed_ * 1664525u + 1013904223u;
-            const float white = float(noise_seed_ >> 8) / float(1u << 24) * 2.0f - 1.0f;
-            noise_state_ = approach(noise_state_, white, 0.1f);
-            sample += 0.15f * tyre_gain_ * noise_state_;
-        }
-        const double at = buffer_start + i * dt;
-        for (Voice& v : voices_) {
-            // On the game's clock a one-shot waits for the sample of the moment it was played.
-            if (on_game_clock_ && at < v.shot.at) continue;
-            if (v.gain < 0.0f) v.gain = v.target;
-            v.gain = approach(v.gain, v.target, 0.005f);
-            if (v.shot.samples) {
-                if (v.position >= double(v.shot.count)) continue;
-                sample += v.gain * clip_sample(v.shot.samples, v.shot.count, v.position);
-                v.position += v.shot.step;
-            } else {
-                const float age = float(v.position);
-                if (age >= v.shot.seconds) continue;
-                // A short attack and release, so a beep clicks neither in nor out.
-                const float envelope = std::min({1.0f, age / 0.005f, (v.shot.seconds - age) / 0.02f});
-                sample += 0.3f * v.gain * envelope * float(std::sin(two_pi * v.shot.pitch * age));
-                v.position += dt;
-            }
-        }
-        if (!mix_.music.empty()) {
-            const Music& m = mix_.music.front();
-            const double beat = music_time_ * tune_bpm[m.tune] / 60.0;
-            const int step = int(std::floor(beat * 2.0)) % 8;          // lead: eighth notes
-            const double in_step = beat * 2.0 - std::floor(beat * 2.0);
-            const int bar = int(std::floor(beat / 4.0)) % 4;
-            const float lead_env = float(std::exp(-4.0 * in_step));
-            const float lead = float(std::sin(two_pi * lead_notes[m.tune][step] * music_time_));
-            const float bass = float(std::sin(two_pi * bass_notes[m.tune][bar] * music_time_));
-            sample += m.gain * (0.12f * lead_env * lead + 0.12f * bass);
-            music_time_ += dt;
-        }
+        add_engines(sample, dt);
+        add_voices(sample, buffer_start + i * dt, dt);
+        add_music(sample, dt);
         out[i] = std::clamp(sample * master_gain, -1.0f, 1.0f);
     }
     std::erase_if(voices_, [](const Voice& v) {

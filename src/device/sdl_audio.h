@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "platform/audio_clip.h"
+#include "platform/math.h"
 
 namespace splitrace::platform {
 class AudioSource;
 class Engine;
+class SceneObject;
 }  // namespace splitrace::platform
 
 namespace splitrace::device {
@@ -119,9 +121,28 @@ private:
         EngineTone tone;
     };
 
+    // Where the scene is heard from, and its tyres' slip, gathered over its objects.
+    struct Hearing {
+        platform::Vec3 ear{0.0f};
+        bool have_ear = false;
+        float slip = 0.0f;  // m/s, summed over the grounded wheels
+        int wheels = 0;
+    };
+
     SdlAudio();
+    // The main thread's side of update.
+    void keep(const platform::SharedClip& clip);
+    void hear_sources(platform::SceneObject& object, bool active, double now);
+    void hear_drivers(platform::SceneObject& object, Hearing& hearing);
+    void hand_over(double now);
+    // The device's thread's side: a buffer mixed.
     static void callback(void* self, unsigned char* stream, int bytes);
     void fill(float* out, int count);
+    double take_mix(int count);
+    void follow_mix();
+    void add_engines(float& sample, double dt);
+    void add_voices(float& sample, double at, double dt);
+    void add_music(float& sample, double dt);
     void take_voices();
 
     unsigned device_ = 0;
