@@ -143,17 +143,17 @@ std::optional<int> prepare(const splitrace::app::Options& options, const std::fi
 
 // The window, when the command line asks for one and the system has a display; null to run
 // headless. `status` is set when the game must stop instead of running on without it.
-std::unique_ptr<splitrace::app::GameWindow> open_game_window(splitrace::platform::Engine& engine,
+std::unique_ptr<splitrace::window::GameWindow> open_game_window(splitrace::platform::Engine& engine,
                                                              const splitrace::app::Options& options,
                                                              const std::filesystem::path& here, std::optional<int>& status) {
     using namespace splitrace;
-    app::WindowRequest request;
+    window::WindowRequest request;
     request.long_side = std::max(options.window_width, options.window_height);
     request.short_side = std::min(options.window_width, options.window_height);
     request.vsync = options.vsync;
     request.sound = options.sound;
     app::OpenedWindow opened_or_not = app::open_window(engine, request, here);
-    std::unique_ptr<app::GameWindow> window = std::move(opened_or_not.window);
+    std::unique_ptr<window::GameWindow> window = std::move(opened_or_not.window);
     const std::string& why = opened_or_not.fault;
     if (opened_or_not.module_fault) {
         // An incomplete install, not a machine without a display: say so rather than play on unseen.
@@ -180,7 +180,7 @@ std::unique_ptr<splitrace::app::GameWindow> open_game_window(splitrace::platform
 // The services that differ with a window and without one: the ad network's command-line settings,
 // the unseen presentation, the link opener, and the script's pictures and fingers.
 void fit_to_window(splitrace::platform::Engine& engine, const splitrace::app::Options& options,
-                   splitrace::app::GameWindow* window, splitrace::app::ScriptRunner* runner) {
+                   splitrace::window::GameWindow* window, splitrace::app::ScriptRunner* runner) {
     using namespace splitrace;
     if (auto* ads = engine.service<platform::AdService>()) {
         platform::AdNetworkSettings network = ads->network();
@@ -209,7 +209,7 @@ void fit_to_window(splitrace::platform::Engine& engine, const splitrace::app::Op
 // summary.
 struct RunReport {
     float frame_time;
-    const splitrace::app::GameWindow* window;
+    const splitrace::window::GameWindow* window;
     std::chrono::steady_clock::time_point wall_start;
 
     void operator()(long frames) const {
@@ -225,7 +225,7 @@ struct RunReport {
 // Without a script: frames until the count, the game quits or a signal comes. Without a frame count
 // the game plays in real time: headless at its fixed frame time, in the window on the real clock
 // (vsync sets the pace). The exit status.
-int play(splitrace::platform::Engine& engine, const splitrace::app::Options& options, splitrace::app::GameWindow* window,
+int play(splitrace::platform::Engine& engine, const splitrace::app::Options& options, splitrace::window::GameWindow* window,
          const RunReport& report) {
     const bool real_time = !options.frames;
     const bool real_clock = window && real_time;
@@ -294,13 +294,13 @@ int main(int argc, char** argv) {
     scenes::install_game(engine, prepared.assets);
 
     // The window layer is loaded only here, so a headless run never maps SDL, OpenGL or X.
-    SPLITRACE_KEPT(std::unique_ptr<app::GameWindow>, opened_window);
+    SPLITRACE_KEPT(std::unique_ptr<window::GameWindow>, opened_window);
     if (!options.headless) {
         std::optional<int> status;
         opened_window = open_game_window(engine, options, here, status);
         if (status) return *status;
     }
-    app::GameWindow* const window = opened_window.get();
+    window::GameWindow* const window = opened_window.get();
     fit_to_window(engine, options, window, runner ? &*runner : nullptr);
     scenes::boot_game(engine);
     app::set_page_engine(&engine);

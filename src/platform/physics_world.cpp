@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/bullet_heap.h"
+#include "platform/internal/bullet_heap.h"
 #include "platform/collider.h"
 #include "platform/physics_world_impl.h"
 #include "platform/rigid_body.h"

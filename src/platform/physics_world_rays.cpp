@@ -9,7 +9,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/collider.h"
-#include "platform/mesh_ray_index.h"
+#include "platform/internal/mesh_ray_index.h"
 #include "platform/rigid_body.h"
 #include "platform/static_mesh_shape.h"
 
