@@ -164,6 +164,91 @@ const FrameView& RenderService::last_frame() {
     return frame_;
 }
 
+// Depth first, carrying the blend of the nearest moving body above and the nearest canvas: what
+// each object draws, the cameras and each canvas's widgets, into the frame and the gathering.
+void RenderService::gather(const SceneObject& o, const Mat4* correction, const Canvas* canvas, std::size_t& canvases_used) {
+    FrameView& frame = frame_;
+    Gathered& g = gathered_;
+    if (!o.active_in_hierarchy()) return;
+    Mat4 own_correction;
+    for (const auto& c : o.components()) {
+        const Component* component = c.get();
+        const Part part = part_of(*component);
+        // A canvas lays out its widgets whether or not it is enabled, as canvas_of() finds it.
+        if (part == Part::Canvas) canvas = static_cast<const Canvas*>(component);
+        if (!component->enabled() || part != Part::Body || !interpolate) continue;
+        const Pose drawn = blended(*component, frame.alpha);
+        own_correction =
+            pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
+        correction = &own_correction;
+    }
+    for (const auto& c : o.components()) {
+        const Component* component = c.get();
+        const Part part = part_of(*component);
+        if (part == Part::Other || part == Part::Body || part == Part::Canvas || !component->enabled()) continue;
+        if (part == Part::Renderer) {
+            const auto* r = static_cast<const MeshRenderer*>(component);
+            if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
+            Mat4 world = o.world_matrix();
+            if (correction) world = *correction * world;
+            g.instances.push_back(MeshInstance{world, r->mesh.get(), r->material.get(), &o, r->casts_shadow});
+            g.follows_camera.push_back(r->follows_camera);
+        } else if (part == Part::Camera) {
+            g.cameras.push_back(static_cast<const Camera*>(component));
+        } else {
+            const auto* widget = static_cast<const Widget*>(component);
+            const auto used_end = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used);
+            auto it = std::find_if(frame.canvases.begin(), used_end,
+                                   [canvas](const CanvasView& v) { return v.canvas == canvas; });
+            if (it == used_end) {
+                if (canvases_used == frame.canvases.size()) frame.canvases.emplace_back();
+                it = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used++);
+                it->canvas = canvas;
+                it->transform = canvas ? canvas->transform() : CanvasTransform{};
+            }
+            it->widgets.push_back(widget);
+        }
+    }
+    for (const auto& child : o.children()) gather(*child, correction, canvas, canvases_used);
+}
+
+// One camera's view: its eye and projection, and the instances it sees, the background first.
+void RenderService::view_of(const Camera* camera, CameraView& view) {
+    const FrameView& frame = frame_;
+    const Gathered& g = gathered_;
+    view.instances.clear();
+    view.camera = camera;
+    view.canvas = camera->canvas_transform();
+    const Pose eye = blended(*camera, frame.alpha);
+    view.eye = eye.position;
+    view.view = glm::inverse(pose_matrix(eye.position, eye.rotation));
+    const float far_plane = std::max(camera->near_plane * 2.0f, std::min(camera->far_plane, frame.draw_distance));
+    view.projection = glm::perspectiveLH_NO(glm::radians(camera->field_of_view), view.canvas.aspect(frame.screen_size),
+                                            camera->near_plane, far_plane);
+    view.clear = camera->clear;
+    view.background = camera->background;
+    const auto planes = frustum_planes(view.projection * view.view);
+    // The sky and other background pieces first, round the eye and inside the far plane.
+    for (std::size_t i = 0; i < g.instances.size(); ++i) {
+        if (!g.follows_camera[i] && !g.instances[i].material->background) continue;
+        MeshInstance instance = g.instances[i];
+        if (g.follows_camera[i]) {
+            const float fit = std::min(1.0f, 0.9f * far_plane / std::max(instance.mesh->radius(), 1e-3f));
+            Mat4 turn = instance.world;
+            turn[3] = Vec4(0, 0, 0, 1);
+            instance.world = glm::translate(Mat4(1.0f), view.eye) * glm::scale(Mat4(1.0f), Vec3(fit)) * turn;
+        }
+        view.instances.push_back(instance);
+    }
+    for (std::size_t i = 0; i < g.instances.size(); ++i) {
+        const MeshInstance& instance = g.instances[i];
+        if (g.follows_camera[i] || instance.material->background) continue;
+        const Vec3 centre = Vec3(instance.world * Vec4(instance.mesh->centre(), 1.0f));
+        if (!sphere_inside(planes, centre, instance.mesh->radius() * largest_scale(instance.world))) continue;
+        view.instances.push_back(instance);
+    }
+}
+
 const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
     due_engine_ = nullptr;
     due_scene_ = nullptr;
@@ -180,51 +265,7 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
     g.instances.clear();
     g.follows_camera.clear();
     g.cameras.clear();
-    // Depth first, carrying the blend of the nearest moving body above and the nearest canvas.
-    const auto walk = [&](auto& self, const SceneObject& o, const Mat4* correction, const Canvas* canvas) -> void {
-        if (!o.active_in_hierarchy()) return;
-        Mat4 own_correction;
-        for (const auto& c : o.components()) {
-            const Component* component = c.get();
-            const Part part = part_of(*component);
-            // A canvas lays out its widgets whether or not it is enabled, as canvas_of() finds it.
-            if (part == Part::Canvas) canvas = static_cast<const Canvas*>(component);
-            if (!component->enabled() || part != Part::Body || !interpolate) continue;
-            const Pose drawn = blended(*component, frame.alpha);
-            own_correction =
-                pose_matrix(drawn.position, drawn.rotation) * glm::inverse(pose_matrix(o.position(), o.rotation()));
-            correction = &own_correction;
-        }
-        for (const auto& c : o.components()) {
-            const Component* component = c.get();
-            const Part part = part_of(*component);
-            if (part == Part::Other || part == Part::Body || part == Part::Canvas || !component->enabled()) continue;
-            if (part == Part::Renderer) {
-                const auto* r = static_cast<const MeshRenderer*>(component);
-                if (!r->mesh || !r->material || r->mesh->indices().empty()) continue;
-                Mat4 world = o.world_matrix();
-                if (correction) world = *correction * world;
-                g.instances.push_back(MeshInstance{world, r->mesh.get(), r->material.get(), &o, r->casts_shadow});
-                g.follows_camera.push_back(r->follows_camera);
-            } else if (part == Part::Camera) {
-                g.cameras.push_back(static_cast<const Camera*>(component));
-            } else {
-                const auto* widget = static_cast<const Widget*>(component);
-                const auto used_end = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used);
-                auto it = std::find_if(frame.canvases.begin(), used_end,
-                                       [canvas](const CanvasView& v) { return v.canvas == canvas; });
-                if (it == used_end) {
-                    if (canvases_used == frame.canvases.size()) frame.canvases.emplace_back();
-                    it = frame.canvases.begin() + static_cast<std::ptrdiff_t>(canvases_used++);
-                    it->canvas = canvas;
-                    it->transform = canvas ? canvas->transform() : CanvasTransform{};
-                }
-                it->widgets.push_back(widget);
-            }
-        }
-        for (const auto& child : o.children()) self(self, *child, correction, canvas);
-    };
-    for (const auto& root : scene.roots()) walk(walk, *root, nullptr, nullptr);
+    for (const auto& root : scene.roots()) gather(*root, nullptr, nullptr, canvases_used);
     frame.canvases.resize(canvases_used);
 
     // By depth, scene order kept among equals: an insertion sort of the few cameras, as
@@ -234,38 +275,7 @@ const FrameView& RenderService::build_frame(Engine& engine, Scene& scene) {
             std::swap(g.cameras[j], g.cameras[j - 1]);
     for (const Camera* camera : g.cameras) {
         if (cameras_used == frame.cameras.size()) frame.cameras.emplace_back();
-        CameraView& view = frame.cameras[cameras_used++];
-        view.instances.clear();
-        view.camera = camera;
-        view.canvas = camera->canvas_transform();
-        const Pose eye = blended(*camera, frame.alpha);
-        view.eye = eye.position;
-        view.view = glm::inverse(pose_matrix(eye.position, eye.rotation));
-        const float far_plane = std::max(camera->near_plane * 2.0f, std::min(camera->far_plane, frame.draw_distance));
-        view.projection = glm::perspectiveLH_NO(glm::radians(camera->field_of_view), view.canvas.aspect(frame.screen_size),
-                                                camera->near_plane, far_plane);
-        view.clear = camera->clear;
-        view.background = camera->background;
-        const auto planes = frustum_planes(view.projection * view.view);
-        // The sky and other background pieces first, round the eye and inside the far plane.
-        for (std::size_t i = 0; i < g.instances.size(); ++i) {
-            if (!g.follows_camera[i] && !g.instances[i].material->background) continue;
-            MeshInstance instance = g.instances[i];
-            if (g.follows_camera[i]) {
-                const float fit = std::min(1.0f, 0.9f * far_plane / std::max(instance.mesh->radius(), 1e-3f));
-                Mat4 turn = instance.world;
-                turn[3] = Vec4(0, 0, 0, 1);
-                instance.world = glm::translate(Mat4(1.0f), view.eye) * glm::scale(Mat4(1.0f), Vec3(fit)) * turn;
-            }
-            view.instances.push_back(instance);
-        }
-        for (std::size_t i = 0; i < g.instances.size(); ++i) {
-            const MeshInstance& instance = g.instances[i];
-            if (g.follows_camera[i] || instance.material->background) continue;
-            const Vec3 centre = Vec3(instance.world * Vec4(instance.mesh->centre(), 1.0f));
-            if (!sphere_inside(planes, centre, instance.mesh->radius() * largest_scale(instance.world))) continue;
-            view.instances.push_back(instance);
-        }
+        view_of(camera, frame.cameras[cameras_used++]);
     }
     frame.cameras.resize(cameras_used);
     // The walk followed every body and camera on show.

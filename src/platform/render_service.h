@@ -73,6 +73,9 @@ private:
     // built now would draw, so that one built later blends them from the same poses. Reads only
     // what switched on since the last frame's end once the set is known.
     void follow_movers(Scene& scene);
+    // The parts of build_frame: the scene walked, and each camera's view made.
+    void gather(const SceneObject& o, const Mat4* correction, const Canvas* canvas, std::size_t& canvases_used);
+    void view_of(const Camera* camera, CameraView& view);
 
     // What the scene walk finds, kept between frames with its room.
     struct Gathered {
