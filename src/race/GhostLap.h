@@ -24,7 +24,7 @@ struct GhostPose {
 
 class GhostLap {
 public:
-    static constexpr std::size_t max_samples = 2048;
+    static constexpr std::size_t max_samples = 1024;  // about 20 s at the physics rate, then thinned
     static constexpr std::size_t max_text_size = 64 * 1024;  // bytes of the stored text, the cap
     static constexpr std::uint8_t version = 1;
 

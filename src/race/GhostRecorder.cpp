@@ -20,15 +20,18 @@ platform::SceneObject* driven_car(platform::SceneObject* holder, int* index) {
     return nullptr;
 }
 
-void GhostRecorder::start() {
-    for (GhostLap& lap : laps_) lap.reserve();
-    best_.reserve();
-}
 
 void GhostRecorder::sample() { take(true); }
 
 void GhostRecorder::take(bool on_grid) {
     if (!Timer || !Timer->running()) return;
+    if (!reserved_) {
+        // Room for the laps of who races, once, at the start: recording never grows a list.
+        reserved_ = true;
+        best_.reserve();
+        for (int seat = 0; seat < 2; ++seat)
+            if (Timer->races(LapTimer::Racer(seat))) laps_[std::size_t(seat)].reserve();
+    }
     for (int seat = 0; seat < 2; ++seat) {
         const auto racer = LapTimer::Racer(seat);
         if (!Timer->races(racer)) continue;

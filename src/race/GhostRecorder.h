@@ -28,7 +28,6 @@ public:
     const platform::TypeInfo& type_info() const override;
 
 protected:
-    void start() override;
     void physics_tick() override { sample(); }
     // The step that ends a race is the last: its lap is closed in the frame, as the timer closes it.
     void frame_tick() override { take(false); }
@@ -37,6 +36,7 @@ private:
     std::array<GhostLap, 2> laps_;  // the lap each player is driving
     GhostLap best_;
     std::array<std::size_t, 2> seen_laps_{};
+    bool reserved_ = false;
 
     // Closes each lap the timer has closed; with `on_grid`, also records this step's sample.
     void take(bool on_grid);

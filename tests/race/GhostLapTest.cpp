@@ -28,14 +28,14 @@ GhostLap circle_lap(int steps) {
 }
 
 TEST(GhostLap, ComesBackWithinACentimetreAndAFractionOfADegree) {
-    const GhostLap lap = circle_lap(1500);
+    const GhostLap lap = circle_lap(1000);
     ASSERT_FALSE(lap.empty());
     EXPECT_EQ(lap.sample_steps, 1);
     const std::string text = lap.encode("track1 1P");
     const auto back = GhostLap::decode(text, "track1 1P");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->car, 7);
-    EXPECT_EQ(back->lap_steps, 1500);
+    EXPECT_EQ(back->lap_steps, 1000);
     ASSERT_EQ(back->samples.size(), lap.samples.size());
     for (std::size_t i = 0; i < lap.samples.size(); i += 37) {
         SCOPED_TRACE(i);
@@ -44,7 +44,7 @@ TEST(GhostLap, ComesBackWithinACentimetreAndAFractionOfADegree) {
         EXPECT_LT(std::min(turn, 360.0f - turn), 0.3f);
     }
     // Between samples, and at the ends.
-    EXPECT_LT(glm::distance(back->at_step(750.5f).position, lap.at_step(750.5f).position), 0.01f);
+    EXPECT_LT(glm::distance(back->at_step(500.5f).position, lap.at_step(500.5f).position), 0.01f);
     EXPECT_EQ(back->at_step(-5.0f).position, back->samples.front().position);
     EXPECT_EQ(back->at_step(99999.0f).position, back->samples.back().position);
 }
@@ -53,7 +53,7 @@ TEST(GhostLap, ALongLapIsThinnedToStayUnderTheCap) {
     const GhostLap lap = circle_lap(30000);  // ten minutes
     ASSERT_FALSE(lap.empty());
     EXPECT_LE(lap.samples.size(), GhostLap::max_samples + 1);
-    EXPECT_EQ(lap.sample_steps, 16);
+    EXPECT_EQ(lap.sample_steps, 32);
     const std::string text = lap.encode("track1 1P");
     EXPECT_LE(text.size(), GhostLap::max_text_size);
     const auto back = GhostLap::decode(text, "track1 1P");
