@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
     scenes::install_game(engine, assets);
 
     // The window layer is loaded only here, so a headless run never maps SDL, OpenGL or X.
-    SPLITRACE_KEPT(std::unique_ptr<app::GameWindow>, opened_window);
+    SPLITRACE_KEPT(std::unique_ptr<window::GameWindow>, opened_window);
     if (!options.headless) {
-        app::WindowRequest request;
+        window::WindowRequest request;
         request.long_side = std::max(options.window_width, options.window_height);
         request.short_side = std::min(options.window_width, options.window_height);
         request.vsync = options.vsync;
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         // that pace, as a player would see them.
         if (opened_window && options.vsync) opened_window->pace_to(options.frame_time);
     }
-    app::GameWindow* const window = opened_window.get();
+    window::GameWindow* const window = opened_window.get();
     if (auto* ads = engine.service<platform::AdService>()) {
         platform::AdNetworkSettings network = ads->network();
         app::apply_ad_options(options, network);  // checked while parsing

@@ -2,8 +2,8 @@
 
 #if defined(SPLITRACE_WINDOW_LINKED_IN)
 // The browser build links the window layer in: its entry is called by name, with no loading.
-extern "C" splitrace::app::GameWindow* splitrace_open_window_v2(splitrace::platform::Engine& engine,
-                                                                const splitrace::app::WindowRequest& request,
+extern "C" splitrace::window::GameWindow* splitrace_open_window_v2(splitrace::platform::Engine& engine,
+                                                                const splitrace::window::WindowRequest& request,
                                                                 std::string& why);
 #elif !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
@@ -31,7 +31,7 @@ namespace {
 
 fs::path find_window_module(const fs::path&) { return {}; }
 
-OpenedWindow open_window(platform::Engine& engine, const WindowRequest& request, const fs::path&) {
+OpenedWindow open_window(platform::Engine& engine, const window::WindowRequest& request, const fs::path&) {
     OpenedWindow opened;
 #if defined(SPLITRACE_WINDOW_LINKED_IN)
     std::string why;
@@ -51,17 +51,17 @@ OpenedWindow open_window(platform::Engine& engine, const WindowRequest& request,
 fs::path find_window_module(const fs::path& binary_dir) {
     for (const fs::path& dir : {binary_dir / SPLITRACE_INSTALLED_MODULE_DIR, binary_dir}) {
         std::error_code ec;
-        const fs::path file = dir / window_module_file;
+        const fs::path file = dir / window::window_module_file;
         if (fs::is_regular_file(file, ec)) return fs::weakly_canonical(file, ec);
     }
     return {};
 }
 
-OpenedWindow open_window(platform::Engine& engine, const WindowRequest& request, const fs::path& binary_dir) {
+OpenedWindow open_window(platform::Engine& engine, const window::WindowRequest& request, const fs::path& binary_dir) {
     OpenedWindow opened;
     const fs::path module = find_window_module(binary_dir);
     if (module.empty()) {
-        opened.fault = std::string("the window layer ") + window_module_file + " is not installed in " +
+        opened.fault = std::string("the window layer ") + window::window_module_file + " is not installed in " +
                        (binary_dir / SPLITRACE_INSTALLED_MODULE_DIR).lexically_normal().string() + " nor beside the game";
         opened.module_fault = true;
         return opened;
@@ -74,10 +74,10 @@ OpenedWindow open_window(platform::Engine& engine, const WindowRequest& request,
         opened.module_fault = true;
         return opened;
     }
-    auto* entry = reinterpret_cast<OpenWindowEntry*>(::dlsym(handle, open_window_entry));
+    auto* entry = reinterpret_cast<window::OpenWindowEntry*>(::dlsym(handle, window::open_window_entry));
     if (!entry) {
         opened.fault = "the window layer " + module.string() + " is from another version of the game (no " +
-                       open_window_entry + ")";
+                       window::open_window_entry + ")";
         opened.module_fault = true;
         return opened;
     }

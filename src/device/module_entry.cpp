@@ -3,13 +3,13 @@
 #include <string>
 #include <type_traits>
 
-#include "app/window_module.h"
 #include "device/windowed_game.h"
+#include "window/game_window.h"
 
 namespace splitrace::device {
 namespace {
 
-class WindowHandle : public app::GameWindow {
+class WindowHandle : public window::GameWindow {
 public:
     explicit WindowHandle(WindowedGame& game) : game_(game) {}
     std::string screenshot(const std::filesystem::path& file) override { return game_.screenshot(file); }
@@ -25,7 +25,7 @@ private:
     WindowedGame& game_;
 };
 
-app::GameWindow* open(platform::Engine& engine, const app::WindowRequest& request, std::string& why) {
+window::GameWindow* open(platform::Engine& engine, const window::WindowRequest& request, std::string& why) {
     DeviceSettings settings;
     settings.window.long_side = request.long_side;
     settings.window.short_side = request.short_side;
@@ -40,8 +40,8 @@ app::GameWindow* open(platform::Engine& engine, const app::WindowRequest& reques
 }  // namespace splitrace::device
 
 // The type is checked here, where the definition is, against what the executable will cast to.
-extern "C" __attribute__((visibility("default"))) splitrace::app::GameWindow* splitrace_open_window_v2(
-    splitrace::platform::Engine& engine, const splitrace::app::WindowRequest& request, std::string& why) {
-    static_assert(std::is_same_v<decltype(splitrace_open_window_v2), splitrace::app::OpenWindowEntry>);
+extern "C" __attribute__((visibility("default"))) splitrace::window::GameWindow* splitrace_open_window_v2(
+    splitrace::platform::Engine& engine, const splitrace::window::WindowRequest& request, std::string& why) {
+    static_assert(std::is_same_v<decltype(splitrace_open_window_v2), splitrace::window::OpenWindowEntry>);
     return splitrace::device::open(engine, request, why);
 }

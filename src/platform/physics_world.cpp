@@ -12,11 +12,11 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
-#include "platform/bullet_heap.h"
+#include "platform/internal/bullet_heap.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/mesh_ray_index.h"
+#include "platform/internal/mesh_ray_index.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"

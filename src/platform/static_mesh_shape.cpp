@@ -7,10 +7,10 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
-#include "platform/bullet_heap.h"
+#include "platform/internal/bullet_heap.h"
 #include "platform/collider.h"
-#include "platform/mesh_ray_index.h"
-#include "platform/mesh_tree.h"
+#include "platform/internal/mesh_ray_index.h"
+#include "platform/internal/mesh_tree.h"
 
 namespace splitrace::platform {
 

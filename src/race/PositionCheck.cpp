@@ -37,15 +37,19 @@ void PositionCheck::trigger_exit(platform::Collider& other) {
     const bool to_far = far_side(other);
     const bool passed = to_far && !car->came_from_far;
     if (to_far != car->came_from_far) car->passes += passed ? 1 : -1;
-    if (car->tag == "bot") return;
     if (!passed) {
-        set_writers(car->tag, false, false);
+        if (car->tag != "bot") set_writers(car->tag, false, false);
         return;
     }
     bool first = true;
     for (const Racer& r : racers_)
         if (&r != car && r.passes >= car->passes) first = false;
-    set_writers(car->tag, first, !first);
+    if (car->tag != "bot") set_writers(car->tag, first, !first);
+    // A car that takes the lead has just put every other player behind it, though their cars pass
+    // nothing now (one stopped, or the other already over the line): their labels say so at once.
+    if (first)
+        for (const Racer& r : racers_)
+            if (&r != car && r.tag != "bot") show_behind(r.tag);
 }
 
 namespace {
@@ -63,6 +67,13 @@ void PositionCheck::set_writers(std::string_view player, bool up_on, bool down_o
     });
     object().for_each_component<PosDown>([&](PosDown& down) {
         if (serves(player, down.P1PosDisplay, down.P2PosDisplay)) down.set_enabled(down_on);
+    });
+}
+
+void PositionCheck::show_behind(std::string_view player) {
+    object().for_each_component<PosDown>([&](PosDown& down) {
+        if (serves(player, down.P1PosDisplay, down.P2PosDisplay))
+            show_position(player, down.P1PosDisplay, down.P2PosDisplay, "2nd place");
     });
 }
 

@@ -4,8 +4,10 @@
 // and, as a player's car leaves by the far side, switches on the writer of that player's true place
 // and off the other. A car is first when every other racer has passed this check fewer times: by
 // laps, then gates, then the order through it. A car that backs out through the near side takes a
-// pass back and, like one that turns round inside, writes nothing. (PosUp and PosDown volumes alone
-// cannot do this: nothing they do depends on who passed before.)
+// pass back and, like one that turns round inside, writes nothing. A car that passes into the lead
+// also sets every other player's label to "2nd place", since their place changed though their car
+// passed nothing. (PosUp and PosDown volumes alone cannot do this: nothing they do depends on who
+// passed before.)
 //
 // Each writer serves the player whose display it holds (P1PosDisplay or P2PosDisplay), so the scene
 // lays one PosUp and one PosDown per player on the volume, after this component.
@@ -40,6 +42,8 @@ private:
     bool far_side(const platform::Collider& other) const;
     // Switches that player's "1st place" and "2nd place" writers on or off.
     void set_writers(std::string_view player, bool up_on, bool down_on);
+    // Writes "2nd place" to that player's label through the display its PosDown holds.
+    void show_behind(std::string_view player);
 
     std::array<Racer, 3> racers_{{{"player1"}, {"player2"}, {"bot"}}};
 };

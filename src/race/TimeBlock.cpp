@@ -14,10 +14,10 @@ namespace splitrace::race {
 
 namespace {
 
-// "Lap 0:12.34" and the like into `out`; "-:--.--" before the first lap.
+// "Lap 0:12.34" and the like into `out`; "Best --" before the first lap, which small text keeps.
 void time_text(char (&out)[24], const char* prefix, int steps, bool known) {
     if (known) LapTimer::format_into(out, sizeof out, prefix, steps);
-    else std::snprintf(out, sizeof out, "%s-:--.--", prefix);
+    else std::snprintf(out, sizeof out, "%s--", prefix);
 }
 
 }  // namespace
@@ -29,31 +29,28 @@ void TimeBlock::write() {
     time_text(lap, "Lap ", r.finished ? r.last() : r.current, true);
     time_text(last, "Last ", r.last(), !r.laps.empty());
     time_text(best, "Best ", r.best(), !r.laps.empty());
+    // With two, the second tells the lap just driven for a while, then the best.
+    const char* second = !r.laps.empty() && !r.finished && r.current < last_shown_steps ? last : best;
 
     // The label's room in pixels, on its canvas's share of the screen.
     const platform::CanvasTransform canvas = platform::canvas_transform_of(*Shower);
     const platform::Vec2 room = (Shower->anchor_max - Shower->anchor_min) * (canvas.viewport_max - canvas.viewport_min) *
                                 platform::screen(engine()).size();
-    const auto lines_at = [&](float pixels) { return int((room.y + 1.0f) / pixels); };
-    const auto fits = [&](std::size_t chars, float pixels) {
-        return float(chars) * char_pixels * pixels / line_pixels <= room.x * 0.95f;
+    // The size the text is drawn at: its lines share the drawn height, and the longest line fits the width.
+    const auto size = [&](int lines, std::size_t chars) {
+        return std::min(room.y * drawn_share / float(lines), room.x * 0.95f * line_pixels / (float(chars) * char_pixels));
     };
     const std::size_t longest = std::max({std::strlen(lap), std::strlen(last), std::strlen(best)});
-    // With two lines, the second tells the lap just driven for a while, then the best.
-    const char* second = !r.laps.empty() && !r.finished && r.current < last_shown_steps ? last : best;
-
+    const std::size_t two = std::max(std::strlen(lap), std::strlen(second));
+    // The most times that can be read, else the largest text: this lap alone.
     char text[96];
-    if (lines_at(readable_pixels) >= 3 && fits(longest, readable_pixels))
+    if (size(3, longest) >= readable_pixels)
         std::snprintf(text, sizeof text, "%s\n%s\n%s", lap, last, best);
-    else if (lines_at(readable_pixels) >= 2 && fits(longest, readable_pixels))
+    else if (size(2, two) >= readable_pixels)
         std::snprintf(text, sizeof text, "%s\n%s", lap, second);
-    else if (lines_at(line_pixels) >= 3 && fits(longest, line_pixels))
-        std::snprintf(text, sizeof text, "%s\n%s\n%s", lap, last, best);
-    else if (lines_at(line_pixels) >= 2 && fits(longest, line_pixels))
-        std::snprintf(text, sizeof text, "%s\n%s", lap, second);
-    else if (fits(std::strlen(lap) + 2 + std::strlen(last) + 2 + std::strlen(best), line_pixels))
+    else if (size(1, std::strlen(lap) + 2 + std::strlen(last) + 2 + std::strlen(best)) >= readable_pixels)
         std::snprintf(text, sizeof text, "%s  %s  %s", lap, last, best);
-    else if (fits(std::strlen(lap) + 2 + std::strlen(second), line_pixels))
+    else if (size(1, std::strlen(lap) + 2 + std::strlen(second)) >= readable_pixels)
         std::snprintf(text, sizeof text, "%s  %s", lap, second);
     else
         std::snprintf(text, sizeof text, "%s", lap);

@@ -1,9 +1,10 @@
 // A player's lap times on the HUD: this lap, the last and the best of the race, in one label, as
-// many of them as the label holds at the screen's size, since a half of a phone has little room.
-// Three lines where they can be read; else this lap over the last for a few seconds after each lap
-// and the best the rest of the time; or one line. Lines of a readable height come first, then the
-// window's smallest text; a character is taken as wide as a digit. Reads the timer, writes only its
-// label.
+// many of them as can be read at the screen's size, since a half of a phone has little room. Three
+// lines where they fit at a readable size; else this lap over the last for a few seconds after each
+// lap and the best the rest of the time; else one line of them; else this lap alone, as large as
+// the label allows. The size is worked out as the label is drawn (its lines share most of its
+// height, its longest line fits its width, a character taken as wide as a digit). Reads the timer,
+// writes only its label.
 #pragma once
 
 #include "platform/component.h"
@@ -22,9 +23,10 @@ public:
     int Racer = 0;  // whose times: 0 player 1, 1 player 2
     platform::TextLabel* Shower = nullptr;
 
-    static constexpr float readable_pixels = 16.0f;  // a line easily read
-    static constexpr float line_pixels = 12.0f;      // the smallest text the window draws
-    static constexpr float char_pixels = 7.6f;       // a digit at 12 px, the widest character shown
+    static constexpr float readable_pixels = 15.0f;  // text easily read: at least this, where it can be
+    static constexpr float drawn_share = 0.8f;       // of a label's height its lines are drawn in
+    static constexpr float line_pixels = 12.0f;      // a text size, and
+    static constexpr float char_pixels = 7.6f;       // a digit's width at that size, the widest character shown
     static constexpr int last_shown_steps = 250;     // physics steps the last lap shows after a lap, 5 s
 
     // The times as the label shows them now.

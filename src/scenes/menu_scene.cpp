@@ -11,6 +11,7 @@
 #include "platform/scene_catalogue.h"
 #include "platform/text_label.h"
 #include "platform/widget.h"
+#include "race/ActiveFollower.h"
 #include "scenes/main_menu_panels.h"
 #include "state/TrackSelector.h"
 #include "state/TrackSelectorP1.h"
@@ -39,7 +40,8 @@ void add_track_buttons(platform::SceneObject& panel, platform::Component& picker
 
 // A lock panel over the city map button: it takes the button's presses until the shop, the 10-coin
 // visit or the rewarded advert takes it away. Its own two buttons sit beside the city map, in the
-// free right-hand column, so they go with it.
+// free right-hand column, so they go with it. Its text says what is locked, since the button
+// beneath is hidden while it stands (its caption would show through the cover).
 struct CityLock {
     platform::SceneObject* panel;
     platform::SceneObject* buy_button;
@@ -51,7 +53,7 @@ CityLock add_city_lock(platform::SceneObject& panel, std::string_view city_butto
     platform::SceneObject* button = panel.find(city_button);
     auto& widget = *button->get<platform::Button>();
     auto& lock = panel.add_child(lock_name);
-    auto& cover = lock.add<platform::TextLabel>("Locked: in the shop");
+    auto& cover = lock.add<platform::TextLabel>(widget.text + "\nLocked: buy it in the shop");
     cover.set_rect(widget.anchor_min, widget.anchor_max);
     cover.blocks_presses = true;
     const platform::Vec2 size = widget.anchor_max - widget.anchor_min;
@@ -107,6 +109,10 @@ void add_pickers(platform::Scene& scene) {
     unlock.LockPanelP2 = two_player_lock.panel;
     unlock.BuyButton = one_player_lock.buy_button;
     unlock.BuyButtonP2 = two_player_lock.buy_button;
+    auto& hidden = locks.add<race::ActiveFollower>();
+    hidden.Leaders = {one_player_lock.panel, two_player_lock.panel};
+    hidden.Followers = {levels_p1.find("CityMap1"), levels.find("CityMap")};
+    hidden.Inverted = true;
     auto& advert = locks.add<ads::CityRewardedAd>();
     advert.LockPanel = one_player_lock.panel;
     advert.LockPanel1 = two_player_lock.panel;

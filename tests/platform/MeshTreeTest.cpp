@@ -10,8 +10,8 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
-#include "platform/bullet_heap.h"
-#include "platform/mesh_tree.h"
+#include "platform/internal/bullet_heap.h"
+#include "platform/internal/mesh_tree.h"
 
 namespace splitrace::platform {
 namespace {

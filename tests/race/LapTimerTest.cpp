@@ -83,7 +83,7 @@ TEST(LapTimer, StartsAtTheGoAndTimesOnlyWhoRaces) {
     t.steps(100);  // 2 s of the 3 s to the go
     EXPECT_FALSE(t.timer.running());
     EXPECT_EQ(t.timer.record(LapTimer::Player1).current, 0);
-    EXPECT_EQ(t.times.text, "Lap 0:00.00\nLast -:--.--\nBest -:--.--");
+    EXPECT_EQ(t.times.text, "Lap 0:00.00\nLast --\nBest --");
     t.steps(100);
     ASSERT_TRUE(t.timer.running());
     const int since_go = t.timer.record(LapTimer::Player1).current;
@@ -114,10 +114,12 @@ TEST(TimeBlock, ShowsAsManyOfTheTimesAsItsLabelHolds) {
         {"three readable lines", {720, 1280}, 0.27f, 0.08f, 50, "Lap 0:01.00\nLast 0:02.00\nBest 0:02.00"},
         {"two readable lines, just past the line", {720, 640}, 0.27f, 0.06f, 50, "Lap 0:01.00\nLast 0:02.00"},
         {"two readable lines, later", {720, 640}, 0.27f, 0.06f, 300, "Lap 0:06.00\nBest 0:02.00"},
-        {"three small lines", {390, 844}, 0.27f, 0.06f, 50, "Lap 0:01.00\nLast 0:02.00\nBest 0:02.00"},
-        {"one line of all three", {1280, 195}, 0.3f, 0.06f, 50, "Lap 0:01.00  Last 0:02.00  Best 0:02.00"},
-        {"one line of two", {844, 195}, 0.27f, 0.06f, 300, "Lap 0:06.00  Best 0:02.00"},
-        {"this lap alone", {300, 195}, 0.27f, 0.06f, 300, "Lap 0:06.00"},
+        {"one line of all three", {1280, 390}, 0.5f, 0.06f, 50, "Lap 0:01.00  Last 0:02.00  Best 0:02.00"},
+        {"one line of two", {844, 390}, 0.4f, 0.06f, 300, "Lap 0:06.00  Best 0:02.00"},
+        // A phone held wide: two lines or more would be drawn some 9 px high, this lap alone at 18.
+        {"this lap alone, on a phone held wide", {844, 390}, 0.27f, 0.06f, 50, "Lap 0:01.00"},
+        {"this lap alone, as large as the narrow room lets it", {390, 844}, 0.27f, 0.06f, 50, "Lap 0:01.00"},
+        {"this lap alone in a sliver", {1280, 195}, 0.3f, 0.06f, 50, "Lap 0:01.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -115,6 +115,46 @@ TEST(RaceRecords, WritesBestsAndTheGhostOnlyWhileTheGameStands) {
     EXPECT_EQ(race.best.text, "New best lap 0:05.00!  Race 0:11.00!");
 }
 
+TEST(RaceRecords, TheLinesSayWhoseBestItIsAndWhenALapWasNeverCompleted) {
+    {
+        Race race;
+        race.drive(100);
+        race.game.clock().set_time_scale(0.0f);
+        race.game.run_frames(1);
+        EXPECT_EQ(race.line.text, "You: no lap completed");
+        EXPECT_EQ(race.best.text, "");
+    }
+    // Two players: player 2's lap is the faster and the bests are shared, so the line names them.
+    Race race;
+    platform::TextLabel& second = race.game.add_object("Second").add<platform::TextLabel>();
+    race.checker.OnePlayerMode = false;
+    race.records.Mode = SeatMode::TwoPlayers;
+    race.records.SecondLines = {&second};
+    race.drive(300);
+    ++race.checker.lapsP2;
+    race.drive(200);
+    ++race.checker.laps;
+    race.drive(3);
+    race.game.clock().set_time_scale(0.0f);
+    race.game.run_frames(1);
+    EXPECT_EQ(race.line.text, "P1 0:10.00") << "no star: player 2 had the best lap when this one ended";
+    EXPECT_EQ(second.text, "P2 0:06.00*");
+    EXPECT_EQ(race.best.text, "P2 new best lap 0:06.00!");
+    // Player 2 is home first, player 1 after: only the race over first was a best when it ended.
+    race.checker.TotalLaps = 2;
+    race.game.clock().set_time_scale(1.0f);
+    race.drive(100);
+    ++race.checker.lapsP2;  // player 2 home at 603 steps
+    race.drive(400);
+    ++race.checker.laps;  // player 1 at 1003
+    race.drive(3);
+    race.game.clock().set_time_scale(0.0f);
+    race.game.run_frames(1);
+    EXPECT_EQ(race.line.text, "P1 0:10.00 0:10.06 = 0:20.06");
+    EXPECT_EQ(second.text, "P2 0:06.00* 0:06.06 = 0:12.06*");
+    EXPECT_EQ(race.best.text, "P2 new best lap 0:06.00!  P2 race 0:12.06!");
+}
+
 TEST(RaceRecords, TheGhostGivesWayToAFasterLapOrWhenItCannotBeRead) {
     std::unique_ptr<platform::SettingsStore> kept = platform::open_memory_settings_store();
     const auto run = [&](int first, int second, const char* damage) {

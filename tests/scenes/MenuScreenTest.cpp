@@ -136,6 +136,37 @@ TEST(MenuScreen, NoTwoShownWidgetsOfAPanelOverlapAtAnyShape) {
     }
 }
 
+// A locked city on either picker: one text over its place says what is locked and how it opens,
+// with nothing of the button beneath; once open, the button itself shows.
+TEST(MenuScreen, TheLockedCityIsNamedByItsCoverAlone) {
+    const std::pair<std::vector<const char*>, const char*> pickers[] = {
+        {{"PlayButton", "OnePlayerButton", "P1SelectButton"}, "CityMap1"},
+        {{"PlayButton", "TwoPlayersButton", "P1SelectButton", "P2SelectButton"}, "CityMap"},
+    };
+    for (const auto& [presses, city] : pickers) {
+        for (const bool bought : {false, true}) {
+            SCOPED_TRACE(std::string(city) + (bought ? " open" : " locked"));
+            Race menu("Menu");
+            if (bought) menu.engine.store().set_string("citymap", "true");
+            menu.run(0.1f);
+            for (const char* press : presses) {
+                ASSERT_TRUE(menu.find(press).get<platform::Button>()->press()) << press;
+                menu.run(0.04f);
+            }
+            std::vector<std::string> texts;
+            bool button_drawn = false;
+            for (const platform::CanvasView& view : menu.frame().canvases)
+                for (const platform::Widget* w : view.widgets) {
+                    if (w->object().name() == city) button_drawn = true;
+                    if (const auto* label = dynamic_cast<const platform::TextLabel*>(w)) texts.push_back(label->text);
+                }
+            EXPECT_EQ(button_drawn, bought);
+            const bool named = std::count(texts.begin(), texts.end(), "Free Play City\nLocked: buy it in the shop") == 1;
+            EXPECT_EQ(named, !bought);
+        }
+    }
+}
+
 // A race's result panels at each shape, one player and two.
 TEST(MenuScreen, NoTwoShownWidgetsOfAResultOverlapAtAnyShape) {
     const TextMeasure measure;

@@ -240,13 +240,15 @@ TEST(RaceScenes, EachPositionCheckShowsEveryPlayerTheirTruePlace) {
     EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
     p2.through(gate1);
     EXPECT_EQ(label(race, "P2PositionLabel"), "1st place");
-    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "only the car through writes";
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place") << "put behind by the car that took the lead";
     p1.through(gate1);
     EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
+    EXPECT_EQ(label(race, "P2PositionLabel"), "1st place") << "a car through behind moves no one";
 
     // Player 1 takes the lead before the next gate; every later round counts again.
     p1.through(gate2);
     EXPECT_EQ(label(race, "P1PositionLabel"), "1st place");
+    EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place") << "overtaken: told before passing anything";
     p2.through(gate2);
     EXPECT_EQ(label(race, "P2PositionLabel"), "2nd place");
 
@@ -298,6 +300,11 @@ TEST(RaceScenes, TheBotCountsForTheOnePlayersPlace) {
     EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
     player.through(check);
     EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "a lap ahead";
+    // The player stops; the bot comes by twice and takes the lead: the player, still, is told.
+    bot.through(check);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "level on laps, the player through first";
+    bot.through(check);
+    EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
 }
 
 TEST(RaceScenes, AFinishedRaceOffersTheNextTrackOfItsKindAndStartsItRunning) {

@@ -1,4 +1,4 @@
-#include "platform/mesh_tree.h"
+#include "platform/internal/mesh_tree.h"
 
 #include <utility>
 #include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>

@@ -1,4 +1,4 @@
-#include "platform/mesh_ray_index.h"
+#include "platform/internal/mesh_ray_index.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/bullet_heap.h"
+#include "platform/internal/bullet_heap.h"
 
 #include <cstddef>
 #include <cstdint>
