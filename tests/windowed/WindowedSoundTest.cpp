@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "windowed/windowed_run.h"
 
@@ -44,12 +45,13 @@ double tone(const std::vector<float>& s, std::size_t from, std::size_t count, do
     return std::sqrt(std::max(0.0, a * a + b * b - k * a * b)) / double(count);
 }
 
-// The fundamental of a stretch, 25 to 400 Hz: the first lag at which the stretch nearly repeats
-// (YIN's cumulative mean normalised difference under a threshold, at its dip), else the lag where
-// it repeats best. A note rich in harmonics around a resonance does not repeat at the resonance's
+// The fundamental of a stretch, 25 to 250 Hz (the firing rate from idle to past the redline, two
+// firings a turn; a search above it finds harmonics of the pops): the first lag at which the
+// stretch nearly repeats (YIN's cumulative mean normalised difference under a threshold, at its
+// dip), else the lag where it repeats best. A note rich in harmonics around a resonance does not repeat at the resonance's
 // period, only at the firing's, so this finds the firing rate and not a harmonic of it.
 double pitch(const std::vector<float>& s, std::size_t from, std::size_t count) {
-    const int shortest = rate / 400, longest = rate / 25;
+    const int shortest = rate / 250, longest = rate / 25;
     const std::size_t n = count > std::size_t(longest) ? count - std::size_t(longest) : 0;
     if (n == 0 || from + count > s.size()) return 0.0;
     std::vector<double> d(std::size_t(longest) + 1, 0.0);
@@ -160,7 +162,15 @@ TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicW
     ASSERT_GT(go, beeps[2]);
 
     // The engine: idling through the countdown, its note rising once the throttle opens.
-    const auto pitch_at = [&](double seconds) { return pitch(muted, std::size_t(seconds * rate), rate / 10); };
+    // The median of five stretches about the moment: a stretch across a change of gear does not
+    // repeat and reads as a harmonic, and where the shifts fall moves with how the mixer's buffers
+    // meet the game's frames.
+    const auto pitch_at = [&](double seconds) {
+        std::vector<double> found;
+        for (double dt : {-0.2, -0.1, 0.0, 0.1, 0.2}) found.push_back(pitch(muted, std::size_t((seconds + dt) * rate), rate / 10));
+        std::nth_element(found.begin(), found.begin() + 2, found.end());
+        return found[2];
+    };
     const double idle = pitch_at(beeps[1] + 0.3);
     const double early = pitch_at(go + 1.5), later = pitch_at(go + 3.0);
     std::cout << "engine note: " << idle << " Hz idling, " << early << " Hz and " << later << " Hz on the throttle\n";
