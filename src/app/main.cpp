@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
         runner->set_touch_feeder([window](int finger, platform::TouchPhase phase, platform::Vec2 at) {
             window->push_touch(finger, phase, at);
         });
+        runner->set_key_feeder([window](const std::string& name) { return window->push_key(name); });
     }
     scenes::boot_game(engine);
     app::set_page_engine(&engine);

@@ -648,6 +648,18 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
              }
              return {};
          }},
+        {"key", {},
+         [](const json& v) -> std::string {
+             if (v.is_string() && !v.get<std::string>().empty()) return {};
+             return "expected a key's name, such as \"Escape\" or \"P\", found " + v.dump();
+         },
+         false,
+         [](R& r, const S& step, Scene*) -> Outcome {
+             // A press and its release, as a keyboard brings them: they act in the next frame.
+             if (!r.key_feeder_) return {false, "a key needs a window: a headless run has no keyboard"};
+             if (std::string why = r.key_feeder_(step.value.get<std::string>()); !why.empty()) return {false, why};
+             return {};
+         }},
         {"call",
          {{"arg",
            [](S& step, const json& option) -> std::string {
