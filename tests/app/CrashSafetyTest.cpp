@@ -188,6 +188,9 @@ LoopScript loop_script(Progress from, std::mt19937& random, int events) {
         s.acknowledged_by.emplace_back(static_cast<int>(steps.size()), p);
     }
     if (first_sale && first_older_sale) s.both_shops_sold = std::max(first_sale, first_older_sale);
+    // The game must still be running when its kill falls, however soon after its target step the
+    // script's events are done: it plays on, writing nothing, until the kill.
+    steps.push_back(R"({"run": 100000})");
     s.text = R"({"steps": [)";
     for (std::size_t i = 0; i < steps.size(); ++i) s.text += (i ? ",\n" : "\n") + steps[i];
     s.text += "\n]}";
