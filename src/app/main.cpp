@@ -202,6 +202,7 @@ void fit_to_window(splitrace::platform::Engine& engine, const splitrace::app::Op
         runner->set_touch_feeder([window](int finger, splitrace::platform::TouchPhase phase, splitrace::platform::Vec2 at) {
             window->push_touch(finger, phase, at);
         });
+        runner->set_key_feeder([window](const std::string& name) { return window->push_key(name); });
     }
 }
 

@@ -81,6 +81,10 @@ public:
     // the raw input; the window pushes them through its event queue, as a touch screen would.
     using TouchFeeder = std::function<void(int finger, platform::TouchPhase phase, platform::Vec2 pixels)>;
     void set_touch_feeder(TouchFeeder feed) { touch_feeder_ = std::move(feed); }
+    // Delivers the "key" step's key, by SDL's name, through the window's event queue; a one-line
+    // fault, empty when pushed. Headless there is none: the seats' keys are the window's.
+    using KeyFeeder = std::function<std::string(const std::string& name)>;
+    void set_key_feeder(KeyFeeder feed) { key_feeder_ = std::move(feed); }
     bool stopped() const { return stopped_; }
 
     // The table's entry for a step's name; null for a name no step has.
@@ -114,6 +118,7 @@ private:
     std::vector<std::string> log_order_;  // every line since the script began, as written
     Screenshooter screenshooter_;
     TouchFeeder touch_feeder_;
+    KeyFeeder key_feeder_;
     void feed_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels);
     std::map<int, platform::Vec2> fingers_down_;  // by the touch steps, where each is
 };

@@ -72,6 +72,11 @@ std::string check_button_name(const json& v) {
     return "expected the name of a button's object, found " + v.dump();
 }
 
+std::string check_key_name(const json& v) {
+    if (v.is_string() && !v.get<std::string>().empty()) return {};
+    return "expected a key's name, such as \"Escape\" or \"P\", found " + v.dump();
+}
+
 std::string take_arg(ScriptStep& step, const json& option) {
     if (!option.is_string() && !is_int32(option)) return "\"arg\" is a string or a whole number, not " + option.dump();
     step.arg = option;
@@ -212,6 +217,13 @@ struct ScriptRunner::Steps {
         return {};
     }
 
+    static Outcome key(R& r, const S& step, Scene*) {
+        // A press and its release, as a keyboard brings them: they act in the next frame.
+        if (!r.key_feeder_) return {false, "a key needs a window: a headless run has no keyboard"};
+        if (std::string why = r.key_feeder_(step.value.get<std::string>()); !why.empty()) return {false, why};
+        return {};
+    }
+
     static Outcome call(R& r, const S& step, Scene* in) {
         Scene& scene = *in;
         const MemberRef ref = *parse_ref(step.value.get<std::string>());
@@ -275,6 +287,7 @@ const std::vector<StepKind>& ScriptRunner::step_table() {
         {"press", {}, check_button_name, true, Steps::press},
         {"release", {}, check_button_name, true, Steps::release},
         {"touch", {}, check_touches, true, Steps::touch},
+        {"key", {}, check_key_name, false, Steps::key},
         {"call", {{"arg", take_arg}}, check_ref, true, Steps::call},
         {"screenshot", {}, check_picture_file, false, Steps::screenshot},
         {"set", {}, check_set_map, true, Steps::set},

@@ -2,7 +2,7 @@
 
 #if defined(SPLITRACE_WINDOW_LINKED_IN)
 // The browser build links the window layer in: its entry is called by name, with no loading.
-extern "C" splitrace::window::GameWindow* splitrace_open_window_v1(splitrace::platform::Engine& engine,
+extern "C" splitrace::window::GameWindow* splitrace_open_window_v2(splitrace::platform::Engine& engine,
                                                                 const splitrace::window::WindowRequest& request,
                                                                 std::string& why);
 #elif !defined(__EMSCRIPTEN__)
@@ -35,7 +35,7 @@ OpenedWindow open_window(platform::Engine& engine, const window::WindowRequest& 
     OpenedWindow opened;
 #if defined(SPLITRACE_WINDOW_LINKED_IN)
     std::string why;
-    opened.window.reset(splitrace_open_window_v1(engine, request, why));
+    opened.window.reset(splitrace_open_window_v2(engine, request, why));
     if (!opened.window) opened.fault = why.empty() ? std::string("the window did not open") : why;
 #else
     (void)engine;

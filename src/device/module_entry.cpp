@@ -16,6 +16,7 @@ public:
     void push_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels) override {
         game_.push_touch(finger, phase, pixels);
     }
+    std::string push_key(const std::string& name) override { return game_.push_key(name); }
     void pace_to(double seconds) override { game_.pace_to(seconds); }
     std::string frame_summary() const override { return game_.frame_times().summary(); }
     std::string sound_fault() const override { return game_.sound_fault(); }
@@ -39,8 +40,8 @@ window::GameWindow* open(platform::Engine& engine, const window::WindowRequest& 
 }  // namespace splitrace::device
 
 // The type is checked here, where the definition is, against what the executable will cast to.
-extern "C" __attribute__((visibility("default"))) splitrace::window::GameWindow* splitrace_open_window_v1(
+extern "C" __attribute__((visibility("default"))) splitrace::window::GameWindow* splitrace_open_window_v2(
     splitrace::platform::Engine& engine, const splitrace::window::WindowRequest& request, std::string& why) {
-    static_assert(std::is_same_v<decltype(splitrace_open_window_v1), splitrace::window::OpenWindowEntry>);
+    static_assert(std::is_same_v<decltype(splitrace_open_window_v2), splitrace::window::OpenWindowEntry>);
     return splitrace::device::open(engine, request, why);
 }

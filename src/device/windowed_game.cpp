@@ -282,6 +282,22 @@ void WindowedGame::push_touch(int finger, platform::TouchPhase phase, platform::
     SDL_PushEvent(&event);
 }
 
+std::string WindowedGame::push_key(const std::string& name) {
+    const SDL_Scancode scancode = SDL_GetScancodeFromName(name.c_str());
+    if (scancode == SDL_SCANCODE_UNKNOWN) return "no key is named \"" + name + "\"";
+    SDL_Event event{};
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = SDL_GetWindowID(window_->handle());
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        if (SDL_PushEvent(&event) < 0) return std::string("cannot push the key: ") + SDL_GetError();
+    }
+    return {};
+}
+
 std::string WindowedGame::screenshot(const std::filesystem::path& file) {
     platform::Scene* scene = engine_.scene();
     const platform::Vec2 size = window_->pixel_size();

@@ -45,6 +45,9 @@ public:
     // Pushes a finger event through the window's event queue, as a touch screen sends it; at
     // screen pixels. It acts in the next frame.
     void push_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels);
+    // Pushes a key's press and its release, by SDL's name for it, as a keyboard sends them; both
+    // act in the next frame. A one-line fault, empty when pushed.
+    std::string push_key(const std::string& name);
     // Frames shown no faster than one per `seconds` of wall clock (0: flat out).
     void pace_to(double seconds) { pace_seconds_ = seconds; }
     // Wall-clock time from one presented frame to the next.

@@ -36,6 +36,9 @@ inline constexpr Vec2 finished_min{0.25f, 0.45f}, finished_max{0.75f, 0.6f}; // 
 // the pause and options panels (0.82), and a map of the track in the corner under the speed and pause.
 inline constexpr Vec2 lap_times_min{0.02f, 0.83f}, lap_times_max{0.29f, 0.89f};
 inline constexpr Vec2 track_map_min{0.8f, 0.56f}, track_map_max{0.98f, 0.89f};
+// The city counts no laps: its map stands where the lap label and times would, clear of the
+// pickers' picture of the other car in the corner under the speed.
+inline constexpr Vec2 city_map_min{0.02f, 0.56f}, city_map_max{0.2f, 0.89f};
 }  // namespace hud
 
 // The race scene names in catalogue order (build indices 2 onwards): the ten two-player tracks and

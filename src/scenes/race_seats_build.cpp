@@ -102,6 +102,15 @@ void RaceBuild::build_city() {
         });
     }
 
+    // Free roam: no laps to count, time or be told how to count, so their HUD goes; the map
+    // takes the corner they leave, since the other holds the one-player pickers' live picture.
+    gate_hint->set_active(false);
+    for (const SeatUi& ui : seats) {
+        if (ui.laps) ui.laps->object().set_active(false);
+        if (ui.times) ui.times->object().set_active(false);
+        if (ui.map) ui.map->set_rect(hud::city_map_min, hud::city_map_max);
+    }
+
     auto& back = city.add_child("VideoAdBackMenu").add<ads::VideoAdBackMenu>();
     for (const SeatUi& ui : seats)
         if (ui.menu) platform::bind_button(*ui.menu, back, "BackToMenuShowAd", platform::SceneCatalogue::loading_scene);

@@ -32,6 +32,9 @@ public:
     virtual std::string screenshot(const std::filesystem::path& file) = 0;
     // A finger event as a touch screen sends it, at screen pixels; it acts in the next frame.
     virtual void push_touch(int finger, platform::TouchPhase phase, platform::Vec2 pixels) = 0;
+    // A key pressed and let go, by SDL's name for it ("Escape", "P"), as a keyboard sends it; it
+    // acts in the next frame. A one-line fault (no key of that name), empty when pushed.
+    virtual std::string push_key(const std::string& name) = 0;
     // Frames shown no faster than one per `seconds` of wall clock (0: flat out).
     virtual void pace_to(double seconds) = 0;
     // "4.10 ms a frame (median), 6.30 ms (p95)", from one shown frame to the next.
@@ -44,7 +47,7 @@ public:
 // `engine`, or null and one line in `why` (no display, no OpenGL 3.3). The number goes up whenever
 // anything in this header changes, so a module left from another version is refused by name.
 using OpenWindowEntry = GameWindow*(platform::Engine& engine, const WindowRequest& request, std::string& why);
-inline constexpr const char* open_window_entry = "splitrace_open_window_v1";
+inline constexpr const char* open_window_entry = "splitrace_open_window_v2";
 inline constexpr const char* window_module_file = "splitrace-window.so";
 
 }  // namespace splitrace::window

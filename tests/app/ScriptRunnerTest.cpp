@@ -46,6 +46,14 @@ TEST_F(ScriptRunnerTest, APressOfAButtonWiredToNothingFailsTheStep) {
               "1 passed, 1 failed\n");
 }
 
+// The seats' keys are the window's: headless a key step has nothing to press, and says so.
+TEST_F(ScriptRunnerTest, AKeyStepWithoutAWindowFailsSayingItNeedsOne) {
+    EXPECT_EQ(run(R"([{"key": "Escape"}, {"frames": 1}])"), 1);
+    EXPECT_EQ(out,
+              "[1] {\"key\":\"Escape\"}: FAILED: a key needs a window: a headless run has no keyboard\n"
+              "0 passed, 1 failed\n");
+}
+
 // A store that takes no write, as on a full disk.
 class TakesNoWrite : public platform::SettingsStore {
 public:

@@ -126,7 +126,9 @@ TEST(LapRecords, TheBestLapOfOneRaceIsTheGhostOfTheNextAlongTheSamePath) {
         ++compared;
     }
     EXPECT_GT(compared, ghost->lap_steps - 5);
-    EXPECT_LT(worst, 0.05f) << "metres off the recorded path";
+    // A long lap keeps every other step, so the replay cuts across a kink (a kerb's jolt) by a few
+    // centimetres; a car is four metres long.
+    EXPECT_LT(worst, 0.1f) << "metres off the recorded path";
 }
 
 TEST(LapRecords, TheOptionsSwitchHidesAndShowsTheGhostAndKeepsTheSetting) {

@@ -512,8 +512,18 @@ TEST(RaceScreen, TheCitysPickersStandAloneEachHalfWithItsOwnOlderShop) {
         }
         ASSERT_FALSE(overlay.active_self());
         race.engine.run_frame(0.02f);
-        for (const char* back : {"P1PauseButton", "RewardedAdButton", "CountText", "GateHint", "P1LapLabel", "P1SpeedLabel"})
+        for (const char* back : {"P1PauseButton", "RewardedAdButton", "CountText", "P1SpeedLabel", "P1TrackMap"})
             EXPECT_TRUE(race.find(back).active_in_hierarchy()) << back;
+        // Free roam counts no laps: nothing tells of them.
+        for (const char* gone : {"GateHint", "P1LapLabel", "P1LapTimes"})
+            EXPECT_FALSE(race.find(gone).active_in_hierarchy()) << gone;
+        // The map shares no corner with the picture of the other car.
+        if (SceneObject* picture = race.scene().find("BotCamera")) {
+            const auto& camera = *picture->get<platform::Camera>();
+            const auto& map = *race.find("P1TrackMap").get<platform::Widget>();
+            EXPECT_TRUE(map.anchor_max.x <= camera.viewport_min.x || map.anchor_min.x >= camera.viewport_max.x ||
+                        map.anchor_max.y <= camera.viewport_min.y || map.anchor_min.y >= camera.viewport_max.y);
+        }
         EXPECT_NE(drawn_outside_the_pickers(), std::vector<std::string>{});
     }
 }

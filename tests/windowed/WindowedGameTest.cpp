@@ -205,6 +205,45 @@ TEST_F(WindowedGameTest, AFingerOnPlayerOnesTurnedResultPanelPressesItsButton) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
+// A seat's pause key, pressed and let go, then a frame for what it does.
+std::string key(const std::string& name) { return R"({"key": ")" + name + R"("}, {"frames": 1},)"; }
+
+// Seat `seat` ("1", "2") pauses with its key and resumes with it again, from its pause panel and
+// from its options panel; `others` are expected of the other seat's panel all along.
+std::string pause_key_steps(const std::string& name, const std::string& seat, const std::string& others = "") {
+    const std::string pause = "\"Player" + seat + "PausePanel\"", options = "\"Player" + seat + "OptionsPanel\"";
+    const auto expect = [&](int scale, bool paused, bool in_options) {
+        return R"({"expect": {"time_scale": )" + std::to_string(scale) + R"(, "active": {)" + pause + ": " +
+               (paused ? "true" : "false") + ", " + options + ": " + (in_options ? "true" : "false") + others + "}}},";
+    };
+    return key(name) + expect(0, true, false) + key(name) + expect(1, false, false) + key(name) +
+           R"({"press": "P)" + seat + R"(OptionsButton"},)" + expect(0, false, true) + key(name) + expect(1, false, false);
+}
+
+TEST_F(WindowedGameTest, ASeatsPauseKeyPausesTheRaceAndAgainResumesItFromEitherPanel) {
+    const std::string boot = R"({"steps": [
+        {"keys": {"Graphics": 0}},
+        {"until": {"scene": 1}, "timeout": 5},)";
+    const std::string racing = R"(
+        {"until": {"active": {"Player1Vertical": true}}, "timeout": 5},)";
+    // One player: Escape; then a key of no name is one line.
+    const std::string one = boot + R"({"keys": {"PlayerCount": "1", "SelectedCar": 3}}, {"scene": "Track1P1"},)" + racing +
+                            pause_key_steps("Escape", "1") + R"({"key": "No such key"}]})";
+    // Two players: each seat's key pauses and resumes its own half, the other's panel staying hidden.
+    const std::string two = boot + R"({"keys": {"PlayerCount": "2", "SelectedCar": 3, "SelectedCarP2": 14}}, {"scene": "Track1"},)" +
+                            racing + pause_key_steps("Escape", "1", R"(, "Player2PausePanel": false)") +
+                            pause_key_steps("P", "2", R"(, "Player1PausePanel": false)") + R"({"frames": 1}]})";
+    const Started started = start(game(script("two.json", two), "two", {"--no-vsync", "--window-size", "320x180"}),
+                                  offscreen(), "two");
+    const Run single = run(game(script("one.json", one), "one", {"--no-vsync", "--window-size", "320x180"}), offscreen(), "one");
+    const Run both = finish(started);
+    EXPECT_EQ(both.status, 0) << both.out << both.err;
+    EXPECT_EQ(single.status, 1) << single.out << single.err;
+    // Only the last step failed: every one before it passed.
+    EXPECT_NE(single.out.find(R"({"key":"No such key"}: FAILED: no key is named "No such key")" "\n"), std::string::npos)
+        << single.out;
+}
+
 // A finger's tap, as a player's: down for a frame, lifted, then two frames for what the press shows.
 // `where` is a widget's name or "[x, y]" pixels.
 std::string tap(const std::string& where) {
