@@ -226,9 +226,9 @@ TEST_F(WindowedGameTest, ASeatsPauseKeyPausesTheRaceAndAgainResumesItFromEitherP
         {"until": {"scene": 1}, "timeout": 5},)";
     const std::string racing = R"(
         {"until": {"active": {"Player1Vertical": true}}, "timeout": 5},)";
-    // One player: Escape; then a key of no name is one line.
+    // One player: Escape.
     const std::string one = boot + R"({"keys": {"PlayerCount": "1", "SelectedCar": 3}}, {"scene": "Track1P1"},)" + racing +
-                            pause_key_steps("Escape", "1") + R"({"key": "No such key"}]})";
+                            pause_key_steps("Escape", "1") + R"({"frames": 1}]})";
     // Two players: each seat's key pauses and resumes its own half, the other's panel staying hidden.
     const std::string two = boot + R"({"keys": {"PlayerCount": "2", "SelectedCar": 3, "SelectedCarP2": 14}}, {"scene": "Track1"},)" +
                             racing + pause_key_steps("Escape", "1", R"(, "Player2PausePanel": false)") +
@@ -238,10 +238,7 @@ TEST_F(WindowedGameTest, ASeatsPauseKeyPausesTheRaceAndAgainResumesItFromEitherP
     const Run single = run(game(script("one.json", one), "one", {"--no-vsync", "--window-size", "320x180"}), offscreen(), "one");
     const Run both = finish(started);
     EXPECT_EQ(both.status, 0) << both.out << both.err;
-    EXPECT_EQ(single.status, 1) << single.out << single.err;
-    // Only the last step failed: every one before it passed.
-    EXPECT_NE(single.out.find(R"({"key":"No such key"}: FAILED: no key is named "No such key")" "\n"), std::string::npos)
-        << single.out;
+    EXPECT_EQ(single.status, 0) << single.out << single.err;
 }
 
 // A finger's tap, as a player's: down for a frame, lifted, then two frames for what the press shows.

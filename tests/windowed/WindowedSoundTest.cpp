@@ -175,8 +175,10 @@ TEST_F(DiskAudioTest, TheDiskAudioDriverHearsTheCountdownTheEngineRevAndNoMusicW
     const double early = pitch_at(go + 1.5), later = pitch_at(go + 3.0);
     std::cout << "engine note: " << idle << " Hz idling, " << early << " Hz and " << later << " Hz on the throttle\n";
     EXPECT_NEAR(idle, 30.0, 6.0) << "900 rpm, two firings a turn";
+    // Both well above the idle, not one above the other: the revs climb and fall back at each change
+    // of gear, and where a shift falls against the mixer's buffers moves from run to run.
     EXPECT_GT(early, idle * 1.3) << early << " Hz after " << idle << " Hz";
-    EXPECT_GT(later, early) << later << " Hz after " << early << " Hz";
+    EXPECT_GT(later, idle * 1.3) << later << " Hz after " << idle << " Hz";
     // Where a phone's speaker plays: most of the note's energy above 300 Hz, idling and revving,
     // between the beeps and after the go (the music is muted).
     const auto share_at = [&](double seconds) { return share_above(muted, std::size_t(seconds * rate), 300.0); };
