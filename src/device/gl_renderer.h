@@ -74,10 +74,20 @@ private:
     void evict_unused();
     void ensure_targets(int width, int height, int samples, int shadow_size);
     void ensure_resolve_target();
+    void ensure_compose_target(int width, int height);
+    // The frame's first clear; whether the colour-clearing cameras tile the picture in its colour.
+    bool clear_picture(const platform::FrameView& frame, float scale);
+    // Draws each camera; returns the one whose post-processing layer grades the picture, if any.
+    const platform::CameraView* draw_cameras(const platform::FrameView& frame, float scale, bool tiled);
     void draw_camera(const platform::FrameView& frame, const platform::CameraView& view, float scale, bool cleared);
+    void use_lit_program(const platform::FrameView& frame, const platform::CameraView& view, const platform::Mat4& light,
+                         bool shadows);
+    void draw_instances(const std::vector<platform::MeshInstance>& instances);
+    void draw_lit(const platform::MeshInstance& instance);
     platform::Mat4 shadow_matrix(const platform::FrameView& frame, const platform::CameraView& view) const;
     void draw_shadow_map(const platform::CameraView& view, const platform::Mat4& light);
     void finish_picture(int width, int height, bool post, const platform::CameraView* post_view);
+    void draw_widgets(const platform::FrameView& frame, int width, int height);
     unsigned output() const;
     void lap(double PassTimes::*pass);
 

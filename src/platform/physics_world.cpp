@@ -7,7 +7,7 @@
 
 #include "platform/internal/bullet_heap.h"
 #include "platform/collider.h"
-#include "platform/physics_world_impl.h"
+#include "platform/internal/physics_world_impl.h"
 #include "platform/rigid_body.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"

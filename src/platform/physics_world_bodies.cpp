@@ -1,6 +1,6 @@
 // The physics world's bodies and topology: which collider belongs to which body, the Bullet
 // objects built for static colliders, triggers and bodies, and rebuilt when that changes.
-#include "platform/physics_world_impl.h"
+#include "platform/internal/physics_world_impl.h"
 
 #include <algorithm>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>

@@ -1,6 +1,6 @@
 // The physics world's events: the pairs that touch after a step, and the trigger and collision
 // events of those that began or ended, told to the components of both objects.
-#include "platform/physics_world_impl.h"
+#include "platform/internal/physics_world_impl.h"
 
 #include <algorithm>
 #include <functional>

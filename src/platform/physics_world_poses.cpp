@@ -1,6 +1,6 @@
 // The physics world's pose sync: the scene's poses pushed to Bullet before a step or a ray, the
 // bodies' pulled back after a step, and a body whose physics left the numbers put back.
-#include "platform/physics_world_impl.h"
+#include "platform/internal/physics_world_impl.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // The physics world's rays: cast one at a time or in groups, with their two shortcuts (a static
 // mesh's cell index, and the broadphase gathered once for a group), each giving Bullet's own hit.
-#include "platform/physics_world_impl.h"
+#include "platform/internal/physics_world_impl.h"
 
 #include <algorithm>
 #include <array>
