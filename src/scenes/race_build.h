@@ -57,7 +57,6 @@
 #include "race/PosUp.h"
 #include "race/PositionCheck.h"
 #include "scenes/GoSign.h"
-#include "scenes/HiddenOnceShown.h"
 #include "race/RaceRecords.h"
 #include "race/TimeBlock.h"
 #include "race/TrackMap.h"

@@ -232,8 +232,10 @@ void RaceBuild::build_results(SceneObject& canvas) {
     result_hides_driving->Leaders = {p1won, p2won, p1_out, p2_out};
     result_hides_driving->Inverted = true;
     // The hint, standing until gate 1, goes for good with a result (player 2's copy with it).
-    auto& hint_goes = canvas.add<HiddenOnceShown>();
+    auto& hint_goes = canvas.add<race::ActiveFollower>();
     hint_goes.Leaders = result_hides_driving->Leaders;
+    hint_goes.Inverted = true;
+    hint_goes.OnlyHides = true;
     hint_goes.Followers = {gate_hint};
     for (const SeatUi& seat : seats)
         if (seat.driving) result_hides_driving->Followers.push_back(seat.driving);
