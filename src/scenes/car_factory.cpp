@@ -12,12 +12,12 @@
 #include "platform/rigid_body.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
-#include "scenes/GridHold.h"
 #include "platform/wheel_collider.h"
 #include "race/CarEnabler.h"
 #include "race/CarEnablerP2.h"
 #include "race/CarEnablerSinglePlayer.h"
 #include "race/FallDetector.h"
+#include "race/GridHold.h"
 #include "scenes/car_visuals.h"
 #include "scenes/palette.h"
 #include "vehicles/CarAIMovement.h"
@@ -230,7 +230,7 @@ SceneObject& build_motorbike(SceneObject& bike, Seat seat, SceneObject* nitro_bu
 SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, SceneObject* nitro_button) {
     if (spec.body == "bike") {
         SceneObject& bike = build_motorbike(car, seat, nitro_button);
-        bike.add<GridHold>().P2 = seat == Seat::Player2;
+        bike.add<race::GridHold>().P2 = seat == Seat::Player2;
         return bike;
     }
     const auto wheels = add_chassis(car, spec);
@@ -241,7 +241,7 @@ SceneObject& build_player_car(SceneObject& car, const CarSpec& spec, Seat seat, 
     else
         add_controller(car, spec, wheels);
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
-    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
+    car.add<race::GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 
@@ -419,7 +419,7 @@ SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat,
         car.add<vehicles::CarRGControl>();
     }
     add_seat_equipment(car, seat, spec.nitro_speed, nitro_button);
-    car.add<GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
+    car.add<race::GridHold>().P2 = seat == Seat::Player2;  // last: it brakes after the controllers have set the wheels
     return car;
 }
 

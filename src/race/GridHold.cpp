@@ -1,4 +1,4 @@
-#include "scenes/GridHold.h"
+#include "race/GridHold.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,11 +10,11 @@
 #include "platform/wheel_collider.h"
 #include "race/Countdown.h"
 
-namespace splitrace::scenes {
+namespace splitrace::race {
 
 void GridHold::start() {
     if (!countdown)
-        if (platform::SceneObject* o = scene().find("Countdown")) countdown = o->get<race::Countdown>();
+        if (platform::SceneObject* o = scene().find("Countdown")) countdown = o->get<Countdown>();
     const std::function<void(platform::SceneObject&)> gather = [&](platform::SceneObject& o) {
         for (platform::WheelCollider* w : o.get_all<platform::WheelCollider>()) wheels_.push_back(w);
         for (const auto& child : o.children()) gather(*child);
@@ -23,7 +23,7 @@ void GridHold::start() {
 }
 
 void GridHold::physics_tick() {
-    const bool counting = countdown && countdown->is_active_and_enabled() && countdown->current_time() > race::Countdown::go_time;
+    const bool counting = countdown && countdown->is_active_and_enabled() && countdown->current_time() > Countdown::go_time;
     const bool at_rest = input().axis(P2 ? "Vertical1" : "Vertical") == 0.0f && input().axis(P2 ? "Horizontal1" : "Horizontal") == 0.0f;
     if (!counting || !at_rest) {
         // Let go: a wheel whose brake nobody has set since keeps the brake its controller left it.
@@ -57,4 +57,4 @@ const platform::TypeInfo& GridHold::type_info() const {
     return info;
 }
 
-}  // namespace splitrace::scenes
+}  // namespace splitrace::race

@@ -13,14 +13,12 @@ namespace splitrace::platform {
 class WheelCollider;
 }
 namespace splitrace::race {
-class Countdown;
-}
 
-namespace splitrace::scenes {
+class Countdown;
 
 class GridHold : public platform::Component {
 public:
-    race::Countdown* countdown = nullptr;  // found by the name "Countdown" at start when unset
+    Countdown* countdown = nullptr;  // found by the name "Countdown" at start when unset
     float holdTorque = 6000.0f;            // N·m on each wheel: more than any engine pulls
     bool P2 = false;                       // the seat's axes: player 2's ("Vertical1", "Horizontal1")
 
@@ -38,4 +36,4 @@ private:
     std::vector<float> held_;  // what the hold set it to
 };
 
-}  // namespace splitrace::scenes
+}  // namespace splitrace::race
