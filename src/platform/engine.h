@@ -84,8 +84,9 @@ public:
         if (service_slot(typeid(T), type_hash<T>()))
             throw std::logic_error(std::string("the engine already has a service of type ") + typeid(T).name());
         T& ref = *service;
-        services_.push_back({type_hash<T>(), &typeid(T), service.get()});
-        if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(service.get());
+        EngineService* frame_service = nullptr;
+        if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(frame_service = service.get());
+        services_.push_back({type_hash<T>(), &typeid(T), service.get(), frame_service});
         owned_services_.push_back(std::shared_ptr<void>(std::move(service)));
         return ref;
     }
@@ -120,6 +121,7 @@ private:
         std::size_t hash;
         const std::type_info* type;
         void* service;
+        EngineService* frame_service;  // the same service where it takes part in frames, else null
     };
     template <class T>
     static std::size_t type_hash() {
