@@ -204,8 +204,8 @@ void RaceBuild::build_hazards() {
                            track->gates[g] * path->length() + past_gate);
     // The count holds the player only, and the bot sets off at once: one more check just ahead of
     // the grid puts the player behind as soon as the bot is through it, so the label is true from
-    // the start instead of reading the grid's place until gate 1. The city's free roam has none.
-    if (!two_players() && !picks_on_arrival()) {
+    // the start instead of reading the grid's place until gate 1.
+    if (!two_players()) {
         float front = 0.0f;
         for (const GridSlot& slot : track->grid) front = std::max(front, slot.distance);
         constexpr float clear_of_grid = 4.0f;  // metres from a car's centre: past its nose

@@ -312,7 +312,7 @@ TEST(RaceScenes, TheBotCountsForTheOnePlayersPlace) {
 TEST(RaceScenes, TheBotsHeadStartPutsTheOnePlayerSecondByTheStart) {
     std::vector<std::string> names = bot_trial_scene_names();
     for (const std::string& name : race_scene_names())
-        if (!two_player_scene(name) && !city_scene(name)) names.push_back(name);
+        if (!two_player_scene(name) && !city_scene(name)) names.push_back(name);  // the city's: a scenario
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         RaceGame race(name);
