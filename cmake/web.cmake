@@ -5,7 +5,8 @@
 # own so that no other host header is seen by emscripten.
 set(SPLITRACE_WEB_DEPS "" CACHE PATH "Where scripts/web keeps the browser build's dependencies")
 set(SPLITRACE_IMGUI_SOURCE "" CACHE PATH "Dear ImGui's unpacked Debian source (scripts/sources imgui prints it)")
-if(NOT EXISTS "${SPLITRACE_WEB_DEPS}/sdl2" OR NOT EXISTS "${SPLITRACE_IMGUI_SOURCE}/imgui.cpp")
+# SDL2 may still be building into it: scripts/web configures the game meanwhile.
+if(NOT IS_DIRECTORY "${SPLITRACE_WEB_DEPS}" OR NOT EXISTS "${SPLITRACE_IMGUI_SOURCE}/imgui.cpp")
   message(FATAL_ERROR "the browser build's dependencies are not there: build it with scripts/web")
 endif()
 
