@@ -98,7 +98,11 @@ WindowedGame::~WindowedGame() {
     window_.reset();
 }
 
-void WindowedGame::update_screen_size() { platform::screen(engine_).set_size(window_->pixel_size()); }
+void WindowedGame::update_screen_size() {
+    platform::Screen& screen = platform::screen(engine_);
+    screen.set_size(window_->pixel_size());
+    screen.set_pixel_ratio(window_->pixel_ratio());
+}
 
 void WindowedGame::seat_action(int seat, SeatAction action) {
     // The same buttons a finger presses: the seat's nitro and pause buttons.
