@@ -1,14 +1,14 @@
 # The browser build's libraries, under the names the desktop build finds them by, so the rest of the
-# project is the same for both. SDL2 comes built and installed into SPLITRACE_WEB_DEPS/sdl2; Bullet,
-# SQLite's amalgamation and Dear ImGui are compiled here from Debian's sources unpacked under
-# SPLITRACE_WEB_DEPS/src (scripts/web fetches them), so they build once and stay built. GLM,
-# nlohmann-json and stb are the host's headers, each reached through a folder of its own so that
-# no other host header is seen by emscripten.
+# project is the same for both. SDL2 comes built and installed into SPLITRACE_WEB_DEPS/sdl2, and
+# SQLite's amalgamation made there; Bullet (as on the desktop), the amalgamation and Dear ImGui are
+# compiled here from Debian's sources (scripts/sources fetches them), so they build once and stay
+# built. GLM, nlohmann-json and stb are the host's headers, each reached through a folder of its
+# own so that no other host header is seen by emscripten.
 set(SPLITRACE_WEB_DEPS "" CACHE PATH "Where scripts/web keeps the browser build's dependencies")
-if(NOT IS_DIRECTORY "${SPLITRACE_WEB_DEPS}/src")
-  message(FATAL_ERROR "SPLITRACE_WEB_DEPS does not hold the fetched sources: build the browser build with scripts/web")
+set(SPLITRACE_IMGUI_SOURCE "" CACHE PATH "Dear ImGui's unpacked Debian source (scripts/sources imgui prints it)")
+if(NOT EXISTS "${SPLITRACE_WEB_DEPS}/sqlite3/sqlite3.c" OR NOT EXISTS "${SPLITRACE_IMGUI_SOURCE}/imgui.cpp")
+  message(FATAL_ERROR "the browser build's dependencies are not there: build it with scripts/web")
 endif()
-set(web_src ${SPLITRACE_WEB_DEPS}/src)
 
 # emcc's JS optimiser loads Debian's acorn, which a node that is not Debian's own does not look for.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
@@ -40,14 +40,7 @@ add_library(splitrace_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/web/stb.c)
 target_include_directories(splitrace_stb SYSTEM PUBLIC /usr/include/stb)
 add_library(PkgConfig::stb ALIAS splitrace_stb)
 
-# Bullet, through its three unity sources, single precision as Debian builds it.
-set(bullet_src ${web_src}/bullet/unpacked/src)
-add_library(splitrace_bullet STATIC ${bullet_src}/btLinearMathAll.cpp ${bullet_src}/btBulletCollisionAll.cpp
-                                    ${bullet_src}/btBulletDynamicsAll.cpp)
-target_include_directories(splitrace_bullet SYSTEM PUBLIC ${bullet_src})
-target_compile_options(splitrace_bullet PRIVATE -w)
-set(BULLET_INCLUDE_DIRS ${bullet_src})
-set(BULLET_LIBRARIES splitrace_bullet)
+include(${CMAKE_CURRENT_LIST_DIR}/bullet.cmake)
 
 # SQLite's amalgamation, without threads or extension loading.
 add_library(splitrace_sqlite STATIC ${SPLITRACE_WEB_DEPS}/sqlite3/sqlite3.c)
@@ -69,7 +62,7 @@ add_library(PkgConfig::epoxy INTERFACE IMPORTED)
 target_include_directories(PkgConfig::epoxy INTERFACE ${CMAKE_CURRENT_LIST_DIR}/web/include)
 
 # Dear ImGui with its SDL2 and OpenGL ES 3 back ends.
-set(imgui_src ${web_src}/imgui/unpacked)
+set(imgui_src ${SPLITRACE_IMGUI_SOURCE})
 add_library(splitrace_imgui STATIC ${imgui_src}/imgui.cpp ${imgui_src}/imgui_draw.cpp ${imgui_src}/imgui_tables.cpp
                                    ${imgui_src}/imgui_widgets.cpp ${imgui_src}/backends/imgui_impl_sdl.cpp
                                    ${imgui_src}/backends/imgui_impl_opengl3.cpp)

@@ -23,7 +23,7 @@ using namespace script_detail;
 
 namespace {
 
-using Wrong = std::vector<std::string>;
+using Wrong = Mismatches;
 
 // --- the checks of the expectations' values
 
@@ -64,14 +64,16 @@ std::string check_quality(const json& v) {
 // active, pressable, covered and label name objects by name or path.
 template <class Compare>
 void each_object(platform::Scene& scene, std::string_view key, const json& v, Wrong& wrong, Compare&& compare) {
-    for (const auto& [object_name, x] : v.items()) {
+    for (const auto& item : v.items()) {
+        const std::string& object_name = item.key();
+        const json& x = item.value();
         platform::SceneObject* object = scene.find(object_name);
-        const std::string what = std::string(key) + "." + object_name + " expected " + x.dump() + ", found ";
+        const auto what = [&] { return std::string(key) + "." + object_name + " expected " + x.dump() + ", found "; };
         if (!object) {
-            wrong.push_back(what + "no such object in scene \"" + scene.name() + "\"");
+            wrong.add([&] { return what() + "no such object in scene \"" + scene.name() + "\""; });
             continue;
         }
-        if (std::optional<std::string> found = compare(*object, x)) wrong.push_back(what + *found);
+        if (std::optional<std::string> found = compare(*object, x)) wrong.add([&] { return what() + *found; });
     }
 }
 
@@ -79,24 +81,30 @@ void each_object(platform::Scene& scene, std::string_view key, const json& v, Wr
 
 void compare_faster_than(platform::Scene* scene, const json& v, Wrong& wrong) {
     // A seat's car: the active one of its tag that drives.
-    for (const auto& [seat, x] : v.items()) {
-        const std::string tag = seat;  // a name the lambda below may capture
+    for (const auto& item : v.items()) {
+        const std::string& tag = item.key();
+        const json& x = item.value();
         const platform::Drive* car = nullptr;
         scene->for_each_object([&](platform::SceneObject& o) {
             if (car || o.tag() != tag || !o.active_in_hierarchy()) return;
             if (auto* c = o.get<platform::Drive>(); c && c->enabled()) car = c;
         });
-        char found[64];
-        std::snprintf(found, sizeof found, "%.1f km/h", car ? car->speed() : 0.0f);
+        const auto found = [&] {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f km/h", car->speed());
+            return std::string(text);
+        };
         if (!car)
-            wrong.push_back("faster_than." + tag + " expected a car, found none");
+            wrong.add([&] { return "faster_than." + tag + " expected a car, found none"; });
         else if (!(car->speed() > x.get<float>()))
-            wrong.push_back("faster_than." + tag + " expected above " + x.dump() + " km/h, found " + found);
+            wrong.add([&] { return "faster_than." + tag + " expected above " + x.dump() + " km/h, found " + found(); });
     }
 }
 
 void compare_fields(platform::Scene& scene, const json& v, Wrong& wrong) {
-    for (const auto& [text, x] : v.items()) {
+    for (const auto& item : v.items()) {
+        const std::string& text = item.key();
+        const json& x = item.value();
         const MemberRef ref = *parse_ref(text);
         std::string why;
         platform::Component* c = find_component(scene, ref, why);
@@ -104,28 +112,30 @@ void compare_fields(platform::Scene& scene, const json& v, Wrong& wrong) {
         // Every component can be read for its enabled flag, as the inspector shows it.
         if (c && !field && ref.member == "enabled") {
             if (!x.is_boolean() || c->enabled() != x.get<bool>())
-                wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + (c->enabled() ? "true" : "false"));
+                wrong.add([&] { return "fields." + text + " expected " + x.dump() + ", found " + (c->enabled() ? "true" : "false"); });
             continue;
         }
         if (c && !field) why = ref.class_name + " has no field " + ref.member;
         if (!field) {
-            wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + why);
+            wrong.add([&] { return "fields." + text + " expected " + x.dump() + ", found " + why; });
             continue;
         }
         const platform::FieldValue found = field->get(*c);
-        if (!same_value(found, x)) wrong.push_back("fields." + text + " expected " + x.dump() + ", found " + platform::describe_value(found));
+        if (!same_value(found, x)) wrong.add([&] { return "fields." + text + " expected " + x.dump() + ", found " + platform::describe_value(found); });
     }
 }
 
 // A number field between two bounds: a measurement that varies a little from build to build.
 void compare_within(platform::Scene& scene, const json& v, Wrong& wrong) {
-    for (const auto& [text, range] : v.items()) {
-        const std::string what = "within." + text + " expected from " + range[0].dump() + " to " + range[1].dump() + ", found ";
+    for (const auto& item : v.items()) {
+        const std::string& text = item.key();
+        const json& range = item.value();
+        const auto what = [&] { return "within." + text + " expected from " + range[0].dump() + " to " + range[1].dump() + ", found "; };
         std::string why;
         platform::Component* c = nullptr;
         const platform::FieldInfo* field = find_field(scene, *parse_ref(text), c, why);
         if (!field) {
-            wrong.push_back(what + why);
+            wrong.add([&] { return what() + why; });
             continue;
         }
         const platform::FieldValue found = field->get(*c);
@@ -133,12 +143,12 @@ void compare_within(platform::Scene& scene, const json& v, Wrong& wrong) {
         if (const auto* f = std::get_if<float>(&found)) number = *f;
         else if (const auto* i = std::get_if<int>(&found)) number = *i;
         else {
-            wrong.push_back(what + "a field of kind " + std::string(platform::kind_name(platform::kind_of(found))));
+            wrong.add([&] { return what() + "a field of kind " + std::string(platform::kind_name(platform::kind_of(found))); });
             continue;
         }
         // A NaN is in no range.
         if (!(number >= range[0].get<double>() && number <= range[1].get<double>()))
-            wrong.push_back(what + platform::describe_value(found));
+            wrong.add([&] { return what() + platform::describe_value(found); });
     }
 }
 
@@ -186,23 +196,25 @@ struct ScriptRunner::Expectations {
     static void scene(const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
         const platform::Scene* scene = r.engine_.scene();
         const bool same = scene && (v.is_string() ? scene->name() == v.get<std::string>() : scene->build_index() == v.get<int>());
-        if (!same) wrong.push_back("scene expected " + v.dump() + ", found " + describe_scene(scene));
+        if (!same) wrong.add([&] { return "scene expected " + v.dump() + ", found " + describe_scene(scene); });
     }
 
     static void time_scale(const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
         const double found = r.engine_.clock().time_scale();
         if (std::abs(found - v.get<double>()) > float_tolerance)
-            wrong.push_back("time_scale expected " + v.dump() + ", found " + platform::describe_value(static_cast<float>(found)));
+            wrong.add([&] { return "time_scale expected " + v.dump() + ", found " + platform::describe_value(static_cast<float>(found)); });
     }
 
     static void keys(const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
-        for (const auto& [k, x] : v.items()) {
+        for (const auto& item : v.items()) {
+            const std::string& k = item.key();
+            const json& x = item.value();
             if (x.is_string()) {
                 const std::string found = r.engine_.store().get_string(k);
-                if (found != x.get<std::string>()) wrong.push_back("keys." + k + " expected " + x.dump() + ", found " + json(found).dump());
+                if (found != x.get<std::string>()) wrong.add([&] { return "keys." + k + " expected " + x.dump() + ", found " + json(found).dump(); });
             } else {
                 const int found = r.engine_.store().get_int(k);
-                if (found != x.get<int>()) wrong.push_back("keys." + k + " expected " + x.dump() + ", found " + std::to_string(found));
+                if (found != x.get<int>()) wrong.add([&] { return "keys." + k + " expected " + x.dump() + ", found " + std::to_string(found); });
             }
         }
     }
@@ -228,7 +240,7 @@ struct ScriptRunner::Expectations {
     }
 
     static void log(const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
-        if (!r.log_lines_.contains(v.get<std::string>())) wrong.push_back("log expected the line " + v.dump() + ", found no such line");
+        if (!r.log_lines_.contains(v.get<std::string>())) wrong.add([&] { return "log expected the line " + v.dump() + ", found no such line"; });
     }
 
     // Lines that were written in this order, others between them allowed.
@@ -237,8 +249,8 @@ struct ScriptRunner::Expectations {
         for (const json& line : v) {
             at = std::find(at, r.log_order_.end(), line.get<std::string>());
             if (at == r.log_order_.end()) {
-                wrong.push_back("log_order expected " + line.dump() + " after the lines before it, found it " +
-                                (r.log_lines_.contains(line.get<std::string>()) ? "only earlier" : "nowhere"));
+                wrong.add([&] { return "log_order expected " + line.dump() + " after the lines before it, found it " +
+                                (r.log_lines_.contains(line.get<std::string>()) ? "only earlier" : "nowhere"); });
                 return;
             }
             ++at;
@@ -247,12 +259,12 @@ struct ScriptRunner::Expectations {
 
     static void orientation(const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
         const std::string found(platform::orientation_name(platform::screen(r.engine_).orientation()));
-        if (found != v.get<std::string>()) wrong.push_back("orientation expected " + v.dump() + ", found " + json(found).dump());
+        if (found != v.get<std::string>()) wrong.add([&] { return "orientation expected " + v.dump() + ", found " + json(found).dump(); });
     }
 
     static void quality(const R& r, Scene*, std::string_view, const json& v, Wrong& wrong) {
         const int found = platform::graphics_quality(r.engine_).level();
-        if (found != v.get<int>()) wrong.push_back("quality expected " + v.dump() + ", found " + std::to_string(found));
+        if (found != v.get<int>()) wrong.add([&] { return "quality expected " + v.dump() + ", found " + std::to_string(found); });
     }
 };
 

@@ -155,31 +155,40 @@ ScriptRunner::Outcome ScriptRunner::run_frames(long count) {
 ScriptRunner::Outcome ScriptRunner::until(const ScriptStep& step) {
     const long limit = frames_for(step.timeout);
     for (long i = 0;; ++i) {
-        const std::vector<std::string> wrong = mismatches(step.value);
         // The elapsed time and what is wrong put in words only for the line that prints them.
         const auto elapsed = [&] { return frames_text(i) + " (" + seconds_text(i * static_cast<double>(frame_time_)) + ")"; };
-        if (wrong.empty()) return {true, "after " + elapsed()};
-        if (i >= limit) return {false, "timed out after " + elapsed() + ": " + joined(wrong)};
+        if (matches(step.value)) return {true, "after " + elapsed()};
+        if (i >= limit) return {false, "timed out after " + elapsed() + ": " + joined(mismatches(step.value))};
         if (!frame()) {
-            if (mismatches(step.value).empty()) return {true, "after " + frames_text(i + 1)};
+            if (matches(step.value)) return {true, "after " + frames_text(i + 1)};
             return {false, (stopped_ ? "interrupted" : "the game quit (status " + std::to_string(engine_.exit_code()) + ")") +
-                               std::string(" after ") + elapsed() + ": " + joined(wrong)};
+                               std::string(" after ") + elapsed() + ": " + joined(mismatches(step.value))};
         }
     }
 }
 
-std::vector<std::string> ScriptRunner::mismatches(const json& e) const {
-    std::vector<std::string> wrong;
+void ScriptRunner::compare(const json& e, Mismatches& wrong) const {
     platform::Scene* scene = engine_.scene();
     for (const auto& [key, v] : e.items()) {
         const ExpectationKind* kind = find_expectation(key);  // load_script checked every name
         if (kind->needs_scene && !scene) {
-            wrong.push_back("no scene is open");
+            wrong.add([] { return std::string("no scene is open"); });
             continue;
         }
         kind->compare(*this, scene, key, v, wrong);
     }
-    return wrong;
+}
+
+std::vector<std::string> ScriptRunner::mismatches(const json& e) const {
+    Mismatches wrong(true);
+    compare(e, wrong);
+    return std::move(wrong.lines());
+}
+
+bool ScriptRunner::matches(const json& e) const {
+    Mismatches wrong(false);
+    compare(e, wrong);
+    return !wrong.any();
 }
 
 const StepKind* ScriptRunner::find_step(std::string_view name) {

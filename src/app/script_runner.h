@@ -30,6 +30,7 @@ struct StepKind;
 // The same for what an "expect" or "until" step checks ("scene", "fields", ...), in
 // script_expectations.cpp.
 struct ExpectationKind;
+class Mismatches;
 
 struct ScriptStep {
     std::string name;              // "keys", "until", ...: the step's first key
@@ -104,7 +105,10 @@ private:
     Outcome run_frames(long count);
     // One frame; false when the game has quit or the run was stopped.
     bool frame();
+    // What differs from the expectation, a line each; or only whether anything does.
     std::vector<std::string> mismatches(const nlohmann::ordered_json& expectation) const;
+    bool matches(const nlohmann::ordered_json& expectation) const;
+    void compare(const nlohmann::ordered_json& expectation, Mismatches& wrong) const;
     long frames_for(double seconds) const;
 
     platform::Engine& engine_;

@@ -37,14 +37,35 @@ struct StepKind {
     StepOutcome (*run)(ScriptRunner& runner, const ScriptStep& step, platform::Scene* scene);
 };
 
+// What the comparisons find wrong: a line of words for each difference, or, while an `until`
+// waits, only whether there is one. Putting a difference into words (numbers printed, values
+// dumped) costs more than finding it, and an `until` finds one every frame it waits.
+class Mismatches {
+public:
+    explicit Mismatches(bool in_words) : in_words_(in_words) {}
+    // Notes a difference; `words()` gives its line, asked for only when lines are kept.
+    template <class Words>
+    void add(Words&& words) {
+        found_ = true;
+        if (in_words_) lines_.push_back(words());
+    }
+    bool any() const { return found_; }
+    std::vector<std::string>& lines() { return lines_; }
+
+private:
+    bool in_words_;
+    bool found_ = false;
+    std::vector<std::string> lines_;
+};
+
 // What an expectation names: how its value is checked before the script runs, and how it is
-// compared with the game, adding one line per difference to `wrong`.
+// compared with the game, adding each difference to `wrong`.
 struct ExpectationKind {
     std::string_view name;
     std::string (*check)(const nlohmann::ordered_json& value);
     bool needs_scene;
     void (*compare)(const ScriptRunner& runner, platform::Scene* scene, std::string_view key,
-                    const nlohmann::ordered_json& value, std::vector<std::string>& wrong);
+                    const nlohmann::ordered_json& value, Mismatches& wrong);
 };
 
 namespace script_detail {

@@ -18,6 +18,13 @@ Engine::~Engine() {
         for (EngineService* s : frame_services_) s->scene_closing(*this, *scene_);
         scene_.reset();
     }
+    // The services go last first, each out of the table before it goes: one that looks another up
+    // as it goes finds those added before it, never one already gone.
+    while (!owned_services_.empty()) {
+        if (EngineService* s = services_.back().frame_service) std::erase(frame_services_, s);
+        services_.pop_back();
+        owned_services_.pop_back();
+    }
 }
 
 std::unique_ptr<Scene> Engine::make_scene(std::string name, int build_index) {

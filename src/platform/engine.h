@@ -9,13 +9,13 @@
 // therefore acts in that same frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/clock.h"
@@ -81,18 +81,19 @@ public:
     // std::logic_error and the first stays.
     template <class T>
     T& add_service(std::unique_ptr<T> service) {
-        if (services_.contains(std::type_index(typeid(T))))
+        if (service_slot(typeid(T), type_hash<T>()))
             throw std::logic_error(std::string("the engine already has a service of type ") + typeid(T).name());
         T& ref = *service;
-        services_.emplace(std::type_index(typeid(T)), service.get());
-        if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(service.get());
+        EngineService* frame_service = nullptr;
+        if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(frame_service = service.get());
+        services_.push_back({type_hash<T>(), &typeid(T), service.get(), frame_service});
         owned_services_.push_back(std::shared_ptr<void>(std::move(service)));
         return ref;
     }
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        void* const* slot = service_slot(typeid(T), type_hash<T>());
+        return slot ? static_cast<T*>(*slot) : nullptr;
     }
 
     // Tells every service that `component` is going away (its object was destroyed mid-scene).
@@ -113,7 +114,26 @@ private:
     std::unique_ptr<SettingsStore> store_;
     // Services die after the scene, which may still refer to them as it closes.
     std::vector<std::shared_ptr<void>> owned_services_;
-    std::unordered_map<std::type_index, void*> services_;
+    // Found by the type's hash, worked out once a type (a std::type_index hashes the type's name
+    // at every lookup, and components look services up every frame), then by the type itself,
+    // which a module built apart names with a type_info of its own.
+    struct ServiceEntry {
+        std::size_t hash;
+        const std::type_info* type;
+        void* service;
+        EngineService* frame_service;  // the same service where it takes part in frames, else null
+    };
+    template <class T>
+    static std::size_t type_hash() {
+        static const std::size_t hash = typeid(T).hash_code();
+        return hash;
+    }
+    void* const* service_slot(const std::type_info& type, std::size_t hash) const {
+        for (const ServiceEntry& e : services_)
+            if (e.hash == hash && *e.type == type) return &e.service;
+        return nullptr;
+    }
+    std::vector<ServiceEntry> services_;  // a few dozen at most
     std::vector<EngineService*> frame_services_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> next_scene_;

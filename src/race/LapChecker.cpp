@@ -1,5 +1,6 @@
 #include "race/LapChecker.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/scene_object.h"
@@ -7,7 +8,12 @@
 namespace splitrace::race {
 
 namespace {
-std::string lap_text(int lap, int total) { return "Laps " + std::to_string(lap - 1) + "/" + std::to_string(total); }
+// Completed laps of the total. A player home first can drive on while the other completes, and
+// the lap counter with them; the label stops at the race's laps.
+std::string lap_text(int lap, int total) {
+    const int completed = std::max(0, std::min(lap - 1, total));
+    return "Laps " + std::to_string(completed) + "/" + std::to_string(total);
+}
 }  // namespace
 
 void LapChecker::frame_tick() {

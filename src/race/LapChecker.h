@@ -14,7 +14,7 @@ public:
     int CheckPointsPassedP2 = 0;
     int CheckPoint = 0;
     int CheckPointP2 = 0;
-    int laps = 1;  // the lap being driven: completed laps are laps - 1
+    int laps = 1;  // the lap being driven: completed laps are laps - 1, and it goes on past TotalLaps
     int lapsP2 = 1;
     int lapsBot = 1;
     int TotalLaps = 3;

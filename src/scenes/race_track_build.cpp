@@ -202,6 +202,15 @@ void RaceBuild::build_hazards() {
     for (int g = 0; g < 4; ++g)
         add_position_check(positions, "PositionCheck " + std::to_string(g + 1),
                            track->gates[g] * path->length() + past_gate);
+    // The count holds the player only, and the bot sets off at once: one more check just ahead of
+    // the grid puts the player behind as soon as the bot is through it, so the label is true from
+    // the start instead of reading the grid's place until gate 1.
+    if (!two_players()) {
+        float front = 0.0f;
+        for (const GridSlot& slot : track->grid) front = std::max(front, slot.distance);
+        constexpr float clear_of_grid = 4.0f;  // metres from a car's centre: past its nose
+        add_position_check(positions, "PositionCheck Start", front + clear_of_grid);
+    }
     // The start hint goes once the first car is through gate 1.
     add_volume(root, "GateHintOff", "", path->at_fraction(track->gates[0]), Vec3(track->road_width + 2.0f, gate_height, gate_depth),
                Vec3(0.0f, gate_height / 2 - 1.0f, 0.0f))

@@ -5,9 +5,11 @@
 
 #include "platform/clock.h"
 #include "platform/collider.h"
+#include "platform/engine.h"
 #include "platform/physics_world.h"
 #include "platform/rigid_body.h"
 #include "platform/routine.h"
+#include "platform/settings_store.h"
 #include "support/headless_scene.h"
 
 namespace splitrace::platform {
@@ -250,6 +252,30 @@ TEST_F(EngineTest, ASecondServiceOfOneTypeIsAnErrorAndTheFirstStays) {
     EXPECT_EQ(game.engine().service<Counter>(), &first);
     game.run_frames(2);
     EXPECT_EQ(first.frames, 2);
+}
+
+// A window that stops listening to the screen as it goes looks the screen up from its destructor:
+// the services go last first, each leaving the table as it goes.
+TEST(EngineServices, OneThatLooksAnotherUpAsItGoesFindsOnlyThoseAddedBeforeIt) {
+    struct First {};
+    struct Second {};
+    struct Looker {
+        explicit Looker(Engine& e) : engine(e) {}
+        ~Looker() {
+            journal.push_back(std::string("first ") + (engine.service<First>() ? "found" : "gone"));
+            journal.push_back(std::string("second ") + (engine.service<Second>() ? "found" : "gone"));
+            journal.push_back(std::string("itself ") + (engine.service<Looker>() ? "found" : "gone"));
+        }
+        Engine& engine;
+    };
+    journal.clear();
+    {
+        Engine engine(open_memory_settings_store(), 1);
+        engine.add_service(std::make_unique<First>());
+        engine.add_service(std::make_unique<Looker>(engine));
+        engine.add_service(std::make_unique<Second>());
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"first found", "second gone", "itself gone"}));
 }
 
 }  // namespace

@@ -116,6 +116,31 @@ TEST(LapLabels, ReadCompletedLapsOfTotal) {
     EXPECT_EQ(track.label_p2->text, "Laps 0/3");
 }
 
+// A finished player can drive on (a two-player race runs until the other completes), and the lap
+// counter with them; the label stops at the race's laps.
+TEST(LapLabels, NeverReadMoreLapsThanTheRaceHas) {
+    struct Case { const char* what; int laps, total; const char* text; };
+    const Case cases[] = {
+        {"at the start",              1, 3, "Laps 0/3"},
+        {"on the last lap",           3, 3, "Laps 2/3"},
+        {"completed",                 4, 3, "Laps 3/3"},
+        {"a lap driven past the end", 5, 3, "Laps 3/3"},
+        {"far past the end",          9, 3, "Laps 3/3"},
+        {"a one-lap race, completed", 2, 1, "Laps 1/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track track;
+        track.checker->TotalLaps = c.total;
+        track.checker->laps = c.laps;
+        track.checker->lapsP2 = c.laps;
+        track.game.run_frames(1);
+        EXPECT_EQ(track.label->text, c.text);
+        EXPECT_EQ(track.label_p2->text, c.text);
+        EXPECT_EQ(track.checker->laps, c.laps);  // only the label stops: the counter is the finish's
+    }
+}
+
 TEST(LapLabels, AMissingLabelLeavesTheOtherWritten) {
     Track track;
     track.checker->LapShower = nullptr;

@@ -307,6 +307,23 @@ TEST(RaceScenes, TheBotCountsForTheOnePlayersPlace) {
     EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
 }
 
+// The count holds the player only: the bot sets off at once. By the time the controls come the
+// bot is away up the road, and the player's label must say so, not the place on the grid.
+TEST(RaceScenes, TheBotsHeadStartPutsTheOnePlayerSecondByTheStart) {
+    std::vector<std::string> names = bot_trial_scene_names();
+    for (const std::string& name : race_scene_names())
+        if (!two_player_scene(name) && !city_scene(name)) names.push_back(name);  // the city's: a scenario
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        RaceGame race(name);
+        race.game.run_frames(1);
+        EXPECT_EQ(label(race, "P1PositionLabel"), "1st place") << "level on the grid, the player's slot named first";
+        const race::Countdown& count = *race.find("Countdown").get<race::Countdown>();
+        while (!count.started()) race.game.run_frames(1);
+        EXPECT_EQ(label(race, "P1PositionLabel"), "2nd place");
+    }
+}
+
 TEST(RaceScenes, AFinishedRaceOffersTheNextTrackOfItsKindAndStartsItRunning) {
     const std::pair<const char*, const char*> cases[] = {
         {"Track1P1", "Track2P1"}, {"Track4P1", "Track1P1"}, {"Track4", "Drift Track"},
