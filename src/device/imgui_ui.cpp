@@ -301,7 +301,10 @@ ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context,
     style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
     style.Colors[ImGuiCol_PlotHistogram] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
     base_style_ = style;
-    add_fonts(1.0f);
+    // At the window's ratio from the start: the first frame makes the font texture of these.
+    pixel_ratio_ = platform::screen(engine).pixel_ratio();
+    scale_style(pixel_ratio_);
+    add_fonts(atlas_ratio(pixel_ratio_));
     ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
 #ifdef __EMSCRIPTEN__
     ImGui_ImplOpenGL3_Init("#version 300 es");
@@ -333,17 +336,22 @@ void ImGuiUi::add_fonts(float ratio) {
     atlas_ratio_ = ratio;
 }
 
-void ImGuiUi::follow_pixel_ratio(float ratio) {
-    if (ratio == pixel_ratio_) return;
-    pixel_ratio_ = ratio;
+void ImGuiUi::scale_style(float ratio) {
     // ImGui's own sizes (paddings, roundings, the combo list's spacing) as its defaults and ours
     // are at a ratio of 1.
     ImGuiStyle& style = ImGui::GetStyle();
     style = base_style_;
-    style.ScaleAllSizes(ratio);
-    // The glyphs drawn as large as the screen draws them, so text is as sharp as the screen.
-    const float atlas = std::clamp(ratio, 1.0f, most_atlas_ratio);
-    if (atlas != atlas_ratio_) {
+    if (ratio != 1.0f) style.ScaleAllSizes(ratio);
+}
+
+// The glyphs drawn as large as the screen draws them, so text is as sharp as the screen.
+float ImGuiUi::atlas_ratio(float ratio) { return std::clamp(ratio, 1.0f, most_atlas_ratio); }
+
+void ImGuiUi::follow_pixel_ratio(float ratio) {
+    if (ratio == pixel_ratio_) return;
+    pixel_ratio_ = ratio;
+    scale_style(ratio);
+    if (const float atlas = atlas_ratio(ratio); atlas != atlas_ratio_) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         add_fonts(atlas);
         ImGui_ImplOpenGL3_CreateFontsTexture();

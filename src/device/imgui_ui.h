@@ -62,6 +62,9 @@ private:
     void draw_inspector(platform::Scene& scene);
     // The fonts' atlases at `ratio` drawn pixels to a layout pixel.
     void add_fonts(float ratio);
+    static float atlas_ratio(float pixel_ratio);
+    // ImGui's own sizes at `ratio`.
+    void scale_style(float ratio);
     // ImGui's sizes and the atlases for the screen's pixel ratio, remade when it changes.
     void follow_pixel_ratio(float ratio);
 

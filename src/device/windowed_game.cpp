@@ -63,6 +63,7 @@ WindowedGame* WindowedGame::open(platform::Engine& engine, const DeviceSettings&
 
 WindowedGame::WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> window, const DeviceSettings& settings)
     : engine_(engine), window_(std::move(window)) {
+    update_screen_size();  // the widgets start at the window's pixel ratio
     ui_ = std::make_unique<ImGuiUi>(engine, window_->handle(), window_->gl_context(), settings.font);
     auto renderer = std::make_unique<GlRenderer>(*ui_, platform::graphics_quality(engine));
     renderer_ = renderer.get();
