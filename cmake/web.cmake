@@ -1,12 +1,11 @@
 # The browser build's libraries, under the names the desktop build finds them by, so the rest of the
-# project is the same for both. SDL2 comes built and installed into SPLITRACE_WEB_DEPS/sdl2, and
-# SQLite's amalgamation made there; Bullet (as on the desktop), the amalgamation and Dear ImGui are
-# compiled here from Debian's sources (scripts/sources fetches them), so they build once and stay
-# built. GLM, nlohmann-json and stb are the host's headers, each reached through a folder of its
+# project is the same for both. SDL2 comes built and installed into SPLITRACE_WEB_DEPS/sdl2;
+# Bullet and SQLite (as on the desktop) and Dear ImGui are compiled here from Debian's sources
+# (scripts/sources fetches them), so they build once and stay built. GLM, nlohmann-json and stb are the host's headers, each reached through a folder of its
 # own so that no other host header is seen by emscripten.
 set(SPLITRACE_WEB_DEPS "" CACHE PATH "Where scripts/web keeps the browser build's dependencies")
 set(SPLITRACE_IMGUI_SOURCE "" CACHE PATH "Dear ImGui's unpacked Debian source (scripts/sources imgui prints it)")
-if(NOT EXISTS "${SPLITRACE_WEB_DEPS}/sqlite3/sqlite3.c" OR NOT EXISTS "${SPLITRACE_IMGUI_SOURCE}/imgui.cpp")
+if(NOT EXISTS "${SPLITRACE_WEB_DEPS}/sdl2" OR NOT EXISTS "${SPLITRACE_IMGUI_SOURCE}/imgui.cpp")
   message(FATAL_ERROR "the browser build's dependencies are not there: build it with scripts/web")
 endif()
 
@@ -42,11 +41,7 @@ add_library(PkgConfig::stb ALIAS splitrace_stb)
 
 include(${CMAKE_CURRENT_LIST_DIR}/bullet.cmake)
 
-# SQLite's amalgamation, without threads or extension loading.
-add_library(splitrace_sqlite STATIC ${SPLITRACE_WEB_DEPS}/sqlite3/sqlite3.c)
-target_include_directories(splitrace_sqlite SYSTEM PUBLIC ${SPLITRACE_WEB_DEPS}/sqlite3)
-target_compile_definitions(splitrace_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION)
-target_compile_options(splitrace_sqlite PRIVATE -w)
+include(${CMAKE_CURRENT_LIST_DIR}/sqlite.cmake)
 add_library(SQLite::SQLite3 ALIAS splitrace_sqlite)
 
 # SDL2, static, as scripts/web installed it.
