@@ -355,7 +355,6 @@ void ImGuiUi::follow_pixel_ratio(float ratio) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         add_fonts(atlas);
         ImGui_ImplOpenGL3_CreateFontsTexture();
-        ImGui::GetIO().Fonts->ClearTexData();  // the texture has it: no copy kept in memory
     }
 }
 
@@ -387,6 +386,7 @@ bool ImGuiUi::keyboard_event(const SDL_Event& event) {
 void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     ImGui_ImplOpenGL3_NewFrame();  // the first makes the font texture, which a new ratio remakes
     follow_pixel_ratio(platform::screen(engine_).pixel_ratio());
+    ImGui::GetIO().Fonts->ClearTexData();  // the texture holds the atlas: no copy kept in memory
     pixel_ratio = pixel_ratio_;
     ImGui_ImplSDL2_NewFrame();
     // An advert covers every canvas, upright: then none of them takes the pointer.
