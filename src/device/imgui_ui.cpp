@@ -21,6 +21,7 @@
 #include "platform/scene.h"
 #include "platform/touch_control.h"
 #include "platform/scene_object.h"
+#include "platform/screen.h"
 #include "platform/sketch.h"
 #include "platform/text_label.h"
 #include "platform/toggle.h"
@@ -33,20 +34,29 @@ using platform::Vec2;
 using platform::Vec3;
 using platform::Vec4;
 
+// Sizes given in px here are layout pixels: the widgets' boxes follow the screen, and a size of
+// their own follows the screen's pixel ratio too, so a phone's browser at 3 drawn pixels to a CSS
+// pixel shows what a window of its CSS size shows, only sharper. This frame's ratio:
+float pixel_ratio = 1.0f;
+float px(float layout_pixels) { return layout_pixels * pixel_ratio; }
+
 constexpr float atlas_font_size = 48.0f;  // px; widgets scale it down, never up past this
 // The race's count and its GO, drawn big: their few glyphs come from an atlas of their own.
 constexpr float big_font_size = 160.0f;
 constexpr ImWchar big_glyphs[] = {'!', '!', '0', '9', 'G', 'G', 'O', 'O', 0};
 ImFont* big_font = nullptr;
+// The atlases hold glyphs of up to this many pixels to a layout pixel, as sharp as the screen up
+// to it; a denser screen (rare) has them scaled up. Their texture grows with the square.
+constexpr float most_atlas_ratio = 3.0f;
 
 // Text that the big atlas draws: only its glyphs, wanted bigger than the ordinary atlas.
 bool big_text(const std::string& text, float wanted) {
-    if (!big_font || wanted <= atlas_font_size || text.empty()) return false;
+    if (!big_font || wanted <= px(atlas_font_size) || text.empty()) return false;
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == '!' || (c >= '0' && c <= '9') || c == 'G' || c == 'O';
     });
 }
-constexpr float min_text_size = 12.0f;
+constexpr float min_text_size = 12.0f;                        // px
 constexpr ImU32 panel_backdrop = IM_COL32(14, 20, 36, 232);  // dark blue, the scene beneath a shade
 constexpr ImU32 screen_backdrop = IM_COL32(14, 20, 36, 255);
 constexpr float panel_rounding = 14.0f;                       // px
@@ -61,11 +71,15 @@ struct Box {
 
 // The largest text size up to `wanted` at which `text` fits `width`.
 float fitting_size(const char* text, float wanted, float width) {
-    const float at_atlas = ImGui::GetFont()->CalcTextSizeA(atlas_font_size, FLT_MAX, 0.0f, text).x;
-    float size = std::min(wanted, atlas_font_size);
-    if (at_atlas > 0.0f) size = std::min(size, atlas_font_size * width / at_atlas);
-    return std::max(size, min_text_size);
+    const float atlas = ImGui::GetFont()->FontSize;
+    const float at_atlas = ImGui::GetFont()->CalcTextSizeA(atlas, FLT_MAX, 0.0f, text).x;
+    float size = std::min(wanted, px(atlas_font_size));
+    if (at_atlas > 0.0f) size = std::min(size, atlas * width / at_atlas);
+    return std::max(size, px(min_text_size));
 }
+
+// What ImGui's window font scale is for text of `size` pixels.
+float font_scale(float size) { return size / ImGui::GetFont()->FontSize; }
 
 void centred_text(ImDrawList& list, const Box& box, const std::string& text, ImU32 colour, float wanted) {
     if (text.empty()) return;
@@ -75,8 +89,9 @@ void centred_text(ImDrawList& list, const Box& box, const std::string& text, ImU
     float size = fitting_size(text.c_str(), wanted / lines, box.width() * 0.95f);
     if (big_text(text, wanted / lines)) {
         font = big_font;
-        const float at_atlas = font->CalcTextSizeA(big_font_size, FLT_MAX, 0.0f, text.c_str()).x;
-        size = std::min({wanted / lines, big_font_size, at_atlas > 0.0f ? big_font_size * box.width() * 0.95f / at_atlas : big_font_size});
+        const float atlas = font->FontSize, most = px(big_font_size);
+        const float at_atlas = font->CalcTextSizeA(atlas, FLT_MAX, 0.0f, text.c_str()).x;
+        size = std::min({wanted / lines, most, at_atlas > 0.0f ? atlas * box.width() * 0.95f / at_atlas : most});
     }
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
     const ImVec2 at{box.min.x + (box.width() - extent.x) / 2, box.min.y + (box.height() - extent.y) / 2};
@@ -110,12 +125,12 @@ void draw_sketch(ImDrawList& list, const Box& box, const platform::Sketch& sketc
     for (Vec2 p : sketch.line) points.push_back(at(p));
     if (points.size() >= 2)
         list.AddPolyline(points.data(), int(points.size()), colour_of(sketch.line_colour), ImDrawFlags_Closed,
-                         std::max(2.0f, height * 0.025f));
-    const float radius = std::max(3.0f, height * 0.05f);
+                         std::max(px(2.0f), height * 0.025f));
+    const float radius = std::max(px(3.0f), height * 0.05f);
     for (bool ringed : {false, true})
         for (const platform::Sketch::Dot& dot : sketch.dots) {
             if (!dot.shown || dot.ringed != ringed) continue;
-            if (ringed) list.AddCircleFilled(at(dot.at), radius + 3.0f, IM_COL32(255, 255, 255, 255));
+            if (ringed) list.AddCircleFilled(at(dot.at), radius + px(3.0f), IM_COL32(255, 255, 255, 255));
             list.AddCircleFilled(at(dot.at), radius, colour_of(Vec4(Vec3(dot.colour), 1.0f)));
         }
 }
@@ -172,7 +187,7 @@ void draw_button(platform::Button& button, const platform::TouchControl* touch, 
     const ImVec2 size{box.width(), box.height()};
     const float text = fitting_size(button.text.empty() ? " " : button.text.c_str(), box.height() * 0.55f,
                                     box.width() * 0.85f);
-    ImGui::SetWindowFontScale(text / atlas_font_size);
+    ImGui::SetWindowFontScale(font_scale(text));
     ImGui::BeginDisabled(!button.pressable);
     if (touch) {
         // Held by a finger: drawn pressed. The router does the pressing.
@@ -207,7 +222,7 @@ void draw_dropdown(platform::Dropdown& dropdown, const Box& box, Presses& presse
     // third of the box, so a long caption is cut rather than unreadable.
     const float text = std::max(box.height() * 0.33f,
                                 fitting_size(shown, box.height() * 0.5f, std::max(1.0f, box.width() - box.height() * 1.2f)));
-    ImGui::SetWindowFontScale(text / atlas_font_size);
+    ImGui::SetWindowFontScale(font_scale(text));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(text / 2, std::max(0.0f, (box.height() - text) / 2)));
     ImGui::SetNextItemWidth(box.width());
     const int count = int(dropdown.options.size());
@@ -233,8 +248,8 @@ void draw_dropdown(platform::Dropdown& dropdown, const Box& box, Presses& presse
 
 // A bare control area (steering, pedals): a translucent pad, brighter while held.
 void draw_touch_pad(ImDrawList& list, const platform::TouchControl& touch, const Box& box) {
-    list.AddRectFilled(box.min, box.max, touch.held() ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40), 12.0f);
-    list.AddRect(box.min, box.max, IM_COL32(255, 255, 255, 120), 12.0f, 0, 2.0f);
+    list.AddRectFilled(box.min, box.max, touch.held() ? IM_COL32(255, 255, 255, 90) : IM_COL32(255, 255, 255, 40), px(12.0f));
+    list.AddRect(box.min, box.max, IM_COL32(255, 255, 255, 120), px(12.0f), 0, px(2.0f));
 }
 
 // One widget over its box, by its kind; presses found are kept to run after the layout.
@@ -245,7 +260,7 @@ void draw_widget(ImDrawList& list, platform::Widget& widget, const Box& box, Pre
     // screen of its own: nothing of what lies beneath shows through.
     if (widget.blocks_presses) {
         const bool whole = widget.anchor_min == Vec2(0.0f) && widget.anchor_max == Vec2(1.0f);
-        list.AddRectFilled(box.min, box.max, whole ? screen_backdrop : panel_backdrop, whole ? 0.0f : panel_rounding);
+        list.AddRectFilled(box.min, box.max, whole ? screen_backdrop : panel_backdrop, whole ? 0.0f : px(panel_rounding));
     }
     const platform::TouchControl* touch = widget.object().get<platform::TouchControl>();
     ImGui::PushID(&widget);
@@ -270,7 +285,7 @@ void draw_widget(ImDrawList& list, platform::Widget& widget, const Box& box, Pre
 }  // namespace
 
 ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context, const std::filesystem::path& font)
-    : engine_(engine) {
+    : engine_(engine), font_(font) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -285,20 +300,62 @@ ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context,
     style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.20f, 0.45f, 0.85f, 0.95f);
     style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
     style.Colors[ImGuiCol_PlotHistogram] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
-    if (!font.empty() && std::filesystem::exists(font)) {
-        io.Fonts->AddFontFromFileTTF(font.c_str(), atlas_font_size);
-        big_font = io.Fonts->AddFontFromFileTTF(font.c_str(), big_font_size, nullptr, big_glyphs);
-    } else {
-        ImFontConfig config;
-        config.SizePixels = atlas_font_size;
-        io.Fonts->AddFontDefault(&config);
-    }
+    base_style_ = style;
+    // At the window's ratio from the start: the first frame makes the font texture of these.
+    pixel_ratio_ = platform::screen(engine).pixel_ratio();
+    scale_style(pixel_ratio_);
+    add_fonts(atlas_ratio(pixel_ratio_));
     ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
 #ifdef __EMSCRIPTEN__
     ImGui_ImplOpenGL3_Init("#version 300 es");
 #else
     ImGui_ImplOpenGL3_Init("#version 330 core");
 #endif
+}
+
+void ImGuiUi::add_fonts(float ratio) {
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    fonts.Clear();
+    ImFontConfig config;
+    if (ratio > 1.0f) {
+        // Glyphs this large gain nothing from ImGui's sideways oversampling, which would take the
+        // texture from 9 MB to 25 at a ratio of 3; nor is a texture's height rounded up.
+        config.OversampleH = 1;
+        fonts.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    } else {
+        fonts.Flags &= ~ImFontAtlasFlags_NoPowerOfTwoHeight;
+    }
+    if (!font_.empty() && std::filesystem::exists(font_)) {
+        fonts.AddFontFromFileTTF(font_.c_str(), atlas_font_size * ratio, &config);
+        big_font = fonts.AddFontFromFileTTF(font_.c_str(), big_font_size * ratio, &config, big_glyphs);
+    } else {
+        config.SizePixels = atlas_font_size * ratio;
+        fonts.AddFontDefault(&config);
+        big_font = nullptr;
+    }
+    atlas_ratio_ = ratio;
+}
+
+void ImGuiUi::scale_style(float ratio) {
+    // ImGui's own sizes (paddings, roundings, the combo list's spacing) as its defaults and ours
+    // are at a ratio of 1.
+    ImGuiStyle& style = ImGui::GetStyle();
+    style = base_style_;
+    if (ratio != 1.0f) style.ScaleAllSizes(ratio);
+}
+
+// The glyphs drawn as large as the screen draws them, so text is as sharp as the screen.
+float ImGuiUi::atlas_ratio(float ratio) { return std::clamp(ratio, 1.0f, most_atlas_ratio); }
+
+void ImGuiUi::follow_pixel_ratio(float ratio) {
+    if (ratio == pixel_ratio_) return;
+    pixel_ratio_ = ratio;
+    scale_style(ratio);
+    if (const float atlas = atlas_ratio(ratio); atlas != atlas_ratio_) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        add_fonts(atlas);
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
 }
 
 ImGuiUi::~ImGuiUi() {
@@ -327,7 +384,10 @@ bool ImGuiUi::keyboard_event(const SDL_Event& event) {
 }
 
 void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
-    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplOpenGL3_NewFrame();  // the first makes the font texture, which a new ratio remakes
+    follow_pixel_ratio(platform::screen(engine_).pixel_ratio());
+    ImGui::GetIO().Fonts->ClearTexData();  // the texture holds the atlas: no copy kept in memory
+    pixel_ratio = pixel_ratio_;
     ImGui_ImplSDL2_NewFrame();
     // An advert covers every canvas, upright: then none of them takes the pointer.
     auto* ads = engine_.service<platform::AdService>();
@@ -402,12 +462,12 @@ void ImGuiUi::draw_canvas(const platform::FrameView& frame, std::size_t index, s
 }
 
 void ImGuiUi::draw_inspector(platform::Scene& scene) {
-    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(460, 600), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(px(10), px(10)), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(px(460), px(600)), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.9f);
     ImGui::SetWindowFontScale(1.0f);
     if (!ImGui::Begin("Inspector", &inspector_)) return ImGui::End();
-    ImGui::SetWindowFontScale(18.0f / atlas_font_size);
+    ImGui::SetWindowFontScale(font_scale(px(18.0f)));
     ImGui::Text("Scene \"%s\" (build index %d)", scene.name().c_str(), scene.build_index());
     ImGui::Separator();
     const std::function<void(platform::SceneObject&)> show = [&](platform::SceneObject& object) {

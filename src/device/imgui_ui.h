@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "device/advert_card.h"
 #include "platform/math.h"
 
@@ -58,8 +60,19 @@ private:
     std::ptrdiff_t route_pointer(const platform::FrameView& frame, bool interactive, bool advert_shown);
     void draw_canvas(const platform::FrameView& frame, std::size_t index, std::ptrdiff_t pointer_canvas);
     void draw_inspector(platform::Scene& scene);
+    // The fonts' atlases at `ratio` drawn pixels to a layout pixel.
+    void add_fonts(float ratio);
+    static float atlas_ratio(float pixel_ratio);
+    // ImGui's own sizes at `ratio`.
+    void scale_style(float ratio);
+    // ImGui's sizes and the atlases for the screen's pixel ratio, remade when it changes.
+    void follow_pixel_ratio(float ratio);
 
     platform::Engine& engine_;
+    std::filesystem::path font_;
+    ImGuiStyle base_style_;  // the widgets' style at a pixel ratio of 1
+    float pixel_ratio_ = 1.0f;
+    float atlas_ratio_ = 1.0f;
     AdvertCard advert_card_;
     platform::Vec2 pointer_{-1.0e6f};
     bool pointer_held_ = false;

@@ -133,6 +133,11 @@ platform::Vec2 SdlWindow::size() const {
     return {float(w), float(h)};
 }
 
+float SdlWindow::pixel_ratio() const {
+    const platform::Vec2 units = size();
+    return units.x > 0.0f ? pixel_size().x / units.x : 1.0f;
+}
+
 void SdlWindow::set_orientation(platform::ScreenOrientation orientation) {
     settings_.orientation = orientation;
     if (page_viewport()) return page_wants(orientation);  // the phone's shape is the player's to turn

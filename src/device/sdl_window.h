@@ -37,6 +37,9 @@ public:
     platform::Vec2 pixel_size() const;
     // The window's size in the pointer's units.
     platform::Vec2 size() const;
+    // Drawable pixels to one of the window's units: the page's device pixel ratio in the browser,
+    // 1 on most desktops.
+    float pixel_ratio() const;
 
     void set_orientation(platform::ScreenOrientation orientation);
     void toggle_full_screen();

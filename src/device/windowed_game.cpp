@@ -63,6 +63,7 @@ WindowedGame* WindowedGame::open(platform::Engine& engine, const DeviceSettings&
 
 WindowedGame::WindowedGame(platform::Engine& engine, std::unique_ptr<SdlWindow> window, const DeviceSettings& settings)
     : engine_(engine), window_(std::move(window)) {
+    update_screen_size();  // the widgets start at the window's pixel ratio
     ui_ = std::make_unique<ImGuiUi>(engine, window_->handle(), window_->gl_context(), settings.font);
     auto renderer = std::make_unique<GlRenderer>(*ui_, platform::graphics_quality(engine));
     renderer_ = renderer.get();
@@ -98,7 +99,11 @@ WindowedGame::~WindowedGame() {
     window_.reset();
 }
 
-void WindowedGame::update_screen_size() { platform::screen(engine_).set_size(window_->pixel_size()); }
+void WindowedGame::update_screen_size() {
+    platform::Screen& screen = platform::screen(engine_);
+    screen.set_size(window_->pixel_size());
+    screen.set_pixel_ratio(window_->pixel_ratio());
+}
 
 void WindowedGame::seat_action(int seat, SeatAction action) {
     // The same buttons a finger presses: the seat's nitro and pause buttons.

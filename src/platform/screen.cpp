@@ -35,6 +35,10 @@ void Screen::set_size(Vec2 pixels) {
     if (std::isfinite(pixels.x) && std::isfinite(pixels.y) && pixels.x > 0.0f && pixels.y > 0.0f) size_ = pixels;
 }
 
+void Screen::set_pixel_ratio(float ratio) {
+    if (std::isfinite(ratio) && ratio >= 0.125f) pixel_ratio_ = ratio;
+}
+
 int Screen::add_listener(Listener listener) {
     listeners_.emplace_back(next_listener_id_, std::move(listener));
     return next_listener_id_++;

@@ -36,6 +36,13 @@ public:
     // Sizes of 0 or less, or not finite, are ignored.
     void set_size(Vec2 pixels);
 
+    // Drawable pixels to a layout pixel: the browser's device pixel ratio (3 on many phones), 1 on
+    // a desktop window and headless. Whatever has a size in pixels of its own (a text floor, a
+    // rounding, a border) multiplies it by this, so a screen of the same layout pixels looks the
+    // same at any density, only sharper. Ratios below 1/8, or not finite, are ignored.
+    float pixel_ratio() const { return pixel_ratio_; }
+    void set_pixel_ratio(float ratio);
+
     // The windowed build listens to reshape its window; the id removes the listener again.
     int add_listener(Listener listener);
     void remove_listener(int id);
@@ -44,6 +51,7 @@ private:
     // A phone game opens upright until a scene says otherwise.
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;
     Vec2 size_{720.0f, 1280.0f};
+    float pixel_ratio_ = 1.0f;
     int next_listener_id_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
 };

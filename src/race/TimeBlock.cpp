@@ -32,10 +32,12 @@ void TimeBlock::write() {
     // With two, the second tells the lap just driven for a while, then the best.
     const char* second = !r.laps.empty() && !r.finished && r.current < last_shown_steps ? last : best;
 
-    // The label's room in pixels, on its canvas's share of the screen.
+    // The label's room in layout pixels, on its canvas's share of the screen: what is readable
+    // depends on how large the text looks, not on how many of a dense screen's pixels draw it.
     const platform::CanvasTransform canvas = platform::canvas_transform_of(*Shower);
+    const platform::Screen& screen = platform::screen(engine());
     const platform::Vec2 room = (Shower->anchor_max - Shower->anchor_min) * (canvas.viewport_max - canvas.viewport_min) *
-                                platform::screen(engine()).size();
+                                screen.size() / screen.pixel_ratio();
     // The size the text is drawn at: its lines share the drawn height, and the longest line fits the width.
     const auto size = [&](int lines, std::size_t chars) {
         return std::min(room.y * drawn_share / float(lines), room.x * 0.95f * line_pixels / (float(chars) * char_pixels));

@@ -23,6 +23,7 @@ public:
     int Racer = 0;  // whose times: 0 player 1, 1 player 2
     platform::TextLabel* Shower = nullptr;
 
+    // Sizes in layout pixels (the screen's pixels over its pixel ratio).
     static constexpr float readable_pixels = 15.0f;  // text easily read: at least this, where it can be
     static constexpr float drawn_share = 0.8f;       // of a label's height its lines are drawn in
     static constexpr float line_pixels = 12.0f;      // a text size, and

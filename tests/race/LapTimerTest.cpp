@@ -121,16 +121,21 @@ TEST(TimeBlock, ShowsAsManyOfTheTimesAsItsLabelHolds) {
         {"this lap alone, as large as the narrow room lets it", {390, 844}, 0.27f, 0.06f, 50, "Lap 0:01.00"},
         {"this lap alone in a sliver", {1280, 195}, 0.3f, 0.06f, 50, "Lap 0:01.00"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Timing t;
-        platform::screen(t.game.engine()).set_size(c.screen);
-        t.times.set_rect({0.0f, 0.0f}, {c.width, c.height});
-        t.steps(100);
-        ++t.checker.laps;
-        t.steps(c.into);
-        EXPECT_EQ(t.times.text, c.text);
-    }
+    // A dense screen of the same layout (a phone's browser draws 3 pixels to a CSS pixel) shows the
+    // same times: they are as readable there, only sharper.
+    for (const Case& c : cases)
+        for (const float ratio : {1.0f, 2.0f, 3.0f}) {
+            SCOPED_TRACE(std::string(c.what) + ", pixel ratio " + std::to_string(ratio));
+            Timing t;
+            platform::Screen& screen = platform::screen(t.game.engine());
+            screen.set_size(c.screen * ratio);
+            screen.set_pixel_ratio(ratio);
+            t.times.set_rect({0.0f, 0.0f}, {c.width, c.height});
+            t.steps(100);
+            ++t.checker.laps;
+            t.steps(c.into);
+            EXPECT_EQ(t.times.text, c.text);
+        }
 }
 
 TEST(LapTimer, TwoLapsCountedInOneStepEndTheSecondAtNoTime) {

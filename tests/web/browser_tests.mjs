@@ -1,7 +1,7 @@
 // The browser build played in Debian's headless Chromium, as a phone with touch at a pixel ratio of
 // 3: it boots to the menu with the game's log on the console, taps reach a race, fingers held at
-// once drive one player or two, and coins survive a reload. Pictures of each shape go to the
-// screenshot folder.
+// once drive one player or two, the HUD's text is as large at a ratio of 3 as at 1, and coins
+// survive a reload. Pictures of each shape go to the screenshot folder.
 //   node browser_tests.mjs PAGE_DIR SCREENSHOT_DIR [TEST...]
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -59,6 +59,38 @@ async function toRace(game, players) {
 }
 
 function kph(object) { return parseInt(object.text, 10); }
+
+// The lines of white text drawn in a box of the page (CSS pixels, about its middle): the height of
+// each run of rows holding white pixels, top to bottom, in the picture's own pixels. The picture
+// is read back through the page's own image decoder.
+async function whiteLines(game, middle, size) {
+  const clip = {x: middle.x - size.x / 2, y: middle.y - size.y / 2, width: size.x, height: size.y};
+  const png = await game.page.screenshot({clip});
+  return game.page.evaluate(async (base64) => {
+    const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + base64)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(bitmap, 0, 0);
+    const {data, width, height} = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const white = (y) => {
+      for (let x = 0; x < width; x++) {
+        const i = 4 * (y * width + x);
+        if (data[i] >= 235 && data[i + 1] >= 235 && data[i + 2] >= 235) return true;
+      }
+      return false;
+    };
+    const runs = [];
+    for (let y = 0, start = -1; y <= height; y++) {
+      const on = y < height && white(y);
+      if (on && start < 0) start = y;
+      if (!on && start >= 0) {
+        runs.push(y - start);
+        start = -1;
+      }
+    }
+    return runs;
+  }, png.toString("base64"));
+}
 
 const tests = {
   // The menu at 390x844: a picture, and the game's own log lines on the console.
@@ -126,6 +158,39 @@ const tests = {
     await picture(game, "race-two-players-390x844");
     await game.touch("touchEnd", []);
     assert.ok(s1 > 5 && s2 > 5, `both cars move with both fingers down: ${s1} and ${s2} KPH`);
+  },
+
+  // A phone held wide at a pixel ratio of 3 shows the race's HUD as one of ratio 1 does, three
+  // times as sharp: the lap label and the lap times are drawn three times as high, and the times
+  // say as much, not three lines of a third the size.
+  async hud_text_follows_the_pixel_ratio(browser) {
+    // The boxes of the lap label and the times under it, as the race's HUD sets them, in CSS pixels
+    // of an 844 by 390 phone, a little inside so nothing of their neighbours shows.
+    const boxes = {P1LapLabel: {x: 0.28 * 844 - 4, y: 0.08 * 390 - 2}, P1LapTimes: {x: 0.27 * 844 - 4, y: 0.06 * 390 - 2}};
+    const seen = {};
+    for (const ratio of [1, 3]) {
+      const game = await phone(browser, 390, 844, {ratio});
+      await game.open(pageUrl);
+      await toRace(game, 1);
+      await game.page.setViewportSize({width: 844, height: 390});
+      await game.until("the canvas to lie wide", (s) => s.screen[0] === 844 * ratio, 10);
+      await game.where("P1Throttle", 30);  // the count is over: the times run
+      seen[ratio] = {};
+      for (const [name, size] of Object.entries(boxes)) {
+        const lines = await whiteLines(game, await game.where(name), size);
+        const text = (await game.object(name)).text.replace(/\d/g, "0");  // the clock's digits vary
+        seen[ratio][name] = {text, lines};
+      }
+      await game.page.close();
+    }
+    for (const name of Object.keys(boxes)) {
+      const [one, three] = [seen[1][name], seen[3][name]];
+      const what = `${name} at ratio 1 ${JSON.stringify(one)}, at 3 ${JSON.stringify(three)}`;
+      assert.equal(three.text, one.text, `the same text at both ratios: ${what}`);
+      assert.ok(one.lines.length >= 1 && three.lines.length === one.lines.length, `as many lines drawn: ${what}`);
+      for (let i = 0; i < one.lines.length; i++)
+        assert.ok(Math.abs(three.lines[i] - 3 * one.lines[i]) <= 4, `each line three times as high, within a pixel or so: ${what}`);
+    }
   },
 
   // A one-player race wants the phone on its side: upright, the page asks for the turn.

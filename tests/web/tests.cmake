@@ -8,8 +8,8 @@ set(web_node ${SPLITRACE_NODE} --no-experimental-fetch)
 
 # The page in a real browser: each test on its own phone, all in one browser, in turn; Chromium's
 # software renderer is busy enough with one page at a time.
-foreach(test boot one_player_race two_player_race turn_the_phone coins_survive_reload script_from_the_address
-             starts_offline_and_takes_a_new_build links_open_in_a_new_tab a_second_tab_waits)
+foreach(test boot one_player_race two_player_race hud_text_follows_the_pixel_ratio turn_the_phone coins_survive_reload
+             script_from_the_address starts_offline_and_takes_a_new_build links_open_in_a_new_tab a_second_tab_waits)
   add_test(NAME web.browser.${test}
            COMMAND ${SPLITRACE_NODE} ${web_tests_dir}/browser_tests.mjs ${SPLITRACE_PAGE_DIR} ${CMAKE_BINARY_DIR}/screenshots ${test})
   set_tests_properties(web.browser.${test} PROPERTIES RESOURCE_LOCK chromium TIMEOUT 300
