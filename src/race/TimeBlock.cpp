@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "platform/canvas.h"
 #include "platform/scene_object.h"
@@ -44,20 +46,26 @@ void TimeBlock::write() {
     };
     const std::size_t longest = std::max({std::strlen(lap), std::strlen(last), std::strlen(best)});
     const std::size_t two = std::max(std::strlen(lap), std::strlen(second));
-    // The most times that can be read, else the largest text: this lap alone.
-    char text[96];
+    // The most times that can be read, else the largest text: this lap alone. Put together in
+    // the room the label already has: a steady frame allocates nothing, and prints nothing twice.
+    std::string& text = Shower->text;
+    const auto put = [&](std::initializer_list<const char*> parts, const char* between) {
+        text.clear();
+        for (const char* part : parts) {
+            if (!text.empty()) text += between;
+            text += part;
+        }
+    };
     if (size(3, longest) >= readable_pixels)
-        std::snprintf(text, sizeof text, "%s\n%s\n%s", lap, last, best);
+        put({lap, last, best}, "\n");
     else if (size(2, two) >= readable_pixels)
-        std::snprintf(text, sizeof text, "%s\n%s", lap, second);
+        put({lap, second}, "\n");
     else if (size(1, std::strlen(lap) + 2 + std::strlen(last) + 2 + std::strlen(best)) >= readable_pixels)
-        std::snprintf(text, sizeof text, "%s  %s  %s", lap, last, best);
+        put({lap, last, best}, "  ");
     else if (size(1, std::strlen(lap) + 2 + std::strlen(second)) >= readable_pixels)
-        std::snprintf(text, sizeof text, "%s  %s", lap, second);
+        put({lap, second}, "  ");
     else
-        std::snprintf(text, sizeof text, "%s", lap);
-    // Assigned into the room the label already has: a steady frame allocates nothing.
-    Shower->text.assign(text);
+        put({lap}, "");
 }
 
 const platform::TypeInfo& TimeBlock::type_info() const {
