@@ -270,6 +270,8 @@ const Vec3 bike_frame_center{0.0f, 0.8f, 0.0f};
 // The bike's models, made once and shared by every bike.
 struct BikeLooks {
     std::shared_ptr<const platform::Mesh> frame, wheel, bars, guard, rider;
+    // The frame and mudguard in the second paint, for player 2 on the same bike as player 1.
+    std::shared_ptr<const platform::Mesh> frame_apart, guard_apart;
     std::shared_ptr<platform::Material> paint;
 };
 
@@ -278,14 +280,23 @@ const BikeLooks& bike_looks() {
         using platform::MeshBuilder;
         using platform::Vec4;
         const Vec4 red{0.85f, 0.1f, 0.1f, 1.0f}, dark{0.12f, 0.12f, 0.14f, 1.0f}, chrome{0.75f, 0.75f, 0.78f, 1.0f};
+        const auto frame = [&](Vec4 paint, const char* name) {
+            return MeshBuilder()
+                .box(bike_frame_center + Vec3(0.0f, 0.05f, 0.1f), Vec3(0.35f, 0.35f, 1.0f), paint)
+                .box(bike_frame_center + Vec3(0.0f, 0.25f, -0.35f), Vec3(0.3f, 0.1f, 0.6f), dark)
+                .build(name);
+        };
+        const auto guard = [](Vec4 paint, const char* name) {
+            return MeshBuilder().box(Vec3(0.0f, 0.0f, -0.2f), Vec3(0.18f, 0.04f, 0.45f), paint).build(name);
+        };
+        const Vec4 apart(second_paint(Vec3(red)), 1.0f);
         BikeLooks l;
-        l.frame = MeshBuilder()
-                      .box(bike_frame_center + Vec3(0.0f, 0.05f, 0.1f), Vec3(0.35f, 0.35f, 1.0f), red)
-                      .box(bike_frame_center + Vec3(0.0f, 0.25f, -0.35f), Vec3(0.3f, 0.1f, 0.6f), dark)
-                      .build("Motorbike frame");
+        l.frame = frame(red, "Motorbike frame");
+        l.frame_apart = frame(apart, "Motorbike frame, second paint");
         l.wheel = MeshBuilder().cylinder_x(Vec3(0.0f), bike_wheel_radius, 0.12f, 16, dark).build("Motorbike wheel");
         l.bars = MeshBuilder().box(Vec3(0.0f), Vec3(0.7f, 0.05f, 0.05f), chrome).build("Motorbike handlebars");
-        l.guard = MeshBuilder().box(Vec3(0.0f, 0.0f, -0.2f), Vec3(0.18f, 0.04f, 0.45f), red).build("Motorbike mudguard");
+        l.guard = guard(red, "Motorbike mudguard");
+        l.guard_apart = guard(apart, "Motorbike mudguard, second paint");
         l.rider = MeshBuilder()
                       .box(Vec3(0.0f, 0.25f, 0.0f), Vec3(0.4f, 0.55f, 0.3f), Vec4(0.15f, 0.25f, 0.6f, 1.0f))
                       .box(Vec3(0.0f, 0.65f, 0.05f), Vec3(0.26f, 0.26f, 0.28f), dark)
@@ -392,6 +403,12 @@ constexpr float arcade_hold = 0.5f;      // GravityMultiplier per kilogram: 5 m/
 constexpr float arcade_top_speed = 130.0f;  // km/h without the ground's drag: some 80 on it
 
 }  // namespace
+
+void paint_bike_apart(SceneObject& bike) {
+    for (const auto& [part, mesh] : {std::pair{"Frame", bike_looks().frame_apart}, std::pair{"RearMudGuard", bike_looks().guard_apart}})
+        if (SceneObject* o = bike.find(part))
+            if (auto* shown = o->get<platform::MeshRenderer>()) shown->mesh = mesh;
+}
 
 SceneObject& add_arcade_car(SceneObject& parent, const CarSpec& spec, Seat seat, ArcadeDrive drive, SceneObject* nitro_button) {
     SceneObject& car = parent.add_child(spec.name, seat_tag(seat));

@@ -101,6 +101,9 @@ platform::SceneObject& add_motorbike(platform::SceneObject& parent, std::string 
                                      platform::SceneObject* nitro_button = nullptr);
 platform::SceneObject& add_motorbike(platform::Scene& scene, std::string name, Seat seat, platform::Vec3 position,
                                      platform::Quat rotation, platform::SceneObject* nitro_button = nullptr);
+// Player 2's bike beside player 1's same bike: its frame and mudguard in the second paint. Only
+// what is drawn changes.
+void paint_bike_apart(platform::SceneObject& bike);
 
 // The arcade drives of the free-roam city's toon cars: no wheels, the body pushed, turned and held
 // to the ground (NewCarDrive), or slid from side to side along world x (CarRGControl).

@@ -245,11 +245,19 @@ SceneObject& add_menu_panel(platform::Scene& scene, NewMenuScript& menu, musicco
     add_bound(main, "CreditsButton", "Credits", 2, menu, "GoToCredits");
     add_bound(main, "DiscordButton", "Join us on Discord", 3, menu, "OpenDiscord");
     add_bound(main, "ExitButton", "Quit", 4, menu, "Exit");
-    // Each setting's name on the left, its control wide enough to say what it is set to.
-    add_label(main, "MusicLabel", "Music", {0.08f, 0.2f}, {0.38f, 0.26f});
+    // Each setting's name on the left, its control wide enough to say what it is set to. A label's
+    // text grows with its box until its width stops it, so a name filling its row would read the
+    // bigger the shorter it is; each name gets a box of the same height, centred on its row, whose
+    // text is as big as the controls' own and leaves every name room to spare.
+    const auto add_setting_name = [&main](std::string name, std::string text, float row_bottom) {
+        constexpr float row = 0.06f, box = row * 0.5f / 0.8f;  // labels draw at 0.8 of their box, controls at 0.5 of theirs
+        const float bottom = row_bottom + (row - box) / 2;
+        add_label(main, std::move(name), std::move(text), {0.08f, bottom}, {0.38f, bottom + box});
+    };
+    add_setting_name("MusicLabel", "Music", 0.2f);
     auto& music_toggle = main.add_child("MusicToggle").add<platform::Toggle>();
     music_toggle.set_rect({0.42f, 0.2f}, {0.62f, 0.26f});
-    add_label(main, "GraphicsLabel", "Graphics", {0.08f, 0.12f}, {0.38f, 0.18f});
+    add_setting_name("GraphicsLabel", "Graphics", 0.12f);
     auto& dropdown = main.add_child("GraphicsDropdown").add<platform::Dropdown>();
     dropdown.set_rect({0.42f, 0.12f}, {0.92f, 0.18f});
     // Option 0 keeps the saved level (the graphics setting names it); 1 to 5 are the levels of the
@@ -259,9 +267,9 @@ SceneObject& add_menu_panel(platform::Scene& scene, NewMenuScript& menu, musicco
         dropdown.options.push_back(platform::quality_presets()[level].name);
     dropdown.value = 0;
     // The ghost of the best lap in later races, the same setting as the race's options panel.
-    add_label(main, "GhostLabel", "Ghost car", {0.2f, 0.04f}, {0.45f, 0.1f});
+    add_setting_name("GhostLabel", "Ghost car", 0.04f);
     auto& ghost_toggle = main.add_child("GhostToggle").add<platform::Toggle>();
-    ghost_toggle.set_rect({0.55f, 0.04f}, {0.8f, 0.1f});
+    ghost_toggle.set_rect({0.42f, 0.04f}, {0.62f, 0.1f});
     ghost_toggle.set_is_on(engine.store().get_int(race::HideGhostKey) != 1);
     ghost_toggle.on_value_changed = [store = &engine.store()](bool on) { store->set_int(race::HideGhostKey, on ? 0 : 1); };
 

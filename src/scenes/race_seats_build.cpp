@@ -74,6 +74,10 @@ void RaceBuild::paint_player2_apart() {
     };
     const std::size_t car = chosen(state::keys::SelectedCar);
     if (car != chosen(state::keys::SelectedCarP2) || car >= car_catalogue().size()) return;
+    if (car_catalogue()[car].body == "bike") {
+        paint_bike_apart(holders[1]->child(car));
+        return;
+    }
     SceneObject* body = holders[1]->child(car).find("Body");
     auto* shell = body ? body->get<platform::MeshRenderer>() : nullptr;
     if (!shell) return;

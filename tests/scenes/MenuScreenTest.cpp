@@ -23,6 +23,7 @@ namespace {
 
 using platform::SceneObject;
 using platform::Vec2;
+using testing::label_text_size;
 using testing::layout_faults;
 using testing::Race;
 using testing::TextMeasure;
@@ -133,6 +134,26 @@ TEST(MenuScreen, NoTwoShownWidgetsOfAPanelOverlapAtAnyShape) {
             }
             EXPECT_EQ(layout_faults(race.frame(), shape, measure), std::vector<std::string>{});
         }
+    }
+}
+
+// The main menu's settings: each setting's name reads at one size beside the others, whatever the
+// shape of the screen.
+TEST(MenuScreen, TheSettingsNamesReadAtOneSizeAtEveryShape) {
+    const TextMeasure measure;
+    for (const Vec2 shape : shapes) {
+        SCOPED_TRACE(std::to_string(int(shape.x)) + "x" + std::to_string(int(shape.y)));
+        Race menu("Menu");
+        platform::screen(menu.engine).set_size(shape);
+        menu.run(0.1f);
+        std::vector<float> sizes;
+        for (const char* name : {"MenuPanel/MusicLabel", "MenuPanel/GraphicsLabel", "MenuPanel/GhostLabel"}) {
+            const auto& label = *menu.find(name).get<platform::TextLabel>();
+            sizes.push_back(label_text_size(menu.frame(), shape, label, measure));
+            EXPECT_GT(sizes.back(), 0.0f) << name << " is not shown";
+        }
+        for (float size : sizes) EXPECT_NEAR(size, sizes.front(), 0.5f) << "Music " << sizes[0] << " px, Graphics " << sizes[1]
+                                                                         << " px, Ghost car " << sizes[2] << " px";
     }
 }
 

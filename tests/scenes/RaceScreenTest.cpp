@@ -676,19 +676,30 @@ TEST(RaceScreen, TheCountEndsWithGoAndTheFirstHomeIsToldSo) {
 }
 
 // Two players on the same car tell theirs apart: player 2's wears a second paint, plainly another
-// colour; on different cars each wears its own. A player's win says what it paid; the bot's does not.
+// colour, on the motorbike its frame and mudguard; on different cars each wears its own. A player's
+// win says what it paid; the bot's does not.
 TEST(RaceScreen, Player2sSameCarWearsASecondPaintAndAWinSaysWhatItPaid) {
     const auto paint_of = [](Race& race, const char* holder) {
         return platform::Vec3(race.car(holder).find("Body")->get<platform::MeshRenderer>()->material->main_color());
     };
+    // A bike part's colour as drawn: its mesh's first vertex (the painted box) in its material.
+    const auto part_paint = [](Race& race, const char* holder, const char* part) {
+        const auto& shown = *race.car(holder).find(part)->get<platform::MeshRenderer>();
+        return Vec3(shown.mesh->vertices().front().colour * shown.material->main_color());
+    };
     for (int car = 0; car < int(car_catalogue().size()); ++car) {
         SCOPED_TRACE(car_catalogue()[std::size_t(car)].name);
-        if (car_catalogue()[std::size_t(car)].body != "car") continue;  // the motorbike wears its frame's own colours
         Race race("Track1", [car](platform::Engine& e) {
             e.store().set_int("SelectedCar", car);
             e.store().set_int("SelectedCarP2", car);
         });
         race.run(0.1f);
+        if (car_catalogue()[std::size_t(car)].body == "bike") {
+            for (const char* part : {"Frame", "RearMudGuard"})
+                EXPECT_GT(glm::length(part_paint(race, "CarHolder", part) - part_paint(race, "CarHolderP2", part)), 0.45f)
+                    << "player 2's " << part << " reads as another bike's";
+            continue;
+        }
         const Vec3 one = paint_of(race, "CarHolder"), two = paint_of(race, "CarHolderP2");
         EXPECT_EQ(one, car_catalogue()[std::size_t(car)].paint);
         EXPECT_GT(glm::length(one - two), 0.45f) << "player 2's paint reads as another car";

@@ -90,6 +90,21 @@ std::string fmt(float v) {
 
 }  // namespace
 
+float label_text_size(const platform::FrameView& frame, Vec2 screen_size, const platform::TextLabel& label,
+                      const TextMeasure& measure) {
+    constexpr float atlas = 48.0f;  // the window's font atlas; text is scaled down from it, never up
+    for (const platform::CanvasView& view : frame.canvases) {
+        if (std::find(view.widgets.begin(), view.widgets.end(), &label) == view.widgets.end()) continue;
+        const Vec2 canvas_px = (view.transform.viewport_max - view.transform.viewport_min) * screen_size;
+        const Vec2 box = (label.shown_max() - label.shown_min()) * canvas_px;
+        const float lines = 1.0f + float(std::count(label.text.begin(), label.text.end(), '\n'));
+        float size = std::min(box.y * 0.8f / lines, atlas);
+        if (const float wide = measure.width(label.text, atlas); wide > 0.0f) size = std::min(size, atlas * box.x * 0.95f / wide);
+        return std::max(size, smallest_text);
+    }
+    return 0.0f;
+}
+
 std::vector<std::string> layout_faults(const platform::FrameView& frame, Vec2 screen_size, const TextMeasure& measure) {
     std::vector<std::string> faults;
     for (const platform::CanvasView& view : frame.canvases) {

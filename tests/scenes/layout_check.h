@@ -10,6 +10,7 @@
 
 #include "platform/math.h"
 #include "platform/renderer.h"
+#include "platform/text_label.h"
 
 namespace splitrace::scenes::testing {
 
@@ -30,6 +31,12 @@ private:
 
 // The smallest text the window draws, in pixels (the drawing's own floor).
 inline constexpr float smallest_text = 12.0f;
+
+// The size in pixels that the window draws a label's text at: most of its box's height, shared
+// among its lines, no bigger than the font's atlas, shrunk until its widest line fits, never under
+// the smallest. Zero for a label no canvas of the frame shows.
+float label_text_size(const platform::FrameView& frame, platform::Vec2 screen_size, const platform::TextLabel& label,
+                      const TextMeasure& measure);
 
 // One line per fault: the two widgets that overlap, or the text that overflows, and by how much.
 std::vector<std::string> layout_faults(const platform::FrameView& frame, platform::Vec2 screen_size,
