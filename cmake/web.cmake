@@ -43,7 +43,6 @@ add_library(PkgConfig::stb ALIAS splitrace_stb)
 include(${CMAKE_CURRENT_LIST_DIR}/bullet.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/sqlite.cmake)
-add_library(SQLite::SQLite3 ALIAS splitrace_sqlite)
 
 # SDL2, static, as scripts/web installed it.
 set(sdl_prefix ${SPLITRACE_WEB_DEPS}/sdl2)

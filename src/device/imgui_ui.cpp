@@ -36,7 +36,8 @@ using platform::Vec4;
 
 // Sizes given in px here are layout pixels: the widgets' boxes follow the screen, and a size of
 // their own follows the screen's pixel ratio too, so a phone's browser at 3 drawn pixels to a CSS
-// pixel shows what a window of its CSS size shows, only sharper. This frame's ratio:
+// pixel shows what a window of its CSS size shows, only sharper. The ratio the widgets are at (one
+// ImGui context, as with its fonts):
 float pixel_ratio = 1.0f;
 float px(float layout_pixels) { return layout_pixels * pixel_ratio; }
 
@@ -302,9 +303,9 @@ ImGuiUi::ImGuiUi(platform::Engine& engine, SDL_Window* window, void* gl_context,
     style.Colors[ImGuiCol_PlotHistogram] = ImVec4(0.95f, 0.55f, 0.10f, 1.00f);
     base_style_ = style;
     // At the window's ratio from the start: the first frame makes the font texture of these.
-    pixel_ratio_ = platform::screen(engine).pixel_ratio();
-    scale_style(pixel_ratio_);
-    add_fonts(atlas_ratio(pixel_ratio_));
+    pixel_ratio = platform::screen(engine).pixel_ratio();
+    scale_style(pixel_ratio);
+    add_fonts(atlas_ratio(pixel_ratio));
     ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
 #ifdef __EMSCRIPTEN__
     ImGui_ImplOpenGL3_Init("#version 300 es");
@@ -348,8 +349,8 @@ void ImGuiUi::scale_style(float ratio) {
 float ImGuiUi::atlas_ratio(float ratio) { return std::clamp(ratio, 1.0f, most_atlas_ratio); }
 
 void ImGuiUi::follow_pixel_ratio(float ratio) {
-    if (ratio == pixel_ratio_) return;
-    pixel_ratio_ = ratio;
+    if (ratio == pixel_ratio) return;
+    pixel_ratio = ratio;
     scale_style(ratio);
     if (const float atlas = atlas_ratio(ratio); atlas != atlas_ratio_) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -387,7 +388,6 @@ void ImGuiUi::draw(const platform::FrameView& frame, bool interactive) {
     ImGui_ImplOpenGL3_NewFrame();  // the first makes the font texture, which a new ratio remakes
     follow_pixel_ratio(platform::screen(engine_).pixel_ratio());
     ImGui::GetIO().Fonts->ClearTexData();  // the texture holds the atlas: no copy kept in memory
-    pixel_ratio = pixel_ratio_;
     ImGui_ImplSDL2_NewFrame();
     // An advert covers every canvas, upright: then none of them takes the pointer.
     auto* ads = engine_.service<platform::AdService>();

@@ -71,7 +71,6 @@ private:
     platform::Engine& engine_;
     std::filesystem::path font_;
     ImGuiStyle base_style_;  // the widgets' style at a pixel ratio of 1
-    float pixel_ratio_ = 1.0f;
     float atlas_ratio_ = 1.0f;
     AdvertCard advert_card_;
     platform::Vec2 pointer_{-1.0e6f};

@@ -20,10 +20,10 @@ Engine::~Engine() {
     }
     // The services go last first, each out of the table before it goes: one that looks another up
     // as it goes finds those added before it, never one already gone.
-    while (!owned_services_.empty()) {
+    while (!services_.empty()) {
         if (EngineService* s = services_.back().frame_service) std::erase(frame_services_, s);
+        std::shared_ptr<void> going = std::move(services_.back().owner);
         services_.pop_back();
-        owned_services_.pop_back();
     }
 }
 

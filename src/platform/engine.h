@@ -86,8 +86,7 @@ public:
         T& ref = *service;
         EngineService* frame_service = nullptr;
         if constexpr (std::is_base_of_v<EngineService, T>) frame_services_.push_back(frame_service = service.get());
-        services_.push_back({type_hash<T>(), &typeid(T), service.get(), frame_service});
-        owned_services_.push_back(std::shared_ptr<void>(std::move(service)));
+        services_.push_back({type_hash<T>(), &typeid(T), &ref, frame_service, std::shared_ptr<void>(std::move(service))});
         return ref;
     }
     template <class T>
@@ -112,8 +111,6 @@ private:
     Log log_;
     Random random_;
     std::unique_ptr<SettingsStore> store_;
-    // Services die after the scene, which may still refer to them as it closes.
-    std::vector<std::shared_ptr<void>> owned_services_;
     // Found by the type's hash, worked out once a type (a std::type_index hashes the type's name
     // at every lookup, and components look services up every frame), then by the type itself,
     // which a module built apart names with a type_info of its own.
@@ -122,6 +119,7 @@ private:
         const std::type_info* type;
         void* service;
         EngineService* frame_service;  // the same service where it takes part in frames, else null
+        std::shared_ptr<void> owner;
     };
     template <class T>
     static std::size_t type_hash() {
@@ -133,7 +131,8 @@ private:
             if (e.hash == hash && *e.type == type) return &e.service;
         return nullptr;
     }
-    std::vector<ServiceEntry> services_;  // a few dozen at most
+    // A few dozen at most. They die after the scene, which may still refer to them as it closes.
+    std::vector<ServiceEntry> services_;
     std::vector<EngineService*> frame_services_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> next_scene_;
